@@ -1,0 +1,18 @@
+// Code page 437 <-> UTF-8.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Each byte of code page 437 as UTF-8 (codes 0..31 and 127 stay control characters).
+std::string Cp437ToUtf8(std::string_view cp437);
+// The code page 437 code of one Unicode code point, if code page 437 holds it.
+std::optional<unsigned char> UnicodeToCp437(char32_t codePoint);
+// A whole text: valid UTF-8 is decoded and translated (characters that code page 437 lacks
+// become '?'); anything else is taken as code page 437 bytes as they stand.
+std::string DecodeTextToCp437(std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// Helpers for tests that run the built programs: a temporary folder and a run through pipes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh folder under the system's temporary directory, removed with its contents at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file (bytes as given) below the folder and returns its full path.
+  std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  std::string out;   // everything the program wrote to standard output
+  int exitCode = -1; // -1 when it did not exit normally
+};
+
+// Runs a program with the given arguments in the folder `cwd`, feeding `input` to its standard
+// input through a pipe (stream mode), and collects its standard output.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& input, const std::filesystem::path& cwd,
+                     const std::vector<std::string>& extraEnv = {});
+
+}  // namespace testing_support

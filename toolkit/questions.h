@@ -1,0 +1,45 @@
+// Questions and confirmations: yes/no and integer questions, the abort confirmation, pauses.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "toolkit/counted_string.h"
+#include "toolkit/session.h"
+
+namespace toolkit {
+
+inline constexpr int kNormalColor = 14;  // yellow
+inline constexpr int kHelpColor = 11;    // light cyan
+inline constexpr int kBackground = 0;
+
+// Writes the lines in the help colour, each ended, then sets the normal colour again.
+void WriteHelpLines(Session& session, std::initializer_list<std::string_view> lines);
+
+void AskYesNo(Session& session, const CountedString& question, char defaultLetter, bool& answer);
+void AskYesNoWithHelp(Session& session, const CountedString& question, char defaultLetter,
+                      bool& answer, bool& helpRequested);
+void ShowYesNoHint(Session& session, char defaultLetter);
+void ShowSelfExplanatory(Session& session);
+// integerRecall is the program's IntegerRecall.
+void AskInteger(Session& session, const CountedString& question, std::int16_t lower,
+                std::int16_t upper, const CountedString& defaultText, CountedString& integerRecall,
+                std::int16_t& value, bool& helpRequested);
+// Returns only when the user cancels (aborted is then false); Esc ends the program.
+void ConfirmAbort(Session& session, Real6 startTime, bool& aborted);
+void PressToContinue(Session& session);
+void FlushKeyboard(Session& session);
+// praxen's plain question through a plain line read, without help or abort path.
+void AskYesNoPlain(Session& session, const CountedString& question, char defaultLetter,
+                   bool& answer);
+
+// The end of a run as after a confirmed abort: ends the line, writes the date and elapsed-time
+// line, releases the program's storage and ends the program with exit code 0. Used when the
+// input ends (stream mode) where a key or a line is awaited.
+[[noreturn]] void EndRunAsAborted(Session& session);
+
+// The console's key and plain line reads, with the end of the input ending the run.
+int ReadKey(Session& session);
+CountedString ReadPlainLine(Session& session);
+
+}  // namespace toolkit

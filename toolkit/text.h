@@ -1,0 +1,22 @@
+// Text routines on CountedString shared by every module.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/counted_string.h"
+
+namespace toolkit {
+
+CountedString UpperCaseAscii(const CountedString& s);   // a-z to A-Z only
+CountedString LowerCaseAscii(const CountedString& s);   // A-Z to a-z only
+CountedString UpperCaseNordic(const CountedString& s);  // a-z, and 132->142, 134->143, 148->153
+CountedString SqueezeBlanks(const CountedString& s);    // drops every code <= 32
+CountedString TrimTrailingBlanks(const CountedString& s);  // drops codes <= 32 at the end
+std::int16_t MinInt(std::int16_t a, std::int16_t b);
+std::int16_t MaxInt(std::int16_t a, std::int16_t b);
+CountedString PadLeft(const CountedString& s, int width);   // blanks in front up to width
+CountedString PadRight(const CountedString& s, int width);  // blanks behind up to width
+// A whole number in decimal without leading blanks or zeros ("-12").
+CountedString IntText(long long value);
+
+}  // namespace toolkit
