@@ -59,8 +59,9 @@ class Console {
   virtual CursorShape GetCursorShape() const = 0;
   virtual void SetCursorShape(CursorShape shape) = 0;
   // Takes the console into the program's screen (colour text mode, 80x25); the information and
-  // usage texts are written before this, in the screen as the program found it.
-  virtual void EnterScreenMode() = 0;
+  // usage texts are written before this, in the screen as the program found it. False when the
+  // terminal is smaller than 80x25: a one-line message has been written and nothing changed.
+  virtual bool EnterScreenMode() = 0;
 
   // --- Keyboard ---
   // Waits for one key code (see kEndOfInput and the scan codes).
