@@ -1,0 +1,70 @@
+#include "toolkit/text.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+namespace toolkit {
+namespace {
+
+using Routine = std::function<CountedString(const CountedString&)>;
+
+struct TextCase {
+  const char* routine;
+  Routine apply;
+  std::string in;
+  std::string out;
+};
+
+TEST(TextRoutines, Table) {
+  const std::string nordicLower = "\x84\x86\x94";  // ä å ö
+  const std::string nordicUpper = "\x8E\x8F\x99";  // Ä Å Ö
+  const TextCase cases[] = {
+      {"UpperCaseAscii", UpperCaseAscii, "abc xyz AZ 09 @[`{", "ABC XYZ AZ 09 @[`{"},
+      {"UpperCaseAscii", UpperCaseAscii, nordicLower, nordicLower},
+      {"LowerCaseAscii", LowerCaseAscii, "ABC xyz CON @[`{", "abc xyz con @[`{"},
+      {"LowerCaseAscii", LowerCaseAscii, nordicUpper, nordicUpper},
+      {"UpperCaseNordic", UpperCaseNordic, "x" + nordicLower + "y", "X" + nordicUpper + "Y"},
+      {"UpperCaseNordic", UpperCaseNordic, "\x81\x82\xE1", "\x81\x82\xE1"},  // other codes stay
+      {"SqueezeBlanks", SqueezeBlanks, std::string(" a\tb \x01" "c\x1F d ") + '\0' + "!\x7F",
+       "abcd!\x7F"},
+      {"SqueezeBlanks", SqueezeBlanks, "", ""},
+      {"TrimTrailingBlanks", TrimTrailingBlanks, "  a b \t\x01  ", "  a b"},
+      {"TrimTrailingBlanks", TrimTrailingBlanks, " \t ", ""},
+      {"TrimTrailingBlanks", TrimTrailingBlanks, "x\xFF", "x\xFF"},  // 255 is not a blank
+      {"PadLeft 13", [](const CountedString& s) { return PadLeft(s, 13); }, "ABCDEFGHIJ",
+       "   ABCDEFGHIJ"},
+      {"PadRight 11", [](const CountedString& s) { return PadRight(s, 11); }, "ABCDEFGHIJ",
+       "ABCDEFGHIJ "},
+      {"PadLeft 13", [](const CountedString& s) { return PadLeft(s, 13); }, "ABCDEFGHIJKLMN",
+       "ABCDEFGHIJKLMN"},
+      {"PadRight 11", [](const CountedString& s) { return PadRight(s, 11); }, "ABCDEFGHIJKLMN",
+       "ABCDEFGHIJKLMN"},
+      {"PadLeft 0", [](const CountedString& s) { return PadLeft(s, 0); }, "", ""},
+      {"PadLeft -3", [](const CountedString& s) { return PadLeft(s, -3); }, "ab", "ab"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(c.apply(CountedString(c.in)).str(), c.out) << c.routine << " of '" << c.in << "'";
+  }
+}
+
+TEST(TextRoutines, PaddingStopsAtTheCountedStringLimit) {
+  EXPECT_EQ(PadRight("x", 300).size(), CountedString::kMaxLength);
+  EXPECT_EQ(PadLeft("x", 255).size(), 255u);
+}
+
+TEST(TextRoutines, IntegersAndIntText) {
+  EXPECT_EQ(MinInt(-3, 7), -3);
+  EXPECT_EQ(MaxInt(-3, 7), 7);
+  EXPECT_EQ(MinInt(INT16_MIN, INT16_MAX), INT16_MIN);
+  EXPECT_EQ(MaxInt(0, 0), 0);
+  EXPECT_EQ(IntText(0).str(), "0");
+  EXPECT_EQ(IntText(-12).str(), "-12");
+  EXPECT_EQ(IntText(2147483647).str(), "2147483647");
+  EXPECT_EQ(IntText(LLONG_MIN).str(), "-9223372036854775808");
+}
+
+}  // namespace
+}  // namespace toolkit

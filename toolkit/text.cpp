@@ -1,0 +1,75 @@
+#include "toolkit/text.h"
+
+#include <string>
+
+namespace toolkit {
+
+namespace {
+
+template <typename Map>
+CountedString MapBytes(const CountedString& s, Map map) {
+  std::string out(s.view());
+  for (char& c : out) c = static_cast<char>(map(static_cast<unsigned char>(c)));
+  return CountedString(out);
+}
+
+unsigned char UpperAscii(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+bool IsBlankOrControl(unsigned char c) { return c <= 32; }
+
+}  // namespace
+
+CountedString UpperCaseAscii(const CountedString& s) { return MapBytes(s, UpperAscii); }
+
+CountedString LowerCaseAscii(const CountedString& s) {
+  return MapBytes(s, [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+  });
+}
+
+CountedString UpperCaseNordic(const CountedString& s) {
+  return MapBytes(s, [](unsigned char c) -> unsigned char {
+    switch (c) {
+      case 132: return 142;  // ä -> Ä
+      case 134: return 143;  // å -> Å
+      case 148: return 153;  // ö -> Ö
+      default: return UpperAscii(c);
+    }
+  });
+}
+
+CountedString SqueezeBlanks(const CountedString& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s.view()) {
+    if (!IsBlankOrControl(static_cast<unsigned char>(c))) out.push_back(c);
+  }
+  return CountedString(out);
+}
+
+CountedString TrimTrailingBlanks(const CountedString& s) {
+  std::size_t n = s.size();
+  while (n > 0 && IsBlankOrControl(s[n - 1])) --n;
+  return CountedString(s.view().substr(0, n));
+}
+
+std::int16_t MinInt(std::int16_t a, std::int16_t b) { return a < b ? a : b; }
+std::int16_t MaxInt(std::int16_t a, std::int16_t b) { return a > b ? a : b; }
+
+CountedString PadLeft(const CountedString& s, int width) {
+  const int length = static_cast<int>(s.size());
+  if (length >= width) return s;
+  return CountedString(std::string(static_cast<std::size_t>(width - length), ' ') + s.str());
+}
+
+CountedString PadRight(const CountedString& s, int width) {
+  const int length = static_cast<int>(s.size());
+  if (length >= width) return s;
+  return CountedString(s.str() + std::string(static_cast<std::size_t>(width - length), ' '));
+}
+
+CountedString IntText(long long value) { return CountedString(std::to_string(value)); }
+
+}  // namespace toolkit
