@@ -1,0 +1,53 @@
+#include "platform/row_model.h"
+
+#include <algorithm>
+
+namespace platform {
+
+std::size_t RowCells::Index(int column) {
+  return static_cast<std::size_t>(std::clamp(column, 1, kScreenColumns) - 1);
+}
+
+std::string RowCells::Text() const {
+  std::string text;
+  text.reserve(cells_.size());
+  for (const Cell& cell : cells_) text.push_back(static_cast<char>(cell.ch));
+  const auto end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+void StreamRow::Write(std::string_view cp437) {
+  for (const char c : cp437) {
+    cells_.Put(column_, Cell{static_cast<unsigned char>(c)});
+    if (column_ == kScreenColumns) {
+      LineEnd();
+    } else {
+      ++column_;
+    }
+  }
+}
+
+void StreamRow::LineEnd() {
+  std::string line = cells_.Text();
+  line.push_back('\n');
+  sink_(line);
+  Clear();
+}
+
+void StreamRow::Bell() { sink_("\a"); }
+
+void StreamRow::MoveToColumn(int column) { column_ = std::clamp(column, 1, kScreenColumns); }
+
+void StreamRow::Clear() {
+  cells_.Fill(Cell{});
+  column_ = 1;
+}
+
+void StreamRow::Flush() {
+  const std::string line = cells_.Text();
+  if (!line.empty()) sink_(line);
+  Clear();
+}
+
+}  // namespace platform

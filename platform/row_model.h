@@ -1,0 +1,66 @@
+// One screen row of 80 cells with a cursor, as the stream-mode console and the screen model
+// both keep it: what stream mode prints is each row as it stood when it ended.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace platform {
+
+// One character cell: a code page 437 byte, its text colour (0..15, +128 blinking) and background.
+struct Cell {
+  unsigned char ch = ' ';
+  int color = 14;
+  int background = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The cells of one row.
+class RowCells {
+ public:
+  RowCells() = default;
+  explicit RowCells(const Cell& blank) { Fill(blank); }
+
+  const Cell& At(int column) const { return cells_[Index(column)]; }
+  void Put(int column, const Cell& cell) { cells_[Index(column)] = cell; }
+  void Fill(const Cell& blank) { cells_.fill(blank); }
+  // The characters of the row, trailing blanks removed.
+  std::string Text() const;
+
+ private:
+  static std::size_t Index(int column);
+  std::array<Cell, kScreenColumns> cells_{};
+};
+
+// The current row of a line-oriented output: writing and moving change the cells; a line end
+// hands the row (trailing blanks removed) and a newline to the sink; a bell goes to the sink at
+// once. The sink receives code page 437 bytes.
+class StreamRow {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  explicit StreamRow(Sink sink) : sink_(std::move(sink)) {}
+
+  // Writes at the cursor; filling column 80 ends the row, as on the screen.
+  void Write(std::string_view cp437);
+  void LineEnd();
+  void Bell();
+  void MoveToColumn(int column);
+  int Column() const { return column_; }
+  // Blanks the row and puts the cursor at column 1, handing nothing to the sink.
+  void Clear();
+  // Hands the unfinished row to the sink without a newline and blanks it (end of the run).
+  void Flush();
+  // The unfinished row's text, trailing blanks removed.
+  std::string Text() const { return cells_.Text(); }
+
+ private:
+  Sink sink_;
+  RowCells cells_;
+  int column_ = 1;
+};
+
+}  // namespace platform
