@@ -1,0 +1,230 @@
+#include "platform/devices.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/text_output_fd.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kParallelPort = "/dev/lp0";
+
+struct DeviceEntry {
+  std::string_view name;
+  DeviceKind kind;
+  const char* hostPath;
+};
+
+constexpr std::array<DeviceEntry, 12> kDevices{{
+    {"CON", DeviceKind::kConsole, ""},
+    {"PRN", DeviceKind::kPrinter, ""},
+    {"NUL", DeviceKind::kNull, "/dev/null"},
+    {"LPT1", DeviceKind::kPrinter, ""},
+    {"LPT2", DeviceKind::kPort, "/dev/lp1"},
+    {"LPT3", DeviceKind::kPort, "/dev/lp2"},
+    {"COM1", DeviceKind::kPort, "/dev/ttyS0"},
+    {"COM2", DeviceKind::kPort, "/dev/ttyS1"},
+    {"COM3", DeviceKind::kPort, "/dev/ttyS2"},
+    {"COM4", DeviceKind::kPort, "/dev/ttyS3"},
+    {"AUX", DeviceKind::kPort, "/dev/ttyS0"},
+    {"CLOCK$", DeviceKind::kClock, ""},
+}};
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameUpperCase(std::string_view name, std::string_view upper) {
+  if (name.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (UpperAscii(name[i]) != upper[i]) return false;
+  }
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The name without a drive prefix "X:" (the host has one tree).
+std::string_view WithoutDrive(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    name.remove_prefix(2);
+  }
+  return name;
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
+    if (errno != ERANGE) return "/";  // the directory is gone or unreadable: the root stands in
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// Opens a device file without becoming its controlling terminal and without waiting for a
+// carrier, then makes it blocking again for ordinary writes.
+int OpenDevice(const std::string& path, int access) {
+  int fd = ::open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
+bool CanOpen(const std::string& hostPath, int access) {
+  int fd = OpenDevice(hostPath, access);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  ::close(fd);
+  return ok;
+}
+
+class ConsoleTextOutput final : public TextOutput {
+ public:
+  explicit ConsoleTextOutput(Console& console) : console_(console) {}
+  void Write(std::string_view cp437) override { console_.Write(cp437); }
+  void WriteLineEnd() override { console_.WriteLineEnd(); }
+  bool Failed() override { return false; }
+  IoError LastError() const override { return {}; }
+  bool Close() override { return true; }
+
+ private:
+  Console& console_;
+};
+
+}  // namespace
+
+std::optional<Device> FindDevice(std::string_view name) {
+  for (const DeviceEntry& entry : kDevices) {
+    if (SameUpperCase(name, entry.name)) return Device{entry.kind, entry.hostPath};
+  }
+  return std::nullopt;
+}
+
+std::string FullPathOf(std::string_view name) {
+  name = WithoutDrive(name);
+  std::string whole;
+  if (name.empty() || !IsSeparator(name.front())) {
+    whole = DecodeTextToCp437(CurrentDirectory());
+    whole += '/';
+  }
+  whole += name;
+
+  std::vector<std::string> parts;
+  std::string part;
+  auto finishPart = [&] {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+  };
+  for (char c : whole) {
+    if (IsSeparator(c)) {
+      finishPart();
+    } else {
+      part += c;
+    }
+  }
+  finishPart();
+
+  std::string result;
+  for (const std::string& p : parts) result += "/" + p;
+  if (result.empty()) return "/";
+  if (!name.empty() && IsSeparator(name.back())) result += '/';
+  return result;
+}
+
+std::string HostPathOf(std::string_view name) {
+  std::string path(WithoutDrive(name));
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return Cp437ToUtf8(path);
+}
+
+bool CanOpenForReading(std::string_view name) {
+  if (auto device = FindDevice(name)) {
+    switch (device->kind) {
+      case DeviceKind::kConsole:
+        return true;
+      case DeviceKind::kNull:
+      case DeviceKind::kPort:
+        return CanOpen(device->hostPath, O_RDONLY);
+      case DeviceKind::kPrinter:
+        // The parallel port when there is one; otherwise the spooler takes any job.
+        if (::access(kParallelPort, F_OK) == 0) return CanOpen(kParallelPort, O_WRONLY);
+        return true;
+      case DeviceKind::kClock:
+        return false;
+    }
+  }
+  std::string path = HostPathOf(name);
+  if (path.empty()) return false;
+  return CanOpen(path, O_RDONLY);
+}
+
+std::optional<TextInput> OpenForReading(std::string_view name, IoError& error) {
+  if (auto device = FindDevice(name)) {
+    switch (device->kind) {
+      case DeviceKind::kNull:
+        return TextInput::FromBytes({});
+      case DeviceKind::kClock:
+        error.number = ENODEV;
+        return std::nullopt;
+      default:
+        // A keyboard, a printer or a port has no end to read a whole text up to.
+        error.number = EINVAL;
+        return std::nullopt;
+    }
+  }
+  std::string path = HostPathOf(name);
+  if (path.empty()) {
+    error.number = ENOENT;
+    return std::nullopt;
+  }
+  return TextInput::Open(path, error);
+}
+
+std::unique_ptr<TextOutput> OpenForWriting(std::string_view name, Console& console,
+                                           Printer& printer, IoError& error) {
+  if (auto device = FindDevice(name)) {
+    switch (device->kind) {
+      case DeviceKind::kConsole:
+        return std::make_unique<ConsoleTextOutput>(console);
+      case DeviceKind::kPrinter:
+        return printer.Open(error);
+      case DeviceKind::kClock:
+        error.number = ENODEV;
+        return nullptr;
+      case DeviceKind::kNull:
+      case DeviceKind::kPort: {
+        int fd = OpenDevice(device->hostPath, O_WRONLY);  // never creates a file in /dev
+        if (fd < 0) {
+          error.number = errno;
+          return nullptr;
+        }
+        return std::make_unique<FdTextOutput>(fd);
+      }
+    }
+  }
+  std::string path = HostPathOf(name);
+  if (path.empty()) {
+    error.number = ENOENT;
+    return nullptr;
+  }
+  return CreateTextFile(path, error);
+}
+
+}  // namespace platform

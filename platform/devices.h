@@ -1,0 +1,51 @@
+// The DOS device names on this host, the full path of a file name, and opening any name
+// (device or file) for reading or writing. Names are code page 437 text as the user typed them.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/printer.h"
+#include "platform/text_file.h"
+
+namespace platform {
+
+enum class DeviceKind {
+  kConsole,  // CON
+  kNull,     // NUL: /dev/null
+  kPrinter,  // PRN, LPT1: the system printer
+  kPort,     // LPT2, LPT3, COM1..COM4, AUX: a host device file
+  kClock,    // CLOCK$: no host counterpart, cannot be opened
+};
+
+struct Device {
+  DeviceKind kind;
+  std::string hostPath;  // the device file; empty for the console, the printer and the clock
+};
+
+// The device that the whole name stands for, letter case ignored ("lpt1" yes, "LPT1:" no).
+std::optional<Device> FindDevice(std::string_view name);
+
+// The absolute path of a file name from the current directory: "\" as "/", "." and ".."
+// resolved, a drive prefix "X:" dropped, case kept. A name that ends with a separator keeps one.
+std::string FullPathOf(std::string_view name);
+
+// The host's spelling of a file name (UTF-8), "\" as "/" and a drive prefix dropped.
+std::string HostPathOf(std::string_view name);
+
+// Whether the name (device or file) can be opened for reading; a directory cannot.
+bool CanOpenForReading(std::string_view name);
+
+// Opens a device or a file as an input text. NUL reads as an empty text; the console, the
+// printer and the clock cannot be read as a text (EINVAL, ENODEV).
+std::optional<TextInput> OpenForReading(std::string_view name, IoError& error);
+
+// Opens a device or creates (replaces) a file for writing. CON writes to the console, PRN and
+// LPT1 to the printer, the other devices to their device files (never created).
+std::unique_ptr<TextOutput> OpenForWriting(std::string_view name, Console& console,
+                                           Printer& printer, IoError& error);
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/code_page.h"
+#include "platform/text_output_fd.h"
+
+namespace platform {
+
+std::string IoError::Text() const { return std::strerror(number); }
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Reads the whole of an open descriptor; false with errno on a read failure.
+bool ReadAll(int fd, std::string& bytes) {
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+TextInput TextInput::FromBytes(std::string_view bytes) {
+  // Ctrl-Z ends the text; it never occurs inside a UTF-8 sequence, so the cut comes first and
+  // the encoding is judged on the text alone.
+  std::size_t stop = bytes.find(kCtrlZ);
+  if (stop != std::string_view::npos) bytes = bytes.substr(0, stop);
+  // A byte-order mark written by some editors is not part of the text.
+  if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
+  TextInput input;
+  input.text_ = DecodeTextToCp437(bytes);
+  return input;
+}
+
+std::optional<TextInput> TextInput::Open(const std::string& hostPath, IoError& error) {
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error.number = errno;
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    error.number = EISDIR;
+    return std::nullopt;
+  }
+  std::string bytes;
+  bool ok = ReadAll(fd, bytes);
+  int readErrno = errno;
+  ::close(fd);
+  if (!ok) {
+    error.number = readErrno;
+    return std::nullopt;
+  }
+  return FromBytes(bytes);
+}
+
+bool TextInput::AtEnd() const { return pos_ >= text_.size(); }
+
+std::string TextInput::ReadLine(std::size_t maxChars) {
+  if (AtEnd()) return {};
+  std::size_t lineEnd = text_.find('\n', pos_);
+  std::size_t next = lineEnd == std::string::npos ? text_.size() : lineEnd + 1;
+  if (lineEnd == std::string::npos) lineEnd = text_.size();
+  if (lineEnd > pos_ && text_[lineEnd - 1] == '\r') --lineEnd;  // CR LF
+  std::string line = text_.substr(pos_, std::min(lineEnd - pos_, maxChars));
+  pos_ = next;
+  return line;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FdTextOutput::FdTextOutput(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+
+FdTextOutput::~FdTextOutput() {
+  if (fd_ >= 0) {
+    Flush();
+    ::close(fd_);
+  }
+}
+
+void FdTextOutput::Append(std::string_view bytes) {
+  for (char c : bytes) {
+    if (buffer_.size() >= kBufferSize) Flush();
+    buffer_.push_back(c);
+  }
+}
+
+void FdTextOutput::Write(std::string_view cp437) { Append(Cp437ToUtf8(cp437)); }
+
+void FdTextOutput::WriteLineEnd() { Append("\n"); }
+
+void FdTextOutput::Flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size() && !failed_ && fd_ >= 0) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      error_.number = errno;
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  // What could not be written is lost, as on the original system; the failure stays reported.
+  buffer_.clear();
+}
+
+bool FdTextOutput::Failed() {
+  Flush();
+  return failed_;
+}
+
+IoError FdTextOutput::LastError() const { return error_; }
+
+bool FdTextOutput::Close() {
+  if (fd_ < 0) return !failed_;
+  Flush();
+  if (::close(fd_) != 0 && !failed_) {
+    failed_ = true;
+    error_.number = errno;
+  }
+  fd_ = -1;
+  return !failed_;
+}
+
+std::unique_ptr<TextOutput> CreateTextFile(const std::string& hostPath, IoError& error) {
+  int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    error.number = errno;
+    return nullptr;
+  }
+  return std::make_unique<FdTextOutput>(fd);
+}
+
+}  // namespace platform

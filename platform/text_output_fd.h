@@ -1,0 +1,45 @@
+// A text output on an open file descriptor: UTF-8, LF line ends, a 2048-byte buffer.
+// The building block of text files, devices and the printer outputs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/text_file.h"
+
+namespace platform {
+
+class FdTextOutput : public TextOutput {
+ public:
+  static constexpr std::size_t kBufferSize = 2048;
+
+  explicit FdTextOutput(int fd);  // takes ownership of fd
+  ~FdTextOutput() override;
+  FdTextOutput(const FdTextOutput&) = delete;
+  FdTextOutput& operator=(const FdTextOutput&) = delete;
+
+  void Write(std::string_view cp437) override;
+  void WriteLineEnd() override;
+  bool Failed() override;
+  IoError LastError() const override;
+  bool Close() override;
+
+ protected:
+  void Flush();
+  int fd() const { return fd_; }
+  void SetFailed(int errorNumber) {
+    failed_ = true;
+    error_.number = errorNumber;
+  }
+  bool failedSoFar() const { return failed_; }
+
+ private:
+  void Append(std::string_view bytes);
+
+  int fd_;
+  std::string buffer_;
+  bool failed_ = false;
+  IoError error_;
+};
+
+}  // namespace platform
