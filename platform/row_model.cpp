@@ -50,4 +50,16 @@ void StreamRow::Flush() {
   Clear();
 }
 
+void WindowRows::Set(int top, int bottom) {
+  top_ = std::clamp(top, 1, kScreenRows);
+  bottom_ = std::clamp(bottom, top_, kScreenRows);
+  row_ = top_;
+}
+
+bool WindowRows::NextRow() {
+  if (row_ == bottom_) return true;
+  if (row_ < kScreenRows) ++row_;
+  return false;
+}
+
 }  // namespace platform

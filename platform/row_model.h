@@ -63,4 +63,23 @@ class StreamRow {
   int column_ = 1;
 };
 
+// The cursor's row and the scrolling window, rows 1..25.
+class WindowRows {
+ public:
+  int Row() const { return row_; }
+  int Top() const { return top_; }
+  int Bottom() const { return bottom_; }
+  // Rows top..bottom become the window (clamped to the screen); the cursor goes to its top row.
+  void Set(int top, int bottom);
+  void Home() { row_ = top_; }
+  // The cursor to the next row; true when it stood on the window's bottom row, so the window
+  // scrolls up by one row and the cursor stays.
+  bool NextRow();
+
+ private:
+  int row_ = 1;
+  int top_ = 1;
+  int bottom_ = kScreenRows;
+};
+
 }  // namespace platform

@@ -15,16 +15,16 @@ ScreenModel::ScreenModel(std::string keys)
 void ScreenModel::AddKeys(std::string_view keys) { keys_.append(keys); }
 
 ScreenModel::Cell ScreenModel::At(int row, int column) const {
-  return rows_[RowIndex(row)].At(column);
+  return cells_[RowIndex(row)].At(column);
 }
 
-std::string ScreenModel::RowText(int row) const { return rows_[RowIndex(row)].Text(); }
+std::string ScreenModel::RowText(int row) const { return cells_[RowIndex(row)].Text(); }
 
 std::string ScreenModel::Transcript() const { return transcript_ + streamRow_.Text(); }
 
 void ScreenModel::Write(std::string_view cp437) {
   for (const char c : cp437) {
-    rows_[RowIndex(row_)].Put(column_, Cell{static_cast<unsigned char>(c), color_, background_});
+    cells_[RowIndex(rows_.Row())].Put(column_, Cell{static_cast<unsigned char>(c), color_, background_});
     if (column_ == kScreenColumns) {
       column_ = 1;
       NextRow();
@@ -43,11 +43,9 @@ void ScreenModel::WriteLineEnd() {
 
 // The cursor to the next row; at the window's bottom row the window scrolls up by one row.
 void ScreenModel::NextRow() {
-  if (row_ == windowBottom_) {
-    for (int r = windowTop_; r < windowBottom_; ++r) rows_[RowIndex(r)] = rows_[RowIndex(r + 1)];
-    rows_[RowIndex(windowBottom_)].Fill(Blank());
-  } else if (row_ < kScreenRows) {
-    ++row_;
+  if (rows_.NextRow()) {
+    for (int r = rows_.Top(); r < rows_.Bottom(); ++r) cells_[RowIndex(r)] = cells_[RowIndex(r + 1)];
+    cells_[RowIndex(rows_.Bottom())].Fill(Blank());
   }
 }
 
@@ -62,18 +60,14 @@ void ScreenModel::MoveToColumn(int column) {
 }
 
 void ScreenModel::ClearScreen() {
-  for (int r = windowTop_; r <= windowBottom_; ++r) rows_[RowIndex(r)].Fill(Blank());
-  row_ = windowTop_;
+  for (int r = rows_.Top(); r <= rows_.Bottom(); ++r) cells_[RowIndex(r)].Fill(Blank());
+  rows_.Home();
   column_ = 1;
   streamRow_.Clear();
 }
 
 void ScreenModel::SetWindow(int top, int bottom) {
-  top = std::clamp(top, 1, kScreenRows);
-  bottom = std::clamp(bottom, top, kScreenRows);
-  windowTop_ = top;
-  windowBottom_ = bottom;
-  row_ = top;
+  rows_.Set(top, bottom);
   column_ = 1;
 }
 

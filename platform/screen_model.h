@@ -31,8 +31,8 @@ class ScreenModel final : public Console {
   // '\n', a bell as '\a' at the moment it sounded, then the unfinished current row.
   std::string Transcript() const;
   int BellCount() const { return bells_; }
-  int WindowTop() const { return windowTop_; }
-  int WindowBottom() const { return windowBottom_; }
+  int WindowTop() const { return rows_.Top(); }
+  int WindowBottom() const { return rows_.Bottom(); }
   int TextColor() const { return color_; }
   int TextBackground() const { return background_; }
   bool InterruptKeyEnabled() const { return interruptKey_; }
@@ -46,7 +46,7 @@ class ScreenModel final : public Console {
   void Bell() override;
   void MoveToColumn(int column) override;
   int Column() const override { return column_; }
-  int Row() const override { return row_; }
+  int Row() const override { return rows_.Row(); }
   // Clears the window (the whole screen when no window was set) and puts the cursor at the
   // window's top-left corner.
   void ClearScreen() override;
@@ -67,9 +67,9 @@ class ScreenModel final : public Console {
   void NextRow();
   Cell Blank() const { return Cell{' ', color_, background_}; }
 
-  std::array<RowCells, kScreenRows> rows_{};
-  int row_ = 1, column_ = 1;
-  int windowTop_ = 1, windowBottom_ = kScreenRows;
+  std::array<RowCells, kScreenRows> cells_{};
+  WindowRows rows_;
+  int column_ = 1;
   int color_ = 14, background_ = 0;
   CursorShape shape_{};
   bool interruptKey_ = true;

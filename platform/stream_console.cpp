@@ -1,0 +1,128 @@
+#include "platform/stream_console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/code_page.h"
+
+namespace platform {
+
+namespace {
+
+// How long an unfinished escape sequence waits for its next byte, as in terminal mode.
+constexpr int kSequenceWaitMs = 50;
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // output gone (closed pipe, full disk): nothing more can be shown
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+StreamConsole::StreamConsole(int inFd, int outFd)
+    : inFd_(inFd), outFd_(outFd), row_([this](std::string_view text) { Emit(text); }) {}
+
+StreamConsole::~StreamConsole() { row_.Flush(); }
+
+void StreamConsole::Emit(std::string_view cp437) const { WriteAll(outFd_, Cp437ToUtf8(cp437)); }
+
+void StreamConsole::Write(std::string_view cp437) {
+  // A row filled to column 80 ends, as on the screen.
+  for (const char c : cp437) {
+    const bool wraps = row_.Column() == kScreenColumns;
+    row_.Write(std::string_view(&c, 1));
+    if (wraps) rows_.NextRow();
+  }
+}
+
+void StreamConsole::WriteLineEnd() {
+  row_.LineEnd();
+  rows_.NextRow();
+}
+
+void StreamConsole::Bell() { row_.Bell(); }
+
+void StreamConsole::MoveToColumn(int column) { row_.MoveToColumn(column); }
+
+void StreamConsole::ClearScreen() {
+  row_.Clear();
+  rows_.Home();
+}
+
+bool StreamConsole::ReadMore(int timeoutMs) {
+  if (inputEnded_) return false;
+  if (timeoutMs >= 0) {
+    pollfd p{inFd_, POLLIN, 0};
+    int ready;
+    do {
+      ready = ::poll(&p, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) return false;
+  }
+  char buffer[4096];
+  ssize_t n;
+  do {
+    n = ::read(inFd_, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    // The end of the input (or an input that cannot be read): a pending sequence is decided.
+    inputEnded_ = true;
+    decoder_.EndOfBytes();
+    return false;
+  }
+  decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  return true;
+}
+
+int StreamConsole::ReadKey() {
+  for (;;) {
+    if (decoder_.HasKey()) return decoder_.TakeKey();
+    if (inputEnded_) return kEndOfInput;
+    if (decoder_.Pending()) {
+      // A lone Esc is told from a sequence by a short wait, as on a terminal.
+      if (!ReadMore(kSequenceWaitMs) && !inputEnded_) decoder_.EndOfBytes();
+    } else {
+      ReadMore(-1);
+    }
+  }
+}
+
+bool StreamConsole::KeyWaiting() {
+  while (!decoder_.HasKey() && ReadMore(0)) {
+  }
+  return decoder_.HasKey();
+}
+
+std::optional<std::string> StreamConsole::ReadPlainLine(int maxChars) {
+  const std::size_t limit = static_cast<std::size_t>(std::max(maxChars, 0));
+  std::string line;
+  bool anyKey = false;
+  for (;;) {
+    const int key = ReadKey();
+    if (key == kEndOfInput) {
+      if (!anyKey) return std::nullopt;
+      break;
+    }
+    anyKey = true;
+    if (key == 13) break;
+    if (key == 0) {
+      if (KeyWaiting()) ReadKey();  // the scan code of an extended key
+    } else if (key == 8) {
+      if (!line.empty()) line.pop_back();
+    } else if (key >= 32 && line.size() < limit) {
+      line.push_back(static_cast<char>(key));
+    }
+  }
+  Write(line);
+  WriteLineEnd();
+  return line;
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+// The console in stream mode: standard input and output are pipes or files, so the programs can
+// be scripted. Keys are the input bytes, decoded as on a terminal; output is plain UTF-8 text
+// with no control sequences, one line for each screen row as it stood when it ended.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/key_decoder.h"
+#include "platform/row_model.h"
+
+namespace platform {
+
+class StreamConsole final : public Console {
+ public:
+  // Reads keys from inFd and writes text to outFd; neither is closed here.
+  StreamConsole(int inFd, int outFd);
+  // Writes the unfinished row, without a newline.
+  ~StreamConsole() override;
+  StreamConsole(const StreamConsole&) = delete;
+  StreamConsole& operator=(const StreamConsole&) = delete;
+
+  void Write(std::string_view cp437) override;
+  void WriteLineEnd() override;
+  void Bell() override;  // BEL at once
+  void MoveToColumn(int column) override;
+  int Column() const override { return row_.Column(); }
+  int Row() const override { return rows_.Row(); }
+  // Clearing blanks the current row and writes nothing.
+  void ClearScreen() override;
+  void SetWindow(int top, int bottom) override { rows_.Set(top, bottom); }
+  void SetTextColor(int) override {}
+  void SetTextBackground(int) override {}
+  CursorShape GetCursorShape() const override { return shape_; }
+  void SetCursorShape(CursorShape shape) override { shape_ = shape; }
+  bool EnterScreenMode() override { return true; }
+  int ReadKey() override;
+  bool KeyWaiting() override;
+  void FlushKeyboard() override {}  // the input is a script: nothing is discarded
+  // The keys up to Enter: characters are kept (at most maxChars), BackSpace takes the last one
+  // back, extended and control keys are dropped. The line is echoed behind the prompt and the
+  // row ends. A last line without Enter counts; after it, the end of the input.
+  std::optional<std::string> ReadPlainLine(int maxChars) override;
+  // Bytes of a script are no keyboard interrupt: Ctrl-C is an ordinary key code 3 here.
+  void SetInterruptKey(bool) override {}
+
+ private:
+  void Emit(std::string_view cp437) const;
+  // Reads more input into the decoder, waiting at most timeoutMs (-1: as long as it takes).
+  // False when nothing came (the wait ran out, or the input ended).
+  bool ReadMore(int timeoutMs);
+
+  int inFd_;
+  int outFd_;
+  KeyDecoder decoder_;
+  bool inputEnded_ = false;
+  StreamRow row_;
+  WindowRows rows_;
+  CursorShape shape_{};
+};
+
+}  // namespace platform
