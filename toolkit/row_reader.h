@@ -27,6 +27,10 @@ struct RowReaderProfile {
   bool beepOnFileErrors;
 };
 
+// The profiles of the two programs; helpRoutine shows the help for a row.
+RowReaderProfile ZoltaRowProfile(std::function<void(Session&)> helpRoutine);
+RowReaderProfile PraxenRowProfile(std::function<void(Session&)> helpRoutine);
+
 // The row buffer: positions 1..capacity (index 0 unused), blank behind the row.
 struct RowBuffer {
   std::string chars;  // chars[0] unused; size capacity + 1

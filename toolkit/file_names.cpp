@@ -1,0 +1,99 @@
+#include "toolkit/file_names.h"
+
+#include <array>
+#include <string_view>
+
+#include "platform/devices.h"
+#include "toolkit/text.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kDeviceNames{
+    "CON", "PRN", "NUL", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "AUX", "CLOCK$"};
+
+// The characters a file name may hold. "/" separates directories on this host, so it is
+// allowed beside "\".
+bool AllowedInFileName(unsigned char c) {
+  return c == 33 || (c >= 35 && c <= 41) || c == 45 || c == 46 || c == 47 ||
+         (c >= 48 && c <= 58) || (c >= 64 && c <= 90) || c == 92 || (c >= 95 && c <= 123) ||
+         c == 125 || c == 126 || (c >= 128 && c <= 254);
+}
+
+bool IsPathBreak(unsigned char c) { return c == '\\' || c == '/' || c == ':'; }
+
+void Refuse(Session& session, std::string_view message) {
+  session.console.Write(message);
+  session.console.WriteLineEnd();
+}
+
+}  // namespace
+
+bool CheckFileName(Session& session, const CountedString& name) {
+  // Positions are 1-based as in the rules: s is the last separator, d the last "." behind it.
+  const std::size_t n = name.size();
+  std::size_t s = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (IsPathBreak(name[i])) s = i + 1;
+  }
+  if (n == s) {
+    Refuse(session, "NO FILENAME");
+    return false;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!AllowedInFileName(name[i])) {
+      std::string message = "CHARACTER ";
+      message += static_cast<char>(name[i]);
+      message += " NOT ALLOWED IN FILENAME ";
+      message += name.str();
+      Refuse(session, message);
+      return false;
+    }
+  }
+  std::size_t d = 0;
+  for (std::size_t i = s; i < n; ++i) {
+    if (name[i] == '.') d = i + 1;
+  }
+  if (d > s && n - d > 3) {
+    Refuse(session, "EXTENSION MUST NOT EXCEED THREE CHARACTERS");
+    return false;
+  }
+  const std::size_t baseLength = d > s ? d - s - 1 : n - s;
+  if (baseLength > 8) {
+    Refuse(session, "FILENAME " + name.str() + " TOO LONG");
+    return false;
+  }
+  if (name.view() == "." || name.view() == ".." || LowerCaseAscii(name).view() == "clock$") {
+    Refuse(session, "FILENAME " + name.str() + " ILLEGAL");
+    return false;
+  }
+  return true;
+}
+
+bool FileExists(const CountedString& name) { return platform::CanOpenForReading(name.view()); }
+
+bool IsDeviceName(const CountedString& name) {
+  const CountedString upper = UpperCaseAscii(name);
+  for (std::string_view device : kDeviceNames) {
+    if (upper.view() == device) return true;
+  }
+  return false;
+}
+
+bool IsConsole(const CountedString& name) { return LowerCaseAscii(name).view() == "con"; }
+
+bool PrinterNotReady(Session& session) {
+  session.printer.Wait(1000);
+  const int status = session.printer.StatusByte();
+  const bool notBusy = (status & 0x80) != 0;
+  const bool selected = (status & 0x10) != 0;
+  const bool ioError = (status & 0x08) != 0;
+  return (selected || ioError) && !notBusy;
+}
+
+CountedString FullPath(const CountedString& name) {
+  return CountedString(platform::FullPathOf(name.view()));
+}
+
+}  // namespace toolkit

@@ -1,0 +1,221 @@
+#include "toolkit/row_reader.h"
+
+#include <string_view>
+#include <utility>
+
+#include "toolkit/line_editor.h"
+#include "toolkit/questions.h"
+#include "toolkit/text.h"
+
+namespace toolkit {
+
+RowReaderProfile ZoltaRowProfile(std::function<void(Session&)> helpRoutine) {
+  return RowReaderProfile{2048, true, true, "", true, std::move(helpRoutine), true, false};
+}
+
+RowReaderProfile PraxenRowProfile(std::function<void(Session&)> helpRoutine) {
+  return RowReaderProfile{1024, false, false, ",", false, std::move(helpRoutine), false, true};
+}
+
+namespace {
+
+constexpr std::size_t kMaxReadChars = 255;
+constexpr std::size_t kMaxLineChars = 132;
+constexpr std::int16_t kLastColumn = 79;
+
+// 1-based position of the first occurrence of what in s, 0 when absent.
+std::int16_t PositionOf(const CountedString& s, std::string_view what) {
+  std::size_t at = s.view().find(what);
+  return at == std::string_view::npos ? std::int16_t{0} : static_cast<std::int16_t>(at + 1);
+}
+
+CountedString RowLabel(std::int16_t rowNumber) {
+  CountedString digits = IntText(rowNumber);
+  if (rowNumber >= 0 && digits.size() < 2) digits = CountedString("0") + digits.view();
+  return CountedString("ROW") + digits.view();
+}
+
+enum class BeepAt { kBefore, kAfter };
+
+// One reading of a logical row; the state that every restart resets.
+class RowReading {
+ public:
+  RowReading(Session& session, const RowReaderProfile& profile, RowSource& source, bool fromFile,
+             std::int16_t rowNumber, RowBuffer& row, std::int16_t& length, CountedString* header,
+             bool& atEnd, bool& failed)
+      : session_(session),
+        profile_(profile),
+        source_(source),
+        fromFile_(fromFile),
+        rowNumber_(rowNumber),
+        row_(row),
+        length_(length),
+        header_(header),
+        atEnd_(atEnd),
+        failed_(failed) {}
+
+  void Run() {
+    while (ReadRow() == Outcome::kRestart) {
+    }
+  }
+
+ private:
+  enum class Outcome { kDone, kRestart };
+
+  Outcome ReadRow() {
+    row_.chars.assign(static_cast<std::size_t>(profile_.capacity) + 1, ' ');
+    length_ = 0;
+    atEnd_ = false;
+    failed_ = false;
+    bool pending = false;
+    int lineCounter = 0;
+    const CountedString label = RowLabel(rowNumber_);
+
+    for (;;) {
+      if (fromFile_ && (source_.file == nullptr || source_.file->AtEnd())) {
+        if (pending) {
+          return Error("PREMATURE END OF FILE " + source_.fileName.str(), BeepAt::kAfter);
+        }
+        atEnd_ = true;
+        return Outcome::kDone;
+      }
+      const CountedString prompt =
+          (pending ? CountedString(std::string(label.size(), ' ')) : label) + ">";
+      if (fromFile_) session_.console.Write(prompt);
+      if (lineCounter < kRecallSlots) ++lineCounter;
+
+      CountedString line;
+      if (fromFile_) {
+        line = CountedString(source_.file->ReadLine(kMaxReadChars));
+        session_.console.Write(line);
+        session_.console.WriteLineEnd();
+      } else {
+        line = ReadKeyboardLine(prompt, lineCounter);
+        if (profile_.helpRestartsRow && line.view() == "?") {
+          profile_.helpRoutine(session_);
+          return Outcome::kRestart;
+        }
+      }
+
+      if (line.size() > kMaxLineChars) {
+        return Error("A ROW MUST NOT EXCEED " + std::to_string(kMaxLineChars) +
+                         " CHARACTERS, APPLY CONTINUATION MARK (& or *)",
+                     BeepAt::kBefore);
+      }
+      if (profile_.captureHeader && header_ != nullptr && rowNumber_ == 1 && line.size() >= 2 &&
+          line[0] == '!' && line[1] == '!') {
+        *header_ = CountedString(line.view().substr(2));
+      }
+
+      line = profile_.dropAllBlanks ? SqueezeBlanks(line) : TrimTrailingBlanks(line);
+      line = profile_.nordicLetters ? UpperCaseNordic(line) : UpperCaseAscii(line);
+
+      const std::int16_t comment = PositionOf(line, "!");
+      if (comment == 1) continue;
+      if (comment > 1) {
+        line.Truncate(static_cast<std::size_t>(comment - 1));
+        line = TrimTrailingBlanks(line);
+      }
+
+      const std::int16_t keyword = MaxInt(PositionOf(line, "LOPPU"), PositionOf(line, "END"));
+      if (keyword > 0 && OnlyBlanksBefore(line, keyword)) {
+        length_ = 0;  // a pending continued row is dropped
+        atEnd_ = true;
+        return Outcome::kDone;
+      }
+      if (line.empty()) continue;
+
+      const std::int16_t ampersand = PositionOf(line, "&");
+      const std::int16_t asterisk = PositionOf(line, "*");
+      std::int16_t mark = ampersand > 0 ? ampersand : asterisk;
+      if (ampersand > 0 && asterisk > 0) mark = MinInt(ampersand, asterisk);
+      if (mark > 0) {
+        pending = true;
+        if (static_cast<std::size_t>(mark) != line.size()) {
+          return Error("MISPLACED CONTINUATION MARK (& or *)", BeepAt::kBefore);
+        }
+        if (mark == 1) continue;
+        line.Truncate(static_cast<std::size_t>(mark - 1));
+        line = TrimTrailingBlanks(line);
+        line += profile_.jointText;
+      }
+
+      const int limit = profile_.capacity - 1;
+      if (length_ + static_cast<int>(line.size()) > limit) {
+        return Error("THE COMBINED ROW EXCEEDS " + std::to_string(limit) + " CHARACTERS",
+                     BeepAt::kAfter);
+      }
+      row_.chars.replace(static_cast<std::size_t>(length_) + 1, line.size(), line.str());
+      length_ = static_cast<std::int16_t>(length_ + static_cast<std::int16_t>(line.size()));
+      if (mark == 0) return Outcome::kDone;
+    }
+  }
+
+  static bool OnlyBlanksBefore(const CountedString& line, std::int16_t position) {
+    for (std::int16_t i = 1; i < position; ++i) {
+      if (line[static_cast<std::size_t>(i - 1)] > 32) return false;
+    }
+    return true;
+  }
+
+  // One physical line through the line editor, with the abort protocol and, where the help
+  // does not restart the row, the help request answered in place.
+  CountedString ReadKeyboardLine(const CountedString& prompt, int lineCounter) {
+    CountedString scratch;
+    CountedString& slot =
+        source_.recall != nullptr ? (*source_.recall)[static_cast<std::size_t>(lineCounter - 1)]
+                                  : scratch;
+    for (;;) {
+      CountedString answer;
+      EDREADLN(session_, prompt, slot, kLastColumn, answer, session_.aborted);
+      if (session_.aborted) {
+        ConfirmAbort(session_, session_.startTime, session_.aborted);
+        continue;
+      }
+      if (!profile_.helpRestartsRow && answer.view() == "?") {
+        profile_.helpRoutine(session_);
+        continue;
+      }
+      slot = answer;
+      return answer;
+    }
+  }
+
+  // Writes a row error. A file error ends the reading; at the keyboard the row starts again.
+  Outcome Error(const std::string& message, BeepAt beepAt) {
+    const bool beep = !fromFile_ || profile_.beepOnFileErrors;
+    // Without file beeps the keyboard beeps after every message.
+    if (!profile_.beepOnFileErrors) beepAt = BeepAt::kAfter;
+    if (beep && beepAt == BeepAt::kBefore) Beep(session_);
+    session_.console.Write(message);
+    session_.console.WriteLineEnd();
+    if (beep && beepAt == BeepAt::kAfter) Beep(session_);
+    if (fromFile_) {
+      failed_ = true;
+      return Outcome::kDone;
+    }
+    return Outcome::kRestart;
+  }
+
+  Session& session_;
+  const RowReaderProfile& profile_;
+  RowSource& source_;
+  const bool fromFile_;
+  const std::int16_t rowNumber_;
+  RowBuffer& row_;
+  std::int16_t& length_;
+  CountedString* header_;
+  bool& atEnd_;
+  bool& failed_;
+};
+
+}  // namespace
+
+void ReadSourceRow(Session& session, const RowReaderProfile& profile, RowSource& source,
+                   bool fromFile, std::int16_t rowNumber, RowBuffer& row, std::int16_t& length,
+                   CountedString* header, bool& atEnd, bool& failed) {
+  RowReading(session, profile, source, fromFile, rowNumber, row, length, header, atEnd, failed)
+      .Run();
+}
+
+}  // namespace toolkit
