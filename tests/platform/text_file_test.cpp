@@ -1,0 +1,147 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace {
+
+using platform::IoError;
+using platform::TextInput;
+
+std::vector<std::string> AllLines(TextInput input, std::size_t maxChars = 255) {
+  std::vector<std::string> lines;
+  while (!input.AtEnd()) lines.push_back(input.ReadLine(maxChars));
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextInputTest, DecodesUtf8AndFallsBackToCodePage437) {
+  // Valid UTF-8: the letters become their code page 437 codes.
+  EXPECT_EQ(AllLines(TextInput::FromBytes("\xC3\xA4\xC3\xA5\xC3\xB6 x\n")),
+            Lines{"\x84\x86\x94 x"});
+  // Not valid UTF-8: the bytes are code page 437 as they stand.
+  EXPECT_EQ(AllLines(TextInput::FromBytes("\x84\x86\x94 x\n")), Lines{"\x84\x86\x94 x"});
+  // One bad byte makes the whole file code page 437, also its UTF-8-looking parts.
+  EXPECT_EQ(AllLines(TextInput::FromBytes("\xC3\xA4\n\x94\n")), (Lines{"\xC3\xA4", "\x94"}));
+  // A character code page 437 lacks becomes '?'.
+  EXPECT_EQ(AllLines(TextInput::FromBytes("\xE2\x82\xAC=1\n")), Lines{"?=1"});
+  // A leading byte-order mark is not text.
+  EXPECT_EQ(AllLines(TextInput::FromBytes("\xEF\xBB\xBFX=1\n")), Lines{"X=1"});
+}
+
+TEST(TextInputTest, LineEndsAndCtrlZ) {
+  const struct {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"A\nB", {"A", "B"}},
+      {"A\r\nB\r\n", {"A", "B"}},
+      {"A\n\nB\n", {"A", "", "B"}},
+      {"A\r\r\n", {"A\r"}},           // only the CR before the LF belongs to the line end
+      {"A\rB\n", {"A\rB"}},           // a lone CR is a character of the line
+      {"A\nB\x1A" "C\nD\n", {"A", "B"}},  // Ctrl-Z ends the text wherever it stands
+      {"\x1A" "A\n", {}},
+      {"\xC3\xA4\x1A\xFF", {"\x84"}},  // what follows Ctrl-Z does not decide the encoding
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AllLines(TextInput::FromBytes(c.bytes)), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TextInputTest, ReadLineKeepsTheFirstCharactersAndSkipsTheRest) {
+  std::string longLine(300, 'x');
+  longLine[254] = 'y';
+  longLine[255] = 'z';
+  TextInput input = TextInput::FromBytes(longLine + "\nNEXT\n");
+  std::string first = input.ReadLine(255);
+  EXPECT_EQ(first.size(), 255u);
+  EXPECT_EQ(first.back(), 'y');
+  EXPECT_EQ(input.ReadLine(255), "NEXT");
+  EXPECT_TRUE(input.AtEnd());
+  EXPECT_EQ(input.ReadLine(255), "");
+  // Characters are counted after decoding: 3 two-byte letters are 3 characters.
+  TextInput letters = TextInput::FromBytes("\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\n");
+  EXPECT_EQ(letters.ReadLine(3), "\x84\x84\x84");
+}
+
+TEST(TextInputTest, OpensFilesAndReportsHostErrors) {
+  testing_support::TempDir dir;
+  auto path = dir.Write("in.txt", "ROW 1\r\n\xC3\xB6\n");
+  IoError error;
+  auto input = TextInput::Open(path.string(), error);
+  ASSERT_TRUE(input.has_value());
+  EXPECT_EQ(AllLines(*input), (Lines{"ROW 1", "\x94"}));
+
+  error = {};
+  EXPECT_FALSE(TextInput::Open((dir.path() / "missing").string(), error).has_value());
+  EXPECT_EQ(error.number, ENOENT);
+  EXPECT_EQ(error.Text(), std::strerror(ENOENT));
+
+  error = {};
+  EXPECT_FALSE(TextInput::Open(dir.path().string(), error).has_value());
+  EXPECT_EQ(error.number, EISDIR);
+}
+
+TEST(TextOutputTest, WritesUtf8WithLfAndReplacesAnExistingFile) {
+  testing_support::TempDir dir;
+  dir.Write("out.txt", "old contents that are longer than the new ones\n");
+  IoError error;
+  auto out = platform::CreateTextFile((dir.path() / "out.txt").string(), error);
+  ASSERT_NE(out, nullptr);
+  out->Write("X = \x84\x94");
+  out->WriteLineEnd();
+  // More than the buffer holds, so that it is delivered in several parts.
+  std::string many(5000, 'a');
+  out->Write(many);
+  out->WriteLineEnd();
+  EXPECT_FALSE(out->Failed());
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(dir.Read("out.txt"), "X = \xC3\xA4\xC3\xB6\n" + many + "\n");
+}
+
+TEST(TextOutputTest, BufferedWritesReachTheFileByFailedOrClose) {
+  testing_support::TempDir dir;
+  IoError error;
+  auto out = platform::CreateTextFile((dir.path() / "b.txt").string(), error);
+  ASSERT_NE(out, nullptr);
+  out->Write("short");
+  EXPECT_EQ(dir.Read("b.txt"), "");  // still in the 2048-byte buffer
+  EXPECT_FALSE(out->Failed());
+  EXPECT_EQ(dir.Read("b.txt"), "short");
+}
+
+TEST(TextOutputTest, WriteFailureOnAFullDeviceIsFoundByFailed) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  IoError error;
+  auto out = platform::CreateTextFile("/dev/full", error);
+  ASSERT_NE(out, nullptr);
+  out->Write("X=1");
+  out->WriteLineEnd();
+  EXPECT_TRUE(out->Failed());
+  EXPECT_EQ(out->LastError().number, ENOSPC);
+  EXPECT_TRUE(out->Failed());  // the failure stays
+  EXPECT_FALSE(out->Close());
+}
+
+TEST(TextOutputTest, CreateReportsTheHostError) {
+  testing_support::TempDir dir;
+  IoError error;
+  EXPECT_EQ(platform::CreateTextFile((dir.path() / "no" / "such.txt").string(), error), nullptr);
+  EXPECT_EQ(error.number, ENOENT);
+  error = {};
+  EXPECT_EQ(platform::CreateTextFile(dir.path().string(), error), nullptr);
+  EXPECT_EQ(error.number, EISDIR);
+}
+
+}  // namespace
