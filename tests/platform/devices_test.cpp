@@ -1,0 +1,173 @@
+#include "platform/devices.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/file_printer.h"
+#include "platform/screen_model.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+using platform::DeviceKind;
+
+// Runs a test body with the current directory set to dir, and puts the old one back.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+TEST(DevicesTest, DeviceNamesMapToHostDevices) {
+  const struct {
+    const char* name;
+    DeviceKind kind;
+    const char* hostPath;
+  } cases[] = {
+      {"CON", DeviceKind::kConsole, ""},       {"con", DeviceKind::kConsole, ""},
+      {"PRN", DeviceKind::kPrinter, ""},       {"Lpt1", DeviceKind::kPrinter, ""},
+      {"NUL", DeviceKind::kNull, "/dev/null"}, {"lpt2", DeviceKind::kPort, "/dev/lp1"},
+      {"LPT3", DeviceKind::kPort, "/dev/lp2"}, {"COM1", DeviceKind::kPort, "/dev/ttyS0"},
+      {"com2", DeviceKind::kPort, "/dev/ttyS1"}, {"COM3", DeviceKind::kPort, "/dev/ttyS2"},
+      {"COM4", DeviceKind::kPort, "/dev/ttyS3"}, {"aux", DeviceKind::kPort, "/dev/ttyS0"},
+      {"Clock$", DeviceKind::kClock, ""},
+  };
+  for (const auto& c : cases) {
+    auto device = platform::FindDevice(c.name);
+    ASSERT_TRUE(device.has_value()) << c.name;
+    EXPECT_EQ(device->kind, c.kind) << c.name;
+    EXPECT_EQ(device->hostPath, c.hostPath) << c.name;
+  }
+  for (const char* notDevice : {"CON:", "PRN.TXT", "LPT4", "COM5", "COM", "", "C:\\CON", "NULL"}) {
+    EXPECT_FALSE(platform::FindDevice(notDevice).has_value()) << notDevice;
+  }
+}
+
+TEST(DevicesTest, FullPathResolvesFromTheCurrentDirectory) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "Sub" / "deeper");
+  InDirectory in(dir.path() / "Sub");
+  const std::string cwd = std::filesystem::current_path().string();
+  const std::string parent = std::filesystem::path(cwd).parent_path().string();
+  const struct {
+    const char* name;
+    std::string expected;
+  } cases[] = {
+      {"Data.Txt", cwd + "/Data.Txt"},  // case kept
+      {"./x.dat", cwd + "/x.dat"},
+      {".\\x.dat", cwd + "/x.dat"},
+      {"..\\x.dat", parent + "/x.dat"},
+      {"deeper\\..\\.\\x.dat", cwd + "/x.dat"},
+      {"deeper/../../Sub/x.dat", cwd + "/x.dat"},
+      {"C:x.dat", cwd + "/x.dat"},
+      {"c:\\tmp\\x.dat", "/tmp/x.dat"},
+      {"\\a\\\\b\\x", "/a/b/x"},
+      {"/a/b/../c", "/a/c"},
+      {"\\..\\..\\x", "/x"},  // nothing above the root
+      {"C:\\", "/"},
+      {"C:", cwd},
+      {".", cwd},
+      {"", cwd},
+      {"deeper\\", cwd + "/deeper/"},  // a trailing separator is kept
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::FullPathOf(c.name), c.expected) << c.name;
+  }
+}
+
+TEST(DevicesTest, HostPathOfTurnsBackslashesAndDropsTheDrive) {
+  EXPECT_EQ(platform::HostPathOf("C:\\DATA\\In.txt"), "/DATA/In.txt");
+  EXPECT_EQ(platform::HostPathOf("sub\\x"), "sub/x");
+  EXPECT_EQ(platform::HostPathOf("\x84.txt"), "\xC3\xA4.txt");  // code page 437 to UTF-8
+}
+
+TEST(DevicesTest, WhatCanBeOpenedForReading) {
+  testing_support::TempDir dir;
+  auto file = dir.Write("in.txt", "X=1\n");
+  EXPECT_TRUE(platform::CanOpenForReading(file.string()));
+  EXPECT_FALSE(platform::CanOpenForReading((dir.path() / "missing.txt").string()));
+  EXPECT_FALSE(platform::CanOpenForReading(dir.path().string()));  // a directory
+  EXPECT_FALSE(platform::CanOpenForReading(""));
+  EXPECT_TRUE(platform::CanOpenForReading("NUL"));
+  EXPECT_TRUE(platform::CanOpenForReading("con"));
+  EXPECT_FALSE(platform::CanOpenForReading("CLOCK$"));
+  // A file that may be read but not written exists.
+  ::chmod(file.c_str(), 0444);
+  EXPECT_TRUE(platform::CanOpenForReading(file.string()));
+  if (::geteuid() != 0) {  // root reads everything
+    ::chmod(file.c_str(), 0000);
+    EXPECT_FALSE(platform::CanOpenForReading(file.string()));
+  }
+}
+
+TEST(DevicesTest, OpeningNamesForReadingAndWriting) {
+  testing_support::TempDir dir;
+  platform::ScreenModel console;
+  platform::FilePrinter printer(0x90, (dir.path() / "printed.txt").string());
+  platform::IoError error;
+
+  auto nul = platform::OpenForReading("nul", error);
+  ASSERT_TRUE(nul.has_value());
+  EXPECT_TRUE(nul->AtEnd());
+  EXPECT_FALSE(platform::OpenForReading("CON", error).has_value());
+  EXPECT_EQ(error.number, EINVAL);
+  EXPECT_FALSE(platform::OpenForReading("CLOCK$", error).has_value());
+  EXPECT_EQ(error.number, ENODEV);
+
+  auto screen = platform::OpenForWriting("con", console, printer, error);
+  ASSERT_NE(screen, nullptr);
+  screen->Write("ON SCREEN");
+  screen->WriteLineEnd();
+  EXPECT_FALSE(screen->Failed());
+  EXPECT_TRUE(screen->Close());
+  EXPECT_EQ(console.Transcript(), "ON SCREEN\n");
+
+  auto prn = platform::OpenForWriting("PRN", console, printer, error);
+  ASSERT_NE(prn, nullptr);
+  prn->Write("REPORT");
+  prn->WriteLineEnd();
+  EXPECT_TRUE(prn->Close());
+  EXPECT_EQ(dir.Read("printed.txt"), "REPORT\n");
+
+  auto bin = platform::OpenForWriting("NUL", console, printer, error);
+  ASSERT_NE(bin, nullptr);
+  bin->Write("gone");
+  EXPECT_FALSE(bin->Failed());
+  EXPECT_TRUE(bin->Close());
+
+  EXPECT_EQ(platform::OpenForWriting("clock$", console, printer, error), nullptr);
+  EXPECT_EQ(error.number, ENODEV);
+
+  const std::string name = (dir.path() / "out.txt").string();
+  auto out = platform::OpenForWriting(name, console, printer, error);
+  ASSERT_NE(out, nullptr);
+  out->Write("X");
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(dir.Read("out.txt"), "X");
+  auto in = platform::OpenForReading(name, error);
+  ASSERT_TRUE(in.has_value());
+  EXPECT_EQ(in->ReadLine(255), "X");
+}
+
+TEST(DevicesTest, APortThatIsMissingIsNeverCreated) {
+  // LPT3 is /dev/lp2, which a test machine does not have: opening it fails and creates nothing.
+  if (::access("/dev/lp2", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/lp2";
+  platform::ScreenModel console;
+  platform::FilePrinter printer(0x90, "/dev/null");
+  platform::IoError error;
+  EXPECT_EQ(platform::OpenForWriting("LPT3", console, printer, error), nullptr);
+  EXPECT_NE(error.number, 0);
+  EXPECT_NE(::access("/dev/lp2", F_OK), 0);
+}
+
+}  // namespace
