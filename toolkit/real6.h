@@ -19,11 +19,9 @@ class Real6 {
  public:
   using Bytes = std::array<std::uint8_t, 6>;
 
-  // The result of an arithmetic operation: the rounded value, or an overflow.
-  struct Result {
-    Real6 value;           // 0 when overflow is set
-    bool overflow = false;
-  };
+  // The result of an arithmetic operation: the rounded value, or an overflow (defined below the
+  // class, since it holds a Real6).
+  struct Result;
 
   constexpr Real6() = default;  // zero
 
@@ -36,11 +34,7 @@ class Real6 {
   // with at most one point, optional exponent E with optional sign. Ok is false for text that is
   // not of that form; overflow is set when the nearest value is beyond the largest Real6.
   // Magnitudes that round below 2^-128 give 0.
-  struct Parsed {
-    Real6 value;
-    bool ok = false;
-    bool overflow = false;
-  };
+  struct Parsed;
   static Parsed FromDecimal(std::string_view text);
   // For constants known to be in range; a bad text is a programming error (aborts).
   static Real6 Constant(std::string_view text);
@@ -77,9 +71,22 @@ class Real6 {
   double ToDouble() const;
 
  private:
+  friend struct Real6Packer;  // the rounding and packing helpers of real6.cpp
+
   std::uint8_t exponent_ = 0;        // biased exponent, 0 for zero
   bool negative_ = false;
   std::uint64_t significand_ = 0;    // 40 bits with the hidden 1 at bit 39; 0 for zero
+};
+
+struct Real6::Result {
+  Real6 value;           // 0 when overflow is set
+  bool overflow = false;
+};
+
+struct Real6::Parsed {
+  Real6 value;
+  bool ok = false;
+  bool overflow = false;
 };
 
 // A chain of operations with a sticky overflow flag, for algorithms that test for overflow

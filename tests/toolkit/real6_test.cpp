@@ -1,0 +1,257 @@
+#include "toolkit/real6.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+using toolkit::Real6;
+
+namespace {
+
+constexpr std::uint64_t kAllOnes = (std::uint64_t{1} << 40) - 1;
+
+// (-1)^negative * significand * 2^(exponent - 168), significand with its hidden bit at bit 39.
+Real6 Make(bool negative, int exponent, std::uint64_t significand) {
+  std::uint64_t m = (significand & ((std::uint64_t{1} << 39) - 1)) | (negative ? std::uint64_t{1} << 39 : 0);
+  Real6::Bytes b{};
+  b[0] = static_cast<std::uint8_t>(exponent);
+  for (std::size_t i = 1; i <= 5; ++i) {
+    b[i] = static_cast<std::uint8_t>(m & 0xFF);
+    m >>= 8;
+  }
+  return Real6::FromBytes(b);
+}
+
+// 2^k, for k from -128 to 126.
+Real6 Pow2(int k) { return Make(false, k + 129, std::uint64_t{1} << 39); }
+
+// (1 + f * 2^-39) * 2^k: the f-th neighbour above 2^k.
+Real6 Above(int k, std::uint64_t f) { return Make(false, k + 129, (std::uint64_t{1} << 39) + f); }
+
+const Real6 kLargest = Make(false, 255, kAllOnes);
+const Real6 kSmallest = Pow2(-128);
+const Real6 kOne = Real6::FromInt(1);
+const Real6 kTwo = Real6::FromInt(2);
+
+Real6 Value(Real6::Result r) {
+  EXPECT_FALSE(r.overflow);
+  return r.value;
+}
+
+void ExpectOverflow(Real6::Result r) {
+  EXPECT_TRUE(r.overflow);
+  EXPECT_TRUE(r.value.IsZero());
+}
+
+void ExpectPositiveZero(Real6 v) {
+  EXPECT_TRUE(v.IsZero());
+  EXPECT_FALSE(v.IsNegative());
+  EXPECT_EQ(v.ToBytes(), Real6::Bytes{});
+}
+
+}  // namespace
+
+TEST(Real6Bytes, LayoutOfKnownValues) {
+  EXPECT_EQ(kOne.ToBytes(), (Real6::Bytes{0x81, 0, 0, 0, 0, 0}));
+  const Real6 minusTwoAndHalf = Value(Real6::Div(Real6::FromInt(-5), kTwo));
+  EXPECT_EQ(minusTwoAndHalf.ToBytes(), (Real6::Bytes{0x82, 0, 0, 0, 0, 0xA0}));
+  EXPECT_EQ(Real6{}.ToBytes(), Real6::Bytes{});
+  EXPECT_EQ(kLargest.ToBytes(), (Real6::Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_EQ(kSmallest.Negated().ToBytes(), (Real6::Bytes{0x01, 0, 0, 0, 0, 0x80}));
+  EXPECT_EQ(Real6::FromInt(3).ToBytes(), (Real6::Bytes{0x82, 0, 0, 0, 0, 0x40}));
+  EXPECT_EQ(Real6::FromInt(-1).ToBytes(), (Real6::Bytes{0x81, 0, 0, 0, 0, 0x80}));
+}
+
+TEST(Real6Bytes, RoundTripAndZeroExponentMeansZero) {
+  const Real6::Bytes samples[] = {
+      {0x81, 0x01, 0x02, 0x03, 0x04, 0x85}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+      {0x01, 0, 0, 0, 0, 0}, {0x90, 0xAA, 0x55, 0xAA, 0x55, 0x2A}};
+  for (const auto& b : samples) EXPECT_EQ(Real6::FromBytes(b).ToBytes(), b);
+  // Any mantissa or sign bits under a zero exponent still read as (positive) zero.
+  const Real6 z = Real6::FromBytes({0x00, 0x12, 0x34, 0x56, 0x78, 0x9A});
+  ExpectPositiveZero(z);
+  EXPECT_EQ(z, Real6{});
+}
+
+TEST(Real6FromInt, ExactUpTo2To40ThenNearestEven) {
+  struct Case {
+    std::int64_t in;
+    double expected;
+  };
+  const Case cases[] = {
+      {0, 0.0},
+      {1, 1.0},
+      {-7, -7.0},
+      {86399, 86399.0},
+      {(std::int64_t{1} << 40) - 1, 1099511627775.0},
+      {std::int64_t{1} << 40, 1099511627776.0},
+      {(std::int64_t{1} << 40) + 1, 1099511627776.0},  // tie: to the even 2^40
+      {(std::int64_t{1} << 40) + 3, 1099511627780.0},  // tie: to the even 2^40 + 4
+      {(std::int64_t{1} << 40) + 5, 1099511627780.0},
+      {std::numeric_limits<std::int64_t>::max(), 9223372036854775808.0},
+      {std::numeric_limits<std::int64_t>::min(), -9223372036854775808.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Real6::FromInt(c.in).ToDouble(), c.expected) << c.in;
+}
+
+TEST(Real6Arith, RoundsTiesToEven) {
+  // 1 + 2^-40 lies halfway between 1 and its upper neighbour; 1 is even.
+  EXPECT_EQ(Value(Real6::Add(kOne, Pow2(-40))), kOne);
+  // (1 + 2^-39) + 2^-40: halfway, the upper neighbour 1 + 2^-38 is the even one.
+  EXPECT_EQ(Value(Real6::Add(Above(0, 1), Pow2(-40))), Above(0, 2));
+  // A hair above halfway rounds up.
+  EXPECT_EQ(Value(Real6::Add(kOne, Above(-40, 1))), Above(0, 1));
+  // Below 1 the spacing is 2^-40: 1 - 2^-41 is halfway between 1 - 2^-40 (odd) and 1.
+  EXPECT_EQ(Value(Real6::Sub(kOne, Pow2(-41))), kOne);
+  EXPECT_EQ(Value(Real6::Sub(kOne, Above(-41, 1))), Make(false, 128, kAllOnes));
+  // Multiplication: (1 + 2^-20)^2 = 1 + 2^-19 + 2^-40, a tie that goes down to even.
+  EXPECT_EQ(Value(Real6::Mul(Above(0, std::uint64_t{1} << 19), Above(0, std::uint64_t{1} << 19))),
+            Above(0, std::uint64_t{1} << 20));
+  // Division: 1/3 is never a tie; it rounds to nearest.
+  EXPECT_EQ(Value(Real6::Div(kOne, Real6::FromInt(3))).ToDouble(), 0x1.5555555556p-2);
+}
+
+TEST(Real6Arith, CarriesIntoANewExponent) {
+  const Real6 justBelowTwo = Make(false, 129, kAllOnes);  // 2 - 2^-39
+  const Real6 two = Value(Real6::Add(justBelowTwo, Pow2(-40)));  // tie, odd: up
+  EXPECT_EQ(two, kTwo);
+  EXPECT_EQ(two.BiasedExponent(), 130);
+  EXPECT_EQ(Value(Real6::Add(justBelowTwo, justBelowTwo)), Make(false, 130, kAllOnes));
+  EXPECT_EQ(Value(Real6::Mul(justBelowTwo, justBelowTwo)).ToDouble(), 4.0 - 0x1p-37);
+  EXPECT_EQ(Value(Real6::Add(Real6::FromInt(1), Real6::FromInt(1))).BiasedExponent(), 130);
+}
+
+TEST(Real6Arith, CancellationGivesPositiveZero) {
+  const Real6 x = Above(17, 12345);
+  ExpectPositiveZero(Value(Real6::Sub(x, x)));
+  ExpectPositiveZero(Value(Real6::Add(x.Negated(), x)));
+  ExpectPositiveZero(Value(Real6::Sub(x.Negated(), x.Negated())));
+  ExpectPositiveZero(Value(Real6::Mul(x.Negated(), Real6{})));
+  ExpectPositiveZero(Value(Real6::Div(Real6{}, x.Negated())));
+  ExpectPositiveZero(Real6{}.Negated());
+  ExpectPositiveZero(Value(Real6::Sub(Real6{}, Real6{})));
+  // Massive cancellation keeps every bit of the difference.
+  EXPECT_EQ(Value(Real6::Sub(Above(0, 1), kOne)), Pow2(-39));
+  EXPECT_EQ(Value(Real6::Sub(kOne, Make(false, 128, kAllOnes))), Pow2(-40));
+}
+
+TEST(Real6Arith, ZeroOperands) {
+  const Real6 x = Above(-3, 777).Negated();
+  EXPECT_EQ(Value(Real6::Add(x, Real6{})), x);
+  EXPECT_EQ(Value(Real6::Add(Real6{}, x)), x);
+  EXPECT_EQ(Value(Real6::Sub(Real6{}, x)), x.Negated());
+  EXPECT_EQ(Value(Real6::Sub(x, Real6{})), x);
+}
+
+TEST(Real6Range, LargestValueAndOverflow) {
+  EXPECT_EQ(kLargest.ToDouble(), 0x1.fffffffffep126);
+  ExpectOverflow(Real6::Add(kLargest, kLargest));
+  ExpectOverflow(Real6::Sub(kLargest.Negated(), kLargest));
+  ExpectOverflow(Real6::Mul(kLargest, kTwo));
+  ExpectOverflow(Real6::Mul(Pow2(64), Pow2(63)));
+  ExpectOverflow(Real6::Div(kLargest, Pow2(-1)));
+  ExpectOverflow(Real6::Div(Pow2(126), Pow2(-1)));
+  // Half the spacing at the top (2^86) is a tie and rounds up (the largest is odd): overflow.
+  ExpectOverflow(Real6::Add(kLargest, Pow2(86)));
+  // Just under half the spacing rounds back to the largest.
+  EXPECT_EQ(Value(Real6::Add(kLargest, Make(false, 85 + 129, kAllOnes))), kLargest);
+  EXPECT_EQ(Value(Real6::Mul(Pow2(63), Pow2(63))), Pow2(126));
+}
+
+TEST(Real6Range, SmallestValueAndUnderflowToZero) {
+  EXPECT_EQ(kSmallest.ToDouble(), 0x1p-128);
+  EXPECT_EQ(Value(Real6::Mul(Pow2(-64), Pow2(-64))), kSmallest);
+  EXPECT_EQ(Value(Real6::Div(Pow2(-2), Pow2(126))), kSmallest);
+  ExpectPositiveZero(Value(Real6::Div(kSmallest, kTwo)));
+  ExpectPositiveZero(Value(Real6::Mul(kSmallest.Negated(), Pow2(-1))));
+  // (1 - 2^-20)(1 + 2^-20) 2^-128 = 2^-128 (1 - 2^-40) rounds to itself, below 2^-128: zero.
+  ExpectPositiveZero(
+      Value(Real6::Mul(Make(false, 128, kAllOnes << 20 & kAllOnes), Above(-128, std::uint64_t{1} << 19))));
+  // (1 - 2^-21)(1 + 2^-21) 2^-128 = 2^-128 (1 - 2^-42) rounds up to 2^-128 itself.
+  EXPECT_EQ(Value(Real6::Mul(Make(false, 128, kAllOnes << 19 & kAllOnes), Above(-128, std::uint64_t{1} << 18))),
+            kSmallest);
+  // Subtraction landing just below the boundary: 2^-127 - (2^-128 + 2^-167) = 2^-128 - 2^-167.
+  ExpectPositiveZero(Value(Real6::Sub(Pow2(-127), Above(-128, 1))));
+  EXPECT_EQ(Value(Real6::Sub(Pow2(-126), Above(-127, 1))), Make(false, 1, kAllOnes - 1));
+  EXPECT_EQ(Value(Real6::Sub(Above(-128, 1), kSmallest)), Real6{});
+}
+
+TEST(Real6Arith, DivisionByZeroIsOverflow) {
+  ExpectOverflow(Real6::Div(kOne, Real6{}));
+  ExpectOverflow(Real6::Div(Real6{}, Real6{}));
+  ExpectOverflow(Real6::Div(kLargest.Negated(), Real6{}));
+}
+
+TEST(Real6Arith, SignsOfProductsAndQuotients) {
+  const Real6 a = Real6::FromInt(-6);
+  const Real6 b = Real6::FromInt(4);
+  EXPECT_EQ(Value(Real6::Mul(a, b)).ToDouble(), -24.0);
+  EXPECT_EQ(Value(Real6::Mul(a, a)).ToDouble(), 36.0);
+  EXPECT_EQ(Value(Real6::Div(a, b)).ToDouble(), -1.5);
+  EXPECT_EQ(Value(Real6::Div(a, a)).ToDouble(), 1.0);
+  EXPECT_EQ(Value(Real6::Add(a, b)).ToDouble(), -2.0);
+  EXPECT_EQ(Value(Real6::Sub(b, a)).ToDouble(), 10.0);
+  EXPECT_EQ(Value(Real6::Sub(a, b)).ToDouble(), -10.0);
+}
+
+TEST(Real6Compare, TotalOrderWithSignedValues) {
+  const std::vector<Real6> ascending = {kLargest.Negated(), Real6::FromInt(-2), Make(true, 128, kAllOnes),
+                                        kSmallest.Negated(), Real6{}, kSmallest, Above(-128, 1),
+                                        Make(false, 128, kAllOnes), kOne, Above(0, 1), kTwo, kLargest};
+  for (std::size_t i = 0; i < ascending.size(); ++i) {
+    for (std::size_t j = 0; j < ascending.size(); ++j) {
+      const Real6 a = ascending[i];
+      const Real6 b = ascending[j];
+      EXPECT_EQ(a < b, i < j) << i << " " << j;
+      EXPECT_EQ(a == b, i == j) << i << " " << j;
+      EXPECT_EQ(a <= b, i <= j);
+      EXPECT_EQ(a > b, i > j);
+      EXPECT_EQ(a >= b, i >= j);
+    }
+  }
+}
+
+TEST(Real6Unary, NegatedMagnitudeWholePart) {
+  const Real6 x = Value(Real6::Div(Real6::FromInt(-5), kTwo));
+  EXPECT_EQ(x.Negated().ToDouble(), 2.5);
+  EXPECT_EQ(x.Magnitude().ToDouble(), 2.5);
+  EXPECT_EQ(x.Negated().Magnitude().ToDouble(), 2.5);
+  EXPECT_TRUE(x.IsNegative());
+  ExpectPositiveZero(Real6{}.Magnitude());
+
+  struct Case {
+    Real6 in;
+    double whole;
+  };
+  const Case cases[] = {
+      {x, -2.0},
+      {x.Negated(), 2.0},
+      {Make(false, 128, kAllOnes), 0.0},
+      {Make(true, 128, kAllOnes), 0.0},
+      {kOne, 1.0},
+      {Make(false, 129, kAllOnes), 1.0},
+      {Make(false, 167, kAllOnes), 549755813887.0},  // 2^39 - 0.5
+      {Make(false, 168, kAllOnes), 1099511627775.0},
+      {kLargest, 0x1.fffffffffep126},
+      {kSmallest, 0.0},
+      {Real6{}, 0.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.in.WholePart().ToDouble(), c.whole) << c.in.ToDouble();
+    if (c.whole == 0.0) ExpectPositiveZero(c.in.WholePart());
+  }
+}
+
+TEST(Real6Arithmetic, OverflowIsSticky) {
+  toolkit::Real6Arithmetic arith;
+  const Real6 y = arith.Add(kOne, kTwo);
+  EXPECT_EQ(y.ToDouble(), 3.0);
+  EXPECT_FALSE(arith.overflowed());
+  EXPECT_TRUE(arith.Div(y, Real6{}).IsZero());
+  EXPECT_TRUE(arith.overflowed());
+  EXPECT_EQ(arith.Mul(y, y).ToDouble(), 9.0);
+  EXPECT_TRUE(arith.overflowed());
+}
