@@ -1,0 +1,316 @@
+#include "solver/equation_parser.h"
+
+#include <string>
+#include <string_view>
+
+#include "toolkit/line_editor.h"
+#include "toolkit/text.h"
+#include "toolkit/text_to_real6.h"
+
+namespace solver {
+
+using toolkit::CountedString;
+using toolkit::IntText;
+using toolkit::Real6;
+using toolkit::RowBuffer;
+using toolkit::Session;
+
+namespace {
+
+constexpr char kEndMark = '\0';  // replaces the "=" so that the left-hand side ends there
+
+void WriteLine(Session& session, std::string_view text) {
+  session.console.Write(text);
+  session.console.WriteLineEnd();
+}
+
+// The stops for states that the row checks exclude: they cannot be reached by any input.
+[[noreturn]] void InternalStop(Session& session, std::string_view message) {
+  toolkit::Beep(session);
+  WriteLine(session, message);
+  session.ReleaseBlocks();
+  toolkit::EndProgram(0);
+}
+
+// A to Z and the Nordic capitals Ä (142), Å (143), Ö (153).
+bool IsNameLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || c == 142 || c == 143 || c == 153; }
+
+bool IsAllowed(unsigned char c) {
+  return IsNameLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == '=';
+}
+
+std::string Message(std::string_view a, long long number, std::string_view b) {
+  std::string text(a);
+  text += IntText(number).view();
+  text += b;
+  return text;
+}
+
+}  // namespace
+
+void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHandSides) {
+  for (int r = 1; r <= kMaxEquations; ++r) {
+    for (int c = 1; c <= kMaxVariables; ++c) coefficients[r][c] = Real6();
+    rightHandSides[r] = Real6();
+  }
+}
+
+std::int16_t FindInRow(const CountedString& text, const RowBuffer& row, std::int16_t length) {
+  const int n = static_cast<int>(text.size());
+  if (n == 0) return 0;
+  for (int i = 1; i <= length - n + 1; ++i) {
+    bool match = true;
+    for (int k = 0; k < n && match; ++k) {
+      match = row.At(i + k) == text[static_cast<std::size_t>(k)];
+    }
+    if (match) return static_cast<std::int16_t>(i);
+  }
+  return 0;
+}
+
+CountedString OSARVIFN(Session& session, const RowBuffer& row, int first, int last) {
+  const int held = static_cast<int>(row.chars.size()) - 1;  // positions the buffer really has
+  if (last < first || first < 1 || last > kRowBufferCapacity || last > held) {
+    InternalStop(session, "Program error in OSARVIFN");
+  }
+  const int count = last - first + 1;
+  const int kept = count > static_cast<int>(CountedString::kMaxLength)
+                       ? static_cast<int>(CountedString::kMaxLength)
+                       : count;
+  return CountedString(std::string_view(row.chars).substr(static_cast<std::size_t>(first),
+                                                          static_cast<std::size_t>(kept)));
+}
+
+void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_t length,
+                             bool& ok) {
+  ok = false;
+  int equals = 0;
+  for (int i = 1; i <= length; ++i) {
+    const unsigned char c = row.At(i);
+    if (!IsAllowed(c)) {
+      std::string text = "ILLEGAL CHARACTER ";
+      text += static_cast<char>(c);
+      WriteLine(session, text);
+      return;
+    }
+    if (c == '=') ++equals;
+  }
+  if (equals != 1) {
+    WriteLine(session, "MISSIGN OR MULTIPLE EQUAL TO (=) SIGN");
+    return;
+  }
+  const std::int16_t p = FindInRow("=", row, length);
+  if (p == length) {
+    WriteLine(session, "RIGHT-HAND SIDE MISSING");
+    return;
+  }
+  if (p == 1) {
+    WriteLine(session, "LEFT-HAND SIDE MISSING");
+    return;
+  }
+  ok = true;
+}
+
+void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
+                        RowCoefficients& rowCoefficients, RowNames& rowNames,
+                        std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
+  ok = false;
+  termCount = 0;
+  int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
+
+  const int e = FindInRow("=", row, length);
+  if (e < 1) InternalStop(session, "PROGRAM FAILURE");  // the character check guarantees one
+  const CountedString rightText = OSARVIFN(session, row, e + 1, length);
+  bool converted = false;
+  toolkit::TextToReal6(rightText, rightHandSide, converted);
+  if (!converted) {
+    WriteLine(session, "ILLEGAL REAL VALUE " + rightText.str());
+    return;
+  }
+
+  row.chars[static_cast<std::size_t>(e)] = kEndMark;
+  for (;;) {
+    if (termCount + 1 > kMaxRowTerms) {
+      WriteLine(session, Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
+      return;
+    }
+    int t = 0;
+    for (int i = s + 1; i <= e && t == 0; ++i) {
+      const unsigned char c = row.At(i);
+      if (c == '+' || c == '-' || c == kEndMark) t = i;
+    }
+    if (t == 0) InternalStop(session, "PROGRAM FAILURE");
+
+    int n = 0;
+    for (int i = s + 1; i <= t && n == 0; ++i) {
+      if (IsNameLetter(row.At(i))) n = i;
+    }
+    if (n == 0) {
+      WriteLine(session, "MISSING VARIABLE NAME");
+      return;
+    }
+
+    CountedString coefficientText = s + 1 < n ? OSARVIFN(session, row, s + 1, n - 1) : "1.0";
+    if (s > 0) coefficientText = CountedString(std::string(1, row.chars[static_cast<std::size_t>(s)])) + coefficientText.view();
+    Real6 coefficient;
+    toolkit::TextToReal6(coefficientText, coefficient, converted);
+    if (!converted) {
+      WriteLine(session, "ILLEGAL REAL VALUE " + coefficientText.str());
+      return;
+    }
+    rowCoefficients[termCount + 1] = coefficient;
+
+    const CountedString name = OSARVIFN(session, row, n, t - 1);
+    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
+      WriteLine(session, Message(name.str() + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
+      return;
+    }
+    rowNames[termCount + 1] = name;
+    ++termCount;
+
+    if (row.At(t) == kEndMark) break;
+    s = t;
+  }
+  ok = true;
+}
+
+void CheckDuplicateNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
+                         bool& ok) {
+  ok = true;
+  for (int i = 1; i <= termCount - 1; ++i) {
+    for (int j = i + 1; j <= termCount; ++j) {
+      if (rowNames[i] == rowNames[j]) {
+        WriteLine(session, "DUPLICATE " + rowNames[i].str());
+        ok = false;
+        return;
+      }
+    }
+  }
+}
+
+void CheckReservedNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
+                        bool& ok) {
+  ok = true;
+  for (int i = 1; i <= termCount; ++i) {
+    for (const char* reserved : kReservedNames) {
+      if (rowNames[i].view() == reserved) {
+        WriteLine(session, "String " + rowNames[i].str() + " is reserved");
+        ok = false;
+        return;
+      }
+    }
+  }
+}
+
+namespace {
+
+// The column of name among variables 1..count, 0 if it is not there.
+int FindVariable(const VariableNames& names, int count, const CountedString& name) {
+  for (int j = 1; j <= count; ++j) {
+    if (names[j] == name) return j;
+  }
+  return 0;
+}
+
+void RefuseEquationNumber(Session& session) {
+  WriteLine(session, Message("MORE THAN ", kMaxEquations, " EQUATIONS"));
+}
+
+}  // namespace
+
+void EnterRowIntoProblem(Session& session, std::int16_t equation, std::int16_t termCount,
+                         const RowCoefficients& rowCoefficients, const RowNames& rowNames,
+                         std::int16_t& variableCount, CoefficientTable& coefficients,
+                         VariableNames& variableNames, bool& ok) {
+  ok = false;
+  if (equation < 1 || equation > kMaxEquations) {
+    RefuseEquationNumber(session);
+    return;
+  }
+  // First count the new names, so that a refused row changes nothing; the names of one row
+  // are distinct (CheckDuplicateNames), so every unknown name is one new variable.
+  int newNames = 0;
+  for (int k = 1; k <= termCount; ++k) {
+    if (FindVariable(variableNames, variableCount, rowNames[k]) == 0) ++newNames;
+  }
+  if (variableCount + newNames > kMaxVariables) {
+    WriteLine(session, Message("ERROR: MORE THAN ", kMaxVariables, " VARIABLES IN THE PROBLEM"));
+    return;
+  }
+  for (int k = 1; k <= termCount; ++k) {
+    int j = FindVariable(variableNames, variableCount, rowNames[k]);
+    if (j == 0) {
+      ++variableCount;
+      j = variableCount;
+      variableNames[j] = rowNames[k];
+    }
+    coefficients[equation][j] = rowCoefficients[k];
+  }
+  ok = true;
+}
+
+void ReadEquations(Session& session, const toolkit::RowReaderProfile& profile,
+                   toolkit::RowSource& source, bool inputFromFile, std::int16_t& equationCount,
+                   CoefficientTable& coefficients, RightHandSides& rightHandSides,
+                   VariableNames& variableNames, RowCoefficients& rowCoefficients,
+                   RowNames& rowNames, CountedString& headerComment, bool& failed) {
+  equationCount = 0;
+  std::int16_t variableCount = 0;
+  toolkit::RowBuffer row;
+  for (;;) {
+    failed = false;
+    std::int16_t length = 0;
+    bool atEnd = false;
+    bool readFailed = false;
+    toolkit::ReadSourceRow(session, profile, source, inputFromFile,
+                           static_cast<std::int16_t>(equationCount + 1), row, length,
+                           &headerComment, atEnd, readFailed);
+    if (atEnd) {
+      if (variableCount != equationCount) {
+        toolkit::Beep(session);
+        failed = true;
+        WriteLine(session, Message("THE NUMBER OF EQUATIONS ", equationCount,
+                                   Message(" AND VARIABLES ", variableCount, " IS NOT THE SAME")));
+      }
+      return;
+    }
+    if (readFailed) {
+      failed = true;
+      return;
+    }
+    // The tables hold 30 equations: a further row can never be entered, at the keyboard no
+    // more than from a file, so the reading ends here in both cases.
+    if (equationCount >= kMaxEquations) {
+      RefuseEquationNumber(session);
+      toolkit::Beep(session);
+      failed = true;
+      return;
+    }
+
+    bool ok = false;
+    std::int16_t termCount = 0;
+    Real6 rightHandSide;
+    CheckEquationCharacters(session, row, length, ok);
+    if (ok) {
+      ParseEquationTerms(session, row, length, rowCoefficients, rowNames, termCount,
+                         rightHandSide, ok);
+    }
+    if (ok) CheckDuplicateNames(session, rowNames, termCount, ok);
+    if (ok) CheckReservedNames(session, rowNames, termCount, ok);
+    if (ok) {
+      EnterRowIntoProblem(session, static_cast<std::int16_t>(equationCount + 1), termCount,
+                          rowCoefficients, rowNames, variableCount, coefficients, variableNames,
+                          ok);
+    }
+    if (!ok) {
+      toolkit::Beep(session);
+      failed = true;
+      if (inputFromFile) return;
+      continue;  // the same row number is asked for again
+    }
+    ++equationCount;
+    rightHandSides[equationCount] = rightHandSide;
+  }
+}
+
+}  // namespace solver
