@@ -1,0 +1,204 @@
+#include "toolkit/number_printing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "toolkit/text.h"
+
+namespace toolkit {
+
+namespace {
+
+// A decimal number as its significant digits: value = digits * 10^(intCount - digits.size()),
+// so the digit at index i stands at the place 10^(intCount - 1 - i). Zero has no digits.
+struct DecimalDigits {
+  bool negative = false;
+  std::string digits;
+  int intCount = 0;
+
+  int LeadingPlace() const { return intCount - 1; }
+  // The digit at a decimal place (10^place), 0 outside the digits held.
+  char DigitAt(int place) const {
+    const int index = intCount - 1 - place;
+    if (index < 0 || index >= static_cast<int>(digits.size())) return '0';
+    return digits[static_cast<std::size_t>(index)];
+  }
+};
+
+// The exact value of a Real6 as significant digits (every Real6 has a finite expansion).
+DecimalDigits ExactDigits(Real6 v) {
+  DecimalDigits d;
+  d.negative = v.IsNegative();
+  if (v.IsZero()) return d;
+  const std::string text = v.ExactDecimal();
+  std::size_t pos = (!text.empty() && text[0] == '-') ? 1 : 0;
+  const std::size_t point = text.find('.', pos);
+  const std::string whole = text.substr(pos, point == std::string::npos ? std::string::npos : point - pos);
+  const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+  std::string all = whole + fraction;
+  int intCount = static_cast<int>(whole.size());
+  std::size_t lead = 0;
+  while (lead < all.size() && all[lead] == '0') ++lead;
+  intCount -= static_cast<int>(lead);
+  all.erase(0, lead);
+  while (!all.empty() && all.back() == '0') all.pop_back();
+  d.digits = all;
+  d.intCount = all.empty() ? 0 : intCount;
+  return d;
+}
+
+// Rounds once so that no digit below the place 10^lowest remains; a dropped part of half a unit
+// or more rounds away from zero. A carry out of the first digit adds a digit in front.
+void RoundAtPlace(DecimalDigits& d, int lowest) {
+  if (d.digits.empty()) return;
+  const int keep = d.intCount - lowest;  // digits at places >= lowest
+  if (keep >= static_cast<int>(d.digits.size())) return;
+  if (keep < 0) {  // below a tenth of a unit of the lowest place kept: rounds to zero
+    d.digits.clear();
+    d.intCount = 0;
+    return;
+  }
+  const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
+  d.digits.resize(static_cast<std::size_t>(keep));
+  if (up) {
+    int i = keep - 1;
+    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') {
+      d.digits[static_cast<std::size_t>(i)] = '0';
+      --i;
+    }
+    if (i >= 0) {
+      ++d.digits[static_cast<std::size_t>(i)];
+    } else {
+      d.digits.insert(d.digits.begin(), '1');
+      ++d.intCount;
+    }
+  }
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  if (d.digits.empty()) d.intCount = 0;
+}
+
+constexpr int kSignificantDigits = 11;
+
+// The Real6 nearest to a finite positive long double (0 below the smallest Real6, the largest
+// Real6 above it): the long double's 64-bit significand rounded to 40 bits, ties to even.
+Real6 NearestReal6(long double x) {
+  if (!(x > 0.0L)) return Real6();
+  int exponent = 0;
+  const long double fraction = std::frexp(x, &exponent);  // x = fraction * 2^exponent, [0.5, 1)
+  std::uint64_t bits = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+  std::uint64_t significand = bits >> 24;
+  const std::uint64_t rest = bits & 0xFFFFFFu;
+  if (rest > 0x800000u || (rest == 0x800000u && (significand & 1u) != 0)) ++significand;
+  if (significand >> 40) {
+    significand >>= 1;
+    ++exponent;
+  }
+  // value = significand * 2^(exponent - 40) = 1.m * 2^(exponent - 1)
+  const int biased = exponent - 1 + 129;
+  if (biased < 1) return Real6();
+  Real6::Bytes bytes{};
+  if (biased > 255) {
+    bytes = {255, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+    return Real6::FromBytes(bytes);
+  }
+  bytes[0] = static_cast<std::uint8_t>(biased);
+  const std::uint64_t mantissa = significand & ((std::uint64_t{1} << 39) - 1);
+  for (int i = 0; i < 5; ++i) bytes[static_cast<std::size_t>(1 + i)] = static_cast<std::uint8_t>(mantissa >> (8 * i));
+  return Real6::FromBytes(bytes);
+}
+
+}  // namespace
+
+CountedString FixedForm(Real6 v, int w, int d) {
+  const int decimals = std::max(d, 0);
+  DecimalDigits digits = ExactDigits(v);
+  if (!digits.digits.empty()) {
+    const int lowest = std::max(-std::min(decimals, kSignificantDigits),
+                                digits.LeadingPlace() - (kSignificantDigits - 1));
+    RoundAtPlace(digits, lowest);
+  }
+  std::string text;
+  if (v.IsNegative()) text += '-';
+  if (digits.intCount <= 0) {
+    text += '0';
+  } else {
+    for (int place = digits.intCount - 1; place >= 0; --place) text += digits.DigitAt(place);
+  }
+  if (decimals > 0) {
+    text += '.';
+    for (int place = -1; place >= -decimals; --place) text += digits.DigitAt(place);
+  }
+  return PadLeft(CountedString(text), w);
+}
+
+CountedString ExponentForm(Real6 v, int w) {
+  const int significant = std::clamp(w - 6, 2, kSignificantDigits);
+  DecimalDigits digits = ExactDigits(v);
+  int exponent = 0;
+  if (!digits.digits.empty()) {
+    RoundAtPlace(digits, digits.LeadingPlace() - (significant - 1));
+    exponent = digits.LeadingPlace();
+  }
+  std::string text;
+  text += v.IsNegative() ? '-' : ' ';
+  const int lead = digits.digits.empty() ? 0 : digits.LeadingPlace();
+  text += digits.DigitAt(lead);
+  text += '.';
+  for (int i = 1; i < significant; ++i) text += digits.DigitAt(lead - i);
+  text += 'E';
+  text += exponent < 0 ? '-' : '+';
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude < 10) text += '0';
+  text += std::to_string(magnitude);
+  return PadLeft(CountedString(text), w);
+}
+
+std::int16_t CountIntegerDigits(Real6 v) {
+  static const Real6 kTen = Real6::FromInt(10);
+  static const Real6 kOne = Real6::FromInt(1);
+  std::int16_t count = 0;
+  if (v.IsNegative()) {
+    count = 1;
+    v = v.Negated();
+  }
+  do {
+    ++count;
+    v = Real6::Div(v, kTen).value;
+  } while (!(v < kOne));
+  return count;
+}
+
+Real6 RaiseToPower(Real6 x, Real6 y) {
+  if (!(x > Real6())) return Real6();  // x > 0 is the caller's promise; anything else gives 0
+  const long double power = std::exp(static_cast<long double>(y.ToDouble()) *
+                                     std::log(static_cast<long double>(x.ToDouble())));
+  if (std::isinf(power)) return NearestReal6(std::numeric_limits<long double>::max());
+  return NearestReal6(power);
+}
+
+CountedString FormatReal(Real6 v, int w, int d) {
+  static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
+  static const Real6 kZeroLimit = Real6::Constant("1.0E-37");
+  static const Real6 kFactor = Real6::Constant("9.99");
+  const Real6 magnitude = v.Magnitude();
+
+  if (magnitude > kOverflowLimit) {
+    std::string stars(static_cast<std::size_t>(std::max(w, 0)), '*');
+    const int point = w - d;  // counted from 1
+    if (point >= 1 && point <= w) stars[static_cast<std::size_t>(point - 1)] = '.';
+    return CountedString(stars);
+  }
+  if (d > 0) {
+    const Real6 threshold =
+        Real6::Mul(kFactor, RaiseToPower(Real6::FromInt(10), Real6::FromInt(1 - d))).value;
+    if (magnitude > kZeroLimit && magnitude < threshold) return ExponentForm(v, w);
+  }
+  const int count = CountIntegerDigits(v);
+  const int limit = v.IsNegative() ? w - d : w - d - 1;
+  if (count < limit) return FixedForm(v, w, d);
+  return ExponentForm(v, w);
+}
+
+}  // namespace toolkit
