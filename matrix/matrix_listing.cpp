@@ -1,0 +1,89 @@
+#include "matrix/matrix_listing.h"
+
+#include <string>
+
+#include "toolkit/number_printing.h"
+#include "toolkit/questions.h"
+#include "toolkit/text.h"
+
+namespace matrix {
+namespace {
+
+using toolkit::CountedString;
+using toolkit::Real6;
+
+// The destination of one listing: the output file, or the screen.
+class ListingTarget {
+ public:
+  ListingTarget(toolkit::Session& session, platform::TextOutput* output)
+      : session_(session), output_(output) {}
+  bool ToScreen() const { return output_ == nullptr; }
+  void Write(std::string_view text) {
+    if (output_) {
+      output_->Write(text);
+    } else {
+      session_.console.Write(text);
+    }
+  }
+  void LineEnd() {
+    if (output_) {
+      output_->WriteLineEnd();
+    } else {
+      session_.console.WriteLineEnd();
+    }
+  }
+
+ private:
+  toolkit::Session& session_;
+  platform::TextOutput* output_;
+};
+
+}  // namespace
+
+CountedString FormatNumber(Real6 value, int width, int decimals) {
+  static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
+  static const Real6 kSmallLimit = Real6::Constant("0.01");
+  const Real6 magnitude = value.Magnitude();
+  if (magnitude > kOverflowLimit) {
+    std::string stars(static_cast<std::size_t>(width), '*');
+    if (width - decimals >= 1) stars[static_cast<std::size_t>(width - decimals - 1)] = '.';
+    return CountedString(stars);
+  }
+  const int room = value.IsNegative() ? width - decimals : width - decimals - 1;
+  if (magnitude >= kSmallLimit || value.IsZero()) {
+    if (toolkit::CountIntegerDigits(value) < room) return toolkit::FixedForm(value, width, decimals);
+    return toolkit::ExponentForm(value, width);
+  }
+  return toolkit::ExponentForm(value, width);
+}
+
+void ListMatrix(toolkit::Session& session, platform::TextOutput* output, std::int16_t rows,
+                std::int16_t columns, const Matrix& m) {
+  ListingTarget target(session, output);
+  int lineCounter = 0;
+  for (int i = 1; i <= rows; ++i) {
+    if (columns > 6) {
+      target.Write("ROW ");
+      target.Write(toolkit::IntText(i).view());
+      target.LineEnd();
+    }
+    for (int j = 1; j <= columns; ++j) {
+      target.Write(" ");
+      target.Write(FormatNumber(m.At(i, j), kFieldWidth, kFieldDecimals).view());
+      if (j % 6 == 0) {
+        target.LineEnd();
+        ++lineCounter;
+      }
+    }
+    if (columns % 6 != 0) {
+      target.LineEnd();
+      ++lineCounter;
+    }
+    if (target.ToScreen() && lineCounter > 10) {
+      toolkit::PressToContinue(session);
+      lineCounter = 0;
+    }
+  }
+}
+
+}  // namespace matrix

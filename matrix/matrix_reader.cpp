@@ -1,0 +1,157 @@
+#include "matrix/matrix_reader.h"
+
+#include <string>
+
+#include "matrix/number_syntax.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/questions.h"
+#include "toolkit/text.h"
+
+namespace matrix {
+namespace {
+
+using toolkit::CountedString;
+using toolkit::Session;
+
+void WriteLine(Session& session, std::string_view text) {
+  session.console.Write(text);
+  session.console.WriteLineEnd();
+}
+
+bool IsSeparator(char c) { return c == ' ' || c == ','; }
+
+// A single-line box of code page 437 characters around the text.
+void WriteBox(Session& session, std::string_view text) {
+  const std::string edge(text.size(), '\xC4');
+  WriteLine(session, "\xDA" + edge + "\xBF");
+  WriteLine(session, "\xB3" + std::string(text) + "\xB3");
+  WriteLine(session, "\xC0" + edge + "\xD9");
+}
+
+}  // namespace
+
+toolkit::RowReaderProfile MatrixRowProfile() { return toolkit::PraxenRowProfile(ShowMatrixHelp); }
+
+void SplitItems(Session& session, bool inputFromFile, std::string_view combinedRow,
+                int& itemCount, ItemTable& items, bool& ok) {
+  itemCount = 0;
+  ok = true;
+  const std::size_t end = combinedRow.size();  // the end marker stands here
+  std::size_t i = 0;
+  while (true) {
+    while (i < end && IsSeparator(combinedRow[i])) ++i;
+    if (i == end) return;
+    if (itemCount == kMaxItems) {
+      WriteLine(session, "OVER " + toolkit::IntText(kMaxItems).str() + " ITEMS ON A ROW");
+      ok = false;
+      return;
+    }
+    const std::size_t start = i;
+    while (i < end && !IsSeparator(combinedRow[i])) ++i;
+    items[static_cast<std::size_t>(itemCount)] = CountedString(combinedRow.substr(start, i - start));
+    ++itemCount;
+    if (i == end) return;
+    if (i > end) ReportProgramFailure(session, inputFromFile);  // the scan passed the marker
+  }
+}
+
+void ConvertItems(Session& session, int itemCount, const ItemTable& items, RowValues& values,
+                  bool& readFailed) {
+  readFailed = false;
+  for (int k = 0; k < itemCount; ++k) {
+    std::string item = items[static_cast<std::size_t>(k)].str();
+    if (!item.empty() && item[0] == '.') item.insert(item.begin(), '0');
+    const ItemConversion converted = ConvertNumber(item);
+    if (!converted.ok) {
+      WriteLine(session, "ERROR IN VALUE");
+      WriteLine(session, item);
+      WriteLine(session, std::string(static_cast<std::size_t>(converted.errorPosition - 1), ' ') + "^");
+      readFailed = true;
+      return;
+    }
+    values[static_cast<std::size_t>(k)] = converted.value;
+  }
+}
+
+void ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m, bool& readFailed) {
+  Session& session = reader.session;
+  m.rows = 0;
+  m.columns = 0;
+  readFailed = false;
+  while (true) {
+    std::int16_t length = 0;
+    bool atEnd = false;
+    toolkit::ReadSourceRow(session, reader.profile, reader.source, inputFromFile,
+                           static_cast<std::int16_t>(m.rows + 1), reader.row, length, nullptr,
+                           atEnd, readFailed);
+    if (atEnd) return;
+    if (readFailed) return;
+
+    const std::string_view combined =
+        std::string_view(reader.row.chars).substr(1, static_cast<std::size_t>(length));
+    int itemCount = 0;
+    bool split = false;
+    SplitItems(session, inputFromFile, combined, itemCount, reader.items, split);
+    if (!split) {
+      if (!inputFromFile) continue;
+      readFailed = true;
+      return;
+    }
+    ConvertItems(session, itemCount, reader.items, reader.values, readFailed);
+    if (readFailed) {
+      toolkit::Beep(session);
+      if (!inputFromFile) continue;
+      return;
+    }
+    if (m.rows == 0) m.columns = static_cast<std::int16_t>(itemCount);
+    if (m.rows == kMaxRows) {
+      WriteLine(session, "MAXIMUM NUMBER " + toolkit::IntText(kMaxRows).str() + " OF ROWS EXCEEDED");
+      toolkit::Beep(session);
+      readFailed = true;
+      return;
+    }
+    if (itemCount != m.columns) {
+      toolkit::Beep(session);
+      WriteLine(session, "EXACTLY " + toolkit::IntText(m.columns).str() +
+                             " ELEMENTS EXPECTED ON ROW " + toolkit::IntText(m.rows + 1).str());
+      if (!inputFromFile) continue;
+      readFailed = true;
+      return;
+    }
+    ++m.rows;
+    for (int j = 1; j <= itemCount; ++j) {
+      m.elements.At(m.rows, j) = reader.values[static_cast<std::size_t>(j - 1)];
+    }
+  }
+}
+
+void ShowMatrixHelp(Session& session) {
+  session.console.SetTextColor(toolkit::kHelpColor);
+  for (std::string_view line : {
+           "This program multiplies two matrixes. To give your matrix, enter it one row at",
+           "time. Now enter e.g.",
+           "  100 20 4.5",
+           "    or",
+           "  100,20,4.5",
+           "A row can be continued by using an & or a * at the end. E.g.",
+           "  100 &",
+           "   20 4.5",
+       }) {
+    WriteLine(session, line);
+  }
+  WriteBox(session, " Write END (alone) to end a matrix ");
+  WriteLine(session,
+            "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc");
+  WriteLine(session, "For more help apply PRAXEN ? or see the documentation.");
+  session.console.SetTextColor(toolkit::kNormalColor);
+}
+
+void ReportProgramFailure(Session& session, bool inputFromFile) {
+  WriteLine(session, "PROGRAM FAILURE");
+  WriteLine(session, "PLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR");
+  (void)inputFromFile;  // the input file is closed when the run's state is dropped
+  toolkit::Beep(session);
+  toolkit::EndProgram(0);
+}
+
+}  // namespace matrix

@@ -1,0 +1,57 @@
+// The matrix reader: one matrix, row by row, from the keyboard or the input file, until an END
+// row; the items of a row split at blanks and commas and converted to Real6.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "matrix/matrix.h"
+#include "toolkit/counted_string.h"
+#include "toolkit/real6.h"
+#include "toolkit/row_reader.h"
+#include "toolkit/session.h"
+
+namespace matrix {
+
+inline constexpr int kMaxItems = 25;
+inline constexpr int kRowCapacity = 1024;
+
+using ItemTable = std::array<toolkit::CountedString, kMaxItems>;
+using RowValues = std::array<toolkit::Real6, kMaxItems>;
+
+// The row reader's settings in praxen, with ShowMatrixHelp as the help.
+toolkit::RowReaderProfile MatrixRowProfile();
+
+// What the reader works with: the row source (input file, its name, RowRecall), the program's
+// scratch blocks and a row buffer of its own.
+struct MatrixReader {
+  toolkit::Session& session;
+  toolkit::RowReaderProfile profile;
+  toolkit::RowSource& source;
+  ItemTable& items;
+  RowValues& values;
+  toolkit::RowBuffer row;
+};
+
+// Reads one matrix into m (its counts set to 0 first). On return the rows read so far are
+// stored, also after a failure (readFailed).
+void ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m, bool& readFailed);
+
+// Cuts the combined row into items at blanks and commas. More than 25 items: "OVER 25 ITEMS ON
+// A ROW" and ok false (no beep).
+void SplitItems(toolkit::Session& session, bool inputFromFile, std::string_view combinedRow,
+                int& itemCount, ItemTable& items, bool& ok);
+
+// Converts the items; at the first refused one writes "ERROR IN VALUE", the item and a caret
+// under the first character not accepted, and sets readFailed (the caller beeps).
+void ConvertItems(toolkit::Session& session, int itemCount, const ItemTable& items,
+                  RowValues& values, bool& readFailed);
+
+// The help for a row ("?" at a row prompt).
+void ShowMatrixHelp(toolkit::Session& session);
+
+// The internal failure stop: message, beep, end of the run (exit code 0).
+[[noreturn]] void ReportProgramFailure(toolkit::Session& session, bool inputFromFile);
+
+}  // namespace matrix

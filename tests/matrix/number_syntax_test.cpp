@@ -1,0 +1,156 @@
+// The number syntax of matrix items: accepted items with their values, refused items with the
+// position of the caret, and the error display of ConvertItems.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "matrix/matrix_reader.h"
+#include "matrix/number_syntax.h"
+#include "platform/clock.h"
+#include "platform/file_printer.h"
+#include "platform/screen_model.h"
+#include "toolkit/real6.h"
+#include "toolkit/session.h"
+
+namespace {
+
+using matrix::ConvertNumber;
+using toolkit::Real6;
+
+struct Accepted {
+  const char* item;
+  const char* value;  // decimal text of the expected value; nearest Real6
+};
+
+TEST(NumberSyntax, AcceptedItemsGiveTheNearestReal6) {
+  const Accepted cases[] = {
+      {"100", "100"},
+      {"0.5", "0.5"},          // the item .5 after the added "0"
+      {"-.5", "-0.5"},         // a sign in front: no "0" is added, still accepted
+      {"5.", "5"},
+      {"+5", "5"},
+      {"-0", "0"},
+      {"0.", "0"},             // the item "." after the added "0"
+      {"0.1", "0.1"},
+      {"-2.5E+3", "-2500"},
+      {"1E38", "1E38"},
+      {"1.7E38", "1.7E38"},
+      {"1E-38", "1E-38"},
+      {"1E-40", "0"},          // too small for Real6: 0
+      {"1E-63", "0"},
+      {"0E63", "0"},
+      {"0.0000001E45", "1E38"},
+      {"123456789012345678901234567890E-20", "1234567890.1234567890123456789"},
+      {"000000000001.5000000000000", "1.5"},
+      {"1E$10", "1E16"},        // "$" and hexadecimal exponent digits
+      {"1E-$A", "1E-10"},
+      {"1E+$0F", "1E15"},
+      {"1E$1F", "1E31"},
+      {"2E0000005", "200000"},
+      {"3.14159265358979", "3.14159265358979"},
+  };
+  for (const Accepted& c : cases) {
+    const matrix::ItemConversion got = ConvertNumber(c.item);
+    ASSERT_TRUE(got.ok) << c.item << " refused at " << got.errorPosition;
+    EXPECT_EQ(got.value, Real6::Constant(c.value)) << c.item << " gave " << got.value.ExactDecimal();
+  }
+}
+
+TEST(NumberSyntax, ValuesAreCorrectlyRoundedAtTheMidpoint) {
+  // 1 + 2^-40 lies halfway between 1 and the next Real6: ties to even give 1; a little more
+  // rounds up.
+  const matrix::ItemConversion half = ConvertNumber("1.0000000000009094947017729282379150390625");
+  ASSERT_TRUE(half.ok);
+  EXPECT_EQ(half.value, Real6::FromInt(1));
+  const matrix::ItemConversion above = ConvertNumber("1.00000000000090949470177292823791503906251");
+  ASSERT_TRUE(above.ok);
+  EXPECT_GT(above.value, Real6::FromInt(1));
+}
+
+struct Refused {
+  std::string item;
+  int caret;
+};
+
+TEST(NumberSyntax, RefusedItemsReportTheFirstCharacterNotAccepted) {
+  const Refused cases[] = {
+      {"0.5X", 4},     // the item .5X after the added "0": caret under the X
+      {"1.2.3", 4},    // the second point
+      {"5E", 3},       // ends too early: just after the item
+      {"5E+", 4},
+      {"-", 2},
+      {"+", 2},
+      {"2E38", 5},     // beyond the range of Real6: just after the item
+      {"1.71E38", 8},
+      {"1E64", 5},     // exponent beyond 63
+      {"1E-64", 6},
+      {"1E$40", 6},    // hexadecimal 64
+      {"1E999", 6},
+      {"1E$", 4},
+      {"1E$G", 4},
+      {"1E+$", 5},
+      {"1\t2", 2},     // a tab is not a separator
+      {"X", 1},
+      {"E5", 1},
+      {"END", 1},
+      {"--1", 2},
+      {"1-", 2},
+      {"1E5.5", 4},
+      {"1E5X", 4},
+      {"1e5", 2},      // items arrive upper-cased; a lower-case e is not the exponent letter
+      {"1D5", 2},
+      {"$10", 1},
+  };
+  for (const Refused& c : cases) {
+    const matrix::ItemConversion got = ConvertNumber(c.item);
+    EXPECT_FALSE(got.ok) << c.item;
+    EXPECT_EQ(got.errorPosition, c.caret) << c.item;
+  }
+}
+
+class ConvertItemsTest : public ::testing::Test {
+ protected:
+  platform::ScreenModel screen;
+  platform::SystemClock clock;
+  platform::FilePrinter printer{0x90, "/dev/null"};
+  toolkit::Session session{screen, clock, printer, Real6(), false, {}};
+  matrix::ItemTable items;
+  matrix::RowValues values;
+  bool readFailed = false;
+
+  void Convert(std::initializer_list<const char*> texts) {
+    int count = 0;
+    for (const char* t : texts) items[static_cast<std::size_t>(count++)] = t;
+    matrix::ConvertItems(session, count, items, values, readFailed);
+  }
+};
+
+TEST_F(ConvertItemsTest, ItemsBeginningWithAPointGetALeadingZero) {
+  Convert({".5", "-.5", "7"});
+  EXPECT_FALSE(readFailed);
+  EXPECT_EQ(values[0], Real6::Constant("0.5"));
+  EXPECT_EQ(values[1], Real6::Constant("-0.5"));
+  EXPECT_EQ(values[2], Real6::FromInt(7));
+  EXPECT_EQ(screen.Transcript(), "");
+}
+
+TEST_F(ConvertItemsTest, TheFirstRefusedItemIsShownWithACaretAndStopsTheConversion) {
+  Convert({"1", ".5X", "Y"});
+  EXPECT_TRUE(readFailed);
+  EXPECT_EQ(screen.Transcript(), "ERROR IN VALUE\n0.5X\n   ^\n");
+  EXPECT_EQ(screen.BellCount(), 0);  // the reader beeps after the display
+}
+
+TEST_F(ConvertItemsTest, AnOutOfRangeItemHasTheCaretJustAfterIt) {
+  Convert({"2E38"});
+  EXPECT_TRUE(readFailed);
+  EXPECT_EQ(screen.Transcript(), "ERROR IN VALUE\n2E38\n    ^\n");
+}
+
+TEST_F(ConvertItemsTest, ASuccessfulConversionClearsTheFlag) {
+  readFailed = true;
+  Convert({"1", "2"});
+  EXPECT_FALSE(readFailed);
+}
+
+}  // namespace
