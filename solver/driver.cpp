@@ -1,0 +1,316 @@
+#include "solver/driver.h"
+
+#include <string>
+
+#include "platform/devices.h"
+#include "solver/equation_parser.h"
+#include "solver/help_texts.h"
+#include "solver/io_error.h"
+#include "solver/io_selection.h"
+#include "solver/report.h"
+#include "solver/solve_system.h"
+#include "toolkit/banner.h"
+#include "toolkit/clock.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/questions.h"
+#include "toolkit/text.h"
+
+namespace solver {
+
+using toolkit::CountedString;
+
+namespace {
+
+constexpr const char* kTitle = "ZOLTA";
+constexpr const char* kVersion = "1.1";
+constexpr const char* kReleaseDate = "24-Mar-90";
+constexpr int kWindowTop = 4;
+constexpr int kWindowBottom = 24;
+constexpr int kTooSmallExitCode = 1;
+
+void WriteLines(platform::Console& console, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    console.Write(line);
+    console.WriteLineEnd();
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  for (const std::string& arg : args) {
+    std::string word;
+    for (char c : arg) {
+      if (static_cast<unsigned char>(c) <= 32) {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    if (!word.empty()) words.push_back(word);
+  }
+  return words;
+}
+
+toolkit::RowReaderProfile ZoltaRowProfile() {
+  return toolkit::RowReaderProfile{
+      .capacity = kRowBufferCapacity,
+      .dropAllBlanks = true,
+      .nordicLetters = true,
+      .jointText = "",
+      .captureHeader = true,
+      .helpRoutine = EquationHelp,
+      .helpRestartsRow = true,
+      .beepOnFileErrors = false,
+  };
+}
+
+Driver::Driver(platform::Host& host)
+    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), false, {}} {
+  session_.releaseBlocks = [this] { ReleaseBlocks(); };
+}
+
+bool Driver::BlocksReserved() const {
+  return storage_.coefficientTable || storage_.rightHandSides || storage_.variableNames ||
+         storage_.rowCoefficients || storage_.rowNames || storage_.solution ||
+         storage_.residuals || storage_.rowRecall;
+}
+
+int Driver::Run(const std::vector<std::string>& args) {
+  session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
+  state_.startTime = session_.startTime;
+  try {
+    const std::vector<std::string> words = CommandWords(args);
+    if (!words.empty()) {
+      // Answered in the screen as the program found it.
+      if (words.size() == 1 && words[0] == "?") {
+        toolkit::ShowBanner(session_, kTitle, kVersion, kReleaseDate);
+        WriteLines(host_.console, UsageLines());
+        WriteLines(host_.console, InformationLines());
+      } else {
+        WriteLines(host_.console, UsageLines());
+      }
+      return 0;
+    }
+    if (!host_.console.EnterScreenMode()) return kTooSmallExitCode;
+    RunDialogue();
+    return 0;
+  } catch (const toolkit::ProgramExit& exit) {
+    ReleaseBlocks();  // already done on the ways out that require it; harmless twice
+    return exit.exitCode;
+  }
+}
+
+void Driver::StartScreen() {
+  platform::Console& console = host_.console;
+  console.SetTextColor(toolkit::kNormalColor);
+  console.SetTextBackground(toolkit::kBackground);
+  console.ClearScreen();
+  toolkit::ShowBanner(session_, kTitle, kVersion, kReleaseDate);
+  console.SetWindow(kWindowTop, kWindowBottom);
+}
+
+void Driver::RunDialogue() {
+  StartScreen();
+  state_.inputFromFile = true;
+  state_.outputToPrinter = false;
+  state_.headerComment.Clear();
+  state_.integerRecall.Clear();
+  state_.inputNameRecall.Clear();
+  state_.outputNameRecall.Clear();
+  host_.console.SetInterruptKey(false);
+  ReserveBlocks();
+  storage_.rowRecall->fill(CountedString());
+  ShowHelpBox(session_);
+
+  for (;;) {
+    const CycleEnd end = RunCycle();
+    if (end == CycleEnd::kEndOfRun) break;
+    if (end == CycleEnd::kNextCycle) host_.console.ClearScreen();
+  }
+  EndOfRun();
+}
+
+void Driver::ReserveBlocks() {
+  const std::int64_t available = host_.largestFreeBlock ? host_.largestFreeBlock() : 0;
+  WriteLine("HEAP AVAILABLE: " + toolkit::IntText(available).str() +
+            ", REQUIRED: " + toolkit::IntText(kRequiredBytes).str());
+  if (available - kHeapReserve < kRequiredBytes) {
+    toolkit::Beep(session_);
+    WriteLine("OUT OF MEMORY");
+    toolkit::EndProgram(0);
+  }
+  storage_.coefficientTable = std::make_unique<CoefficientTable>();
+  storage_.rightHandSides = std::make_unique<RightHandSides>();
+  storage_.variableNames = std::make_unique<VariableNames>();
+  storage_.rowCoefficients = std::make_unique<RowCoefficients>();
+  storage_.rowNames = std::make_unique<RowNames>();
+  storage_.solution = std::make_unique<Solution>();
+  storage_.residuals = std::make_unique<Residuals>();
+  storage_.rowRecall = std::make_unique<toolkit::RowRecall>();
+}
+
+void Driver::ReleaseBlocks() {
+  storage_.rowRecall.reset();
+  storage_.residuals.reset();
+  storage_.solution.reset();
+  storage_.rowNames.reset();
+  storage_.rowCoefficients.reset();
+  storage_.variableNames.reset();
+  storage_.rightHandSides.reset();
+  storage_.coefficientTable.reset();
+}
+
+void Driver::WriteLine(std::string_view text) {
+  host_.console.Write(text);
+  host_.console.WriteLineEnd();
+}
+
+Driver::CycleEnd Driver::RunCycle() {
+  bool ok = false;
+  AskInputSource(session_, state_, ok);
+  if (!ok) {
+    bool again = false;
+    toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'Y', again);
+    return again ? CycleEnd::kNextCycleSameScreen : CycleEnd::kEndOfRun;
+  }
+
+  if (state_.inputFromFile) OpenInput();
+  ClearProblemTables(*storage_.coefficientTable, *storage_.rightHandSides);
+  // Each problem brings its own "!!" header or none, so that a report never shows the header
+  // of an earlier input.
+  state_.headerComment.Clear();
+  toolkit::RowSource source;
+  source.file = state_.inputFile ? &*state_.inputFile : nullptr;
+  source.fileName = state_.inputFileName;
+  source.recall = storage_.rowRecall.get();
+  bool failed = false;
+  ReadEquations(session_, ZoltaRowProfile(), source, state_.inputFromFile, state_.equationCount,
+                *storage_.coefficientTable, *storage_.rightHandSides, *storage_.variableNames,
+                *storage_.rowCoefficients, *storage_.rowNames, state_.headerComment, failed);
+  state_.inputFile.reset();
+
+  if (failed) {
+    if (state_.inputFromFile) WriteLine("ERROR IN THE DATA IN FILE " + state_.inputFileName.str());
+  } else if (state_.equationCount == 0) {
+    toolkit::Beep(session_);
+    WriteLine("NO TASK");
+    return CycleEnd::kEndOfRun;
+  } else {
+    if (!ChooseOutput()) return CycleEnd::kEndOfRun;
+    AskMargin();
+    if (state_.outputToFile) CreateOutput();
+    ReportProblem();
+    CloseOutput();
+  }
+
+  bool again = false;
+  toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'N', again);
+  return again ? CycleEnd::kNextCycle : CycleEnd::kEndOfRun;
+}
+
+void Driver::OpenInput() {
+  platform::IoError error;
+  state_.inputFile = platform::OpenForReading(state_.inputFileName.view(), error);
+  if (!state_.inputFile) StopOnIoError(session_, "OPEN", state_.inputFileName, error);
+}
+
+bool Driver::ChooseOutput() {
+  for (;;) {
+    bool ok = false;
+    AskOutputTarget(session_, state_, state_.inputFromFile, ok);
+    if (ok) return true;
+    bool again = false;
+    toolkit::AskYesNo(session_, "AGAIN (from the output choice)", 'Y', again);
+    if (!again) return false;
+  }
+}
+
+void Driver::AskMargin() {
+  state_.leftMargin = 0;
+  if (!(state_.outputToFile && state_.outputToPrinter)) return;
+  for (;;) {
+    bool help = false;
+    toolkit::AskInteger(session_, "LEFT MARGIN (DEFAULT = 0)", 0, 20, "0", state_.integerRecall,
+                        state_.leftMargin, help);
+    if (!help) return;
+    MarginHelp(session_);
+  }
+}
+
+void Driver::CreateOutput() {
+  platform::IoError error;
+  state_.outputFile = platform::OpenForWriting(state_.outputFileName.view(), host_.console,
+                                               host_.printer, error);
+  if (!state_.outputFile) StopOnIoError(session_, "CREATE", state_.outputFileName, error);
+}
+
+void Driver::ReportProblem() {
+  ReportOutput out(session_, state_);
+  const std::int16_t n = state_.equationCount;
+  WriteEquationListing(out, n, n, *storage_.coefficientTable, *storage_.rightHandSides,
+                       *storage_.variableNames, state_.headerComment);
+  if (out.ToScreen()) toolkit::PressToContinue(session_);
+
+  SolveOutcome outcome = SolveOutcome::NoSolution;
+  SolveSystem(n, *storage_.coefficientTable, *storage_.rightHandSides, *storage_.solution,
+              outcome);
+  switch (outcome) {
+    case SolveOutcome::Solved: {
+      // The residuals are checked first, so that no line of a solution is written whose
+      // inaccuracy cannot be computed.
+      toolkit::Real6 inaccuracy;
+      if (!ComputeInaccuracy(n, *storage_.coefficientTable, *storage_.rightHandSides,
+                             *storage_.solution, *storage_.residuals, inaccuracy)) {
+        ReportOverflow();
+        break;
+      }
+      WriteSolution(out, n, outcome, *storage_.variableNames, *storage_.solution);
+      WriteInaccuracy(out, n, *storage_.coefficientTable, *storage_.rightHandSides,
+                      *storage_.solution, *storage_.residuals);
+      break;
+    }
+    case SolveOutcome::NoEquations:
+      WriteOutputLine(out, "NO TASK");
+      break;
+    case SolveOutcome::NoSolution:
+      WriteSolution(out, n, outcome, *storage_.variableNames, *storage_.solution);
+      break;
+    case SolveOutcome::Overflow:
+      ReportOverflow();
+      break;
+  }
+}
+
+void Driver::ReportOverflow() {
+  ReportOutput out(session_, state_);
+  if (!out.ToScreen()) WriteOutputLine(out, "ARITHMETIC OVERFLOW");
+  toolkit::Beep(session_);
+  WriteLine("ARITHMETIC OVERFLOW");
+}
+
+void Driver::CloseOutput() {
+  if (!state_.outputToFile) return;
+  std::unique_ptr<platform::TextOutput> file = std::move(state_.outputFile);
+  if (!file->Close()) StopOnIoError(session_, "WRITE", state_.outputFileName, file->LastError());
+  if (toolkit::UpperCaseAscii(state_.outputFileName).view() != "PRN") {
+    WriteLine("FILE " + state_.outputFileName.str() + " READY");
+  }
+}
+
+void Driver::EndOfRun() {
+  ReleaseBlocks();
+  host_.console.Write(" ");
+  toolkit::WriteDateLine(session_);
+  host_.console.Write("   ");
+  toolkit::WriteElapsed(session_, session_.startTime);
+}
+
+int RunZolta(platform::Host& host, const std::vector<std::string>& args) {
+  Driver driver(host);
+  return driver.Run(args);
+}
+
+}  // namespace solver

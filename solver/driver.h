@@ -1,0 +1,66 @@
+// The driver of zolta: the command line, the start-up, the problem storage and the dialogue
+// cycle, as a function of the host services it runs on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "solver/problem_tables.h"
+#include "solver/run_state.h"
+#include "toolkit/row_reader.h"
+#include "toolkit/session.h"
+
+namespace solver {
+
+// The free-block figure below which the storage cannot be reserved: the blocks and the reserve.
+inline constexpr std::int64_t kHeapReserve = 8096;
+inline constexpr std::int64_t kMinimumFreeBlock = kRequiredBytes + kHeapReserve;  // 34696
+
+// The parameters of a command tail: its words, separated by characters of code 32 or less.
+std::vector<std::string> CommandWords(const std::vector<std::string>& args);
+
+// zolta's settings of the row reader.
+toolkit::RowReaderProfile ZoltaRowProfile();
+
+class Driver {
+ public:
+  explicit Driver(platform::Host& host);
+
+  // Runs the program with the given arguments (argv without the program name) and returns the
+  // exit code: 0 for every way out of the dialogue, 1 when the terminal is too small, 2 after
+  // the I/O error report.
+  int Run(const std::vector<std::string>& args);
+
+  bool BlocksReserved() const;
+  const RunState& state() const { return state_; }
+
+ private:
+  enum class CycleEnd { kNextCycle, kNextCycleSameScreen, kEndOfRun };
+
+  void RunDialogue();
+  void StartScreen();
+  void ReserveBlocks();
+  void ReleaseBlocks();
+  CycleEnd RunCycle();
+  void OpenInput();
+  bool ChooseOutput();
+  void AskMargin();
+  void CreateOutput();
+  void ReportProblem();
+  void ReportOverflow();
+  void CloseOutput();
+  void WriteLine(std::string_view text);
+  void EndOfRun();
+
+  platform::Host& host_;
+  toolkit::Session session_;
+  RunState state_;
+  ProblemStorage storage_;
+};
+
+// The whole program on a host.
+int RunZolta(platform::Host& host, const std::vector<std::string>& args);
+
+}  // namespace solver

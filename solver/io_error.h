@@ -1,0 +1,25 @@
+// The I/O error report: a failed open, create or write for which the program has no message of
+// its own ends the run with one line naming the operation, the file and the system's error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/text_file.h"
+#include "toolkit/counted_string.h"
+#include "toolkit/session.h"
+
+namespace solver {
+
+inline constexpr int kIoErrorExitCode = 2;
+
+// "I/O ERROR: <operation> <name>: ERROR <n> (<text>)"
+std::string IoErrorText(std::string_view operation, const toolkit::CountedString& name,
+                        const platform::IoError& error);
+
+// Beeps, writes the report on the screen, releases the storage and ends the program (exit 2).
+[[noreturn]] void StopOnIoError(toolkit::Session& session, std::string_view operation,
+                                const toolkit::CountedString& name,
+                                const platform::IoError& error);
+
+}  // namespace solver

@@ -1,0 +1,161 @@
+#include "solver/io_selection.h"
+
+#include <string>
+
+#include "solver/help_texts.h"
+#include "toolkit/file_names.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/questions.h"
+#include "toolkit/text.h"
+
+namespace solver {
+
+using toolkit::CountedString;
+
+namespace {
+
+constexpr std::int16_t kLastColumn = 79;
+
+void WriteLine(toolkit::Session& session, std::string_view text) {
+  session.console.Write(text);
+  session.console.WriteLineEnd();
+}
+
+// One answer through the line editor, asked again after a cancelled abort.
+CountedString ReadAnswer(toolkit::Session& session, const CountedString& prompt,
+                         const CountedString& recall) {
+  CountedString answer;
+  for (;;) {
+    toolkit::EDREADLN(session, prompt, recall, kLastColumn, answer, session.aborted);
+    if (!session.aborted) return answer;
+    toolkit::ConfirmAbort(session, session.startTime, session.aborted);
+  }
+}
+
+// The name as the program keeps it: a device name as typed, any other name as its full path
+// with the letter case as typed (file names are case-sensitive on this host).
+CountedString KeptName(const CountedString& answer) {
+  if (toolkit::IsDeviceName(answer)) return answer;
+  return toolkit::FullPath(answer);
+}
+
+}  // namespace
+
+void AskInputSource(toolkit::Session& session, RunState& state, bool& ok) {
+  bool answer = state.inputFromFile;
+  for (;;) {
+    bool help = false;
+    toolkit::AskYesNoWithHelp(session, "INPUT FROM FILE", state.inputFromFile ? 'Y' : 'N',
+                              answer, help);
+    if (!help) break;
+    InputSourceHelp(session);
+  }
+  state.inputFromFile = answer;
+  if (state.inputFromFile) {
+    AskInputFileName(session, state, ok);
+  } else {
+    ok = true;
+  }
+}
+
+void AskInputFileName(toolkit::Session& session, RunState& state, bool& ok) {
+  CountedString answer;
+  for (;;) {
+    answer = ReadAnswer(session, "INPUT FILE NAME? ", state.inputNameRecall);
+    if (answer.view() == "?") {
+      InputFileNameHelp(session);
+      continue;
+    }
+    state.inputNameRecall = answer;
+    ok = toolkit::CheckFileName(session, answer);
+    const CountedString upper = toolkit::UpperCaseNordic(answer);
+    if (toolkit::IsDeviceName(upper) && upper.view() != "NUL") {
+      WriteLine(session, upper.str() + " IS NOT ACCEPTABLE FOR INPUT");
+      if (upper.view() == "CON") {
+        WriteLine(session, "TO READ FROM THE KEYBOARD, YOU SHOULD HAVE");
+        WriteLine(session, "ANSWERED N(o) TO THE PREVIOUS QUESTION");
+      }
+      ok = false;
+    }
+    if (ok) break;
+    toolkit::Beep(session);
+  }
+  state.inputFileName = KeptName(answer);
+  if (!toolkit::FileExists(state.inputFileName)) {
+    toolkit::Beep(session);
+    WriteLine(session, "FILE " + state.inputFileName.str() + " NOT FOUND");
+    bool browse = false;
+    toolkit::AskYesNo(session, "DIRECTORY", 'N', browse);
+    if (browse) {
+      // The directory browser comes here (pause interval 80, yellow on black, black on green).
+    }
+    ok = false;
+    return;
+  }
+  ok = true;
+}
+
+void AskOutputTarget(toolkit::Session& session, RunState& state, bool ask, bool& ok) {
+  state.outputToFile = false;
+  state.outputToPrinter = false;
+  ok = true;
+  if (!ask) return;
+  AskOutputFileName(session, state, ok);
+  if (ok && !toolkit::IsConsole(state.outputFileName)) {
+    state.outputToFile = true;
+    if (toolkit::LowerCaseAscii(state.outputFileName).view() == "prn") {
+      state.outputToPrinter = true;
+    }
+  }
+}
+
+void AskOutputFileName(toolkit::Session& session, RunState& state, bool& ok) {
+  CountedString answer;
+  for (;;) {
+    const CountedString& recall =
+        state.outputNameRecall.empty() ? state.inputNameRecall : state.outputNameRecall;
+    answer = ReadAnswer(session, "OUTPUT FILE NAME? ", recall);
+    if (answer.view() == "?") {
+      OutputHelp(session);
+      continue;
+    }
+    state.outputNameRecall = answer;
+    if (answer.empty()) answer = "con";
+    const CountedString upper = toolkit::UpperCaseNordic(answer);
+    bool accepted = false;
+    if (upper.view() == "COM") {
+      WriteLine(session, upper.str() + " IS NOT ACCEPTABLE");
+    } else {
+      accepted = toolkit::CheckFileName(session, answer);
+    }
+    if (accepted) break;
+    toolkit::Beep(session);
+  }
+  state.outputFileName = KeptName(answer);
+  const CountedString& name = state.outputFileName;
+  if (toolkit::UpperCaseNordic(name) == toolkit::UpperCaseNordic(state.inputFileName)) {
+    WriteLine(session, "DUPLICATE FILENAME " + name.str());
+    toolkit::Beep(session);
+    ok = false;
+    return;
+  }
+  const bool console = toolkit::IsConsole(name);
+  const bool printer = toolkit::LowerCaseAscii(name).view() == "prn";
+  if (toolkit::FileExists(name) && !console && !printer) {
+    WriteLine(session, "FILE " + name.str() + " ALREADY EXISTS");
+    bool overwrite = false;
+    toolkit::AskYesNo(session, "OVERWRITE", 'N', overwrite);
+    if (!overwrite) {
+      ok = false;
+      return;
+    }
+  }
+  if (console) {
+    WriteLine(session, "OUTPUT DIRECTED TO SCREEN");
+  } else if (printer) {
+    WriteLine(session, "OUTPUT DIRECTED TO PRINTER");
+  }
+  ok = true;
+}
+
+}  // namespace solver

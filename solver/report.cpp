@@ -1,0 +1,258 @@
+#include "solver/report.h"
+
+#include <string>
+
+#include "solver/io_error.h"
+#include "toolkit/banner.h"
+#include "toolkit/clock.h"
+#include "toolkit/file_names.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/number_printing.h"
+#include "toolkit/questions.h"
+#include "toolkit/text.h"
+
+namespace solver {
+
+using toolkit::CountedString;
+using toolkit::Real6;
+
+namespace {
+
+constexpr int kBlinkingYellow = toolkit::kNormalColor + 128;
+
+bool IsPrn(const CountedString& name) { return toolkit::UpperCaseAscii(name).view() == "PRN"; }
+
+void PauseOnScreen(ReportOutput& out, int& counter) {
+  if (out.ToScreen() && counter >= kScreenPauseLines) {
+    toolkit::PressToContinue(out.session());
+    counter = 0;
+  }
+}
+
+// A blank and the value in 12 places with 4 decimals.
+std::string ValueField(Real6 value) {
+  return " " + toolkit::FormatReal(value, 12, 4).str();
+}
+
+}  // namespace
+
+void ReportOutput::Write(std::string_view cp437) {
+  if (ToScreen()) {
+    session_.console.Write(cp437);
+  } else {
+    state_.outputFile->Write(cp437);
+  }
+}
+
+void ReportOutput::WriteLineEnd() {
+  if (ToScreen()) {
+    session_.console.WriteLineEnd();
+  } else {
+    state_.outputFile->WriteLineEnd();
+  }
+}
+
+void ReportOutput::TestWriteFailure() {
+  if (!ToScreen() && state_.outputFile->Failed()) StopOnOutputError(*this);
+}
+
+void ReportOutput::CheckUntestedWrite() {
+  if (!ToScreen() && state_.outputFile->Failed()) {
+    StopOnIoError(session_, "WRITE", state_.outputFileName, state_.outputFile->LastError());
+  }
+}
+
+void WriteMargin(ReportOutput& out) {
+  const int margin = out.state().leftMargin;
+  if (margin == 0) return;
+  out.Write(std::string(static_cast<std::size_t>(margin), ' '));
+  out.TestWriteFailure();
+}
+
+void WriteReportHead(ReportOutput& out, const CountedString& headerComment) {
+  toolkit::Session& session = out.session();
+  RunState& state = out.state();
+  if (state.outputToPrinter && toolkit::PrinterNotReady(session)) {
+    toolkit::Beep(session);
+    session.console.Write("PRINTER NOT READY");
+    session.console.WriteLineEnd();
+    toolkit::PressToContinue(session);
+  }
+  WriteMargin(out);
+  std::string first = "ZOLTA for PC compatibles by ";
+  first += toolkit::AuthorName().view();
+  first += ", ";
+  first += toolkit::DateText(session.clock).view();
+  first += " ";
+  first += toolkit::TimeText(session.clock).view();
+  out.Write(first);
+  out.WriteLineEnd();
+  WriteMargin(out);
+  out.Write(toolkit::UpperCaseAscii(state.inputFileName));
+  out.WriteLineEnd();
+  if (!headerComment.empty()) {
+    WriteMargin(out);
+    out.Write(headerComment);
+    out.WriteLineEnd();
+  }
+  out.TestWriteFailure();
+}
+
+void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_t variables,
+                          const CoefficientTable& coefficients,
+                          const RightHandSides& rightHandSides,
+                          const VariableNames& variableNames,
+                          const CountedString& headerComment) {
+  const int n = equations;
+  if (!out.ToScreen()) WriteReportHead(out, headerComment);
+  WriteMargin(out);
+
+  // The names, right-aligned above their columns.
+  for (int i = 1; i <= n; ++i) {
+    out.Write(toolkit::PadLeft(variableNames[i], 13));
+    out.TestWriteFailure();
+    if (i % kValuesPerLine == 0) {
+      out.WriteLineEnd();
+      out.TestWriteFailure();
+      WriteMargin(out);
+    }
+  }
+  if (n % kValuesPerLine != 0) {
+    out.WriteLineEnd();
+    out.CheckUntestedWrite();
+    WriteMargin(out);
+  }
+
+  // The equations; only their coefficient lines count for the screen pauses.
+  int counter = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (variables > kValuesPerLine) {
+      out.Write("ROW " + toolkit::IntText(k).str());
+      out.WriteLineEnd();
+      out.CheckUntestedWrite();
+      WriteMargin(out);
+    }
+    for (int c = 1; c <= n; ++c) {
+      out.Write(ValueField(coefficients[k][c]));
+      if (c % kValuesPerLine == 0) {
+        ++counter;
+        out.WriteLineEnd();
+        out.CheckUntestedWrite();
+        WriteMargin(out);
+      }
+    }
+    if (variables % kValuesPerLine != 0) {
+      ++counter;
+      out.WriteLineEnd();
+      out.CheckUntestedWrite();
+      WriteMargin(out);
+    }
+    PauseOnScreen(out, counter);
+  }
+
+  out.Write("RIGHT-HAND SIDES");
+  out.WriteLineEnd();
+  out.CheckUntestedWrite();
+  WriteMargin(out);
+  for (int k = 1; k <= n; ++k) {
+    out.Write(ValueField(rightHandSides[k]));
+    if (k % kValuesPerLine == 0) {
+      out.WriteLineEnd();
+      out.CheckUntestedWrite();
+      WriteMargin(out);
+    }
+  }
+  if (n % kValuesPerLine != 0) {
+    out.WriteLineEnd();
+    out.CheckUntestedWrite();
+    WriteMargin(out);
+  }
+}
+
+void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
+                   const VariableNames& variableNames, const Solution& solution) {
+  if (outcome == SolveOutcome::NoSolution) {
+    WriteOutputLine(out, "THE SIMULTANEOUS EQUATIONS HAVE NO SOLUTION");
+    return;
+  }
+  WriteOutputLine(out, "THE SOLUTION");
+  int counter = 0;
+  for (int j = 1; j <= n; ++j) {
+    std::string line = toolkit::PadRight(variableNames[j], 11).str();
+    line += "= ";
+    line += toolkit::FormatReal(solution[j], 14, 4).view();
+    WriteMargin(out);
+    out.Write(line);
+    out.WriteLineEnd();
+    out.CheckUntestedWrite();
+    ++counter;
+    PauseOnScreen(out, counter);
+  }
+}
+
+bool ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
+                       const RightHandSides& rightHandSides, const Solution& solution,
+                       Residuals& residuals, Real6& inaccuracy) {
+  toolkit::Real6Arithmetic arithmetic;
+  for (int i = 1; i <= n; ++i) {
+    residuals[i] = Real6();
+    for (int j = 1; j <= n; ++j) {
+      residuals[i] = arithmetic.Add(arithmetic.Mul(coefficients[i][j], solution[j]), residuals[i]);
+    }
+  }
+  Real6 sum;
+  for (int i = 1; i <= n; ++i) {
+    sum = arithmetic.Add(arithmetic.Sub(rightHandSides[i], residuals[i]).Magnitude(), sum);
+  }
+  inaccuracy = sum;
+  return !arithmetic.overflowed();
+}
+
+void WriteInaccuracy(ReportOutput& out, std::int16_t n, const CoefficientTable& coefficients,
+                     const RightHandSides& rightHandSides, const Solution& solution,
+                     Residuals& residuals) {
+  static const Real6 kWarningThreshold = Real6::Constant("0.1");
+  Real6 sum;
+  ComputeInaccuracy(n, coefficients, rightHandSides, solution, residuals, sum);
+  const std::string text = "INACCURACY OF THE SOLUTION = " + toolkit::ExponentForm(sum, 17).str();
+  if (out.ToScreen()) toolkit::PressToContinue(out.session());
+  WriteMargin(out);
+  out.Write(text);
+  if (sum > kWarningThreshold) {
+    if (out.ToScreen()) {
+      platform::Console& console = out.session().console;
+      console.SetTextColor(kBlinkingYellow);
+      console.Write("   WARNING!");
+      console.WriteLineEnd();
+      console.SetTextColor(toolkit::kNormalColor);
+      console.SetTextBackground(toolkit::kBackground);
+      return;
+    }
+    out.Write("   WARNING!");
+  }
+  out.WriteLineEnd();
+  out.CheckUntestedWrite();
+}
+
+void WriteOutputLine(ReportOutput& out, std::string_view text) {
+  out.Write(text);
+  out.WriteLineEnd();
+  out.CheckUntestedWrite();
+}
+
+void StopOnOutputError(ReportOutput& out) {
+  toolkit::Session& session = out.session();
+  const CountedString& name = out.state().outputFileName;
+  if (session.console.Column() != 1) session.console.WriteLineEnd();
+  toolkit::Beep(session);
+  if (IsPrn(name)) {
+    session.console.Write("PRINTER NOT ACCESSIBLE");
+  } else {
+    session.console.Write("ACCESS TO " + name.str() + " DENIED BY MS-DOS");
+  }
+  session.console.WriteLineEnd();
+  session.ReleaseBlocks();
+  toolkit::EndProgram(0);
+}
+
+}  // namespace solver

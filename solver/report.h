@@ -1,0 +1,79 @@
+// The solution report of zolta: the head, the equation listing, the solution and its
+// inaccuracy, written to the output (the screen, or the open output file or device), with the
+// left margin in a file and pauses on the screen.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "solver/problem_tables.h"
+#include "solver/run_state.h"
+#include "toolkit/counted_string.h"
+#include "toolkit/real6.h"
+#include "toolkit/session.h"
+
+namespace solver {
+
+inline constexpr int kValuesPerLine = 6;
+inline constexpr int kScreenPauseLines = 10;
+
+// Where the report lines go: the screen unless the run state says file output, in which case
+// state.outputFile must be open.
+class ReportOutput {
+ public:
+  ReportOutput(toolkit::Session& session, RunState& state) : session_(session), state_(state) {}
+
+  bool ToScreen() const { return !state_.outputToFile || !state_.outputFile; }
+  void Write(std::string_view cp437);
+  void WriteLineEnd();
+  // The test for a write failure: a failed write so far ends the program (StopOnOutputError).
+  void TestWriteFailure();
+  // After a write the report does not test: a failure ends the program with the I/O error
+  // report.
+  void CheckUntestedWrite();
+
+  toolkit::Session& session() { return session_; }
+  RunState& state() { return state_; }
+
+ private:
+  toolkit::Session& session_;
+  RunState& state_;
+};
+
+// LeftMargin blanks, then the test for a write failure; nothing when the margin is 0.
+void WriteMargin(ReportOutput& out);
+
+// The two or three head lines (file output only), after the printer readiness test.
+void WriteReportHead(ReportOutput& out, const toolkit::CountedString& headerComment);
+
+// The head (file output only), the names row, the coefficient rows and the right-hand sides.
+void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_t variables,
+                          const CoefficientTable& coefficients,
+                          const RightHandSides& rightHandSides,
+                          const VariableNames& variableNames,
+                          const toolkit::CountedString& headerComment);
+
+// "THE SOLUTION" and one line per variable, or the no-solution line.
+void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
+                   const VariableNames& variableNames, const Solution& solution);
+
+// The residuals and their sum of magnitudes. False when a value left the range of Real6 (the
+// residuals and the sum are then not meaningful).
+bool ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
+                       const RightHandSides& rightHandSides, const Solution& solution,
+                       Residuals& residuals, toolkit::Real6& inaccuracy);
+
+// Computes the residuals and writes the inaccuracy line, with the warning above 0.1. The caller
+// has made sure that ComputeInaccuracy succeeds.
+void WriteInaccuracy(ReportOutput& out, std::int16_t n, const CoefficientTable& coefficients,
+                     const RightHandSides& rightHandSides, const Solution& solution,
+                     Residuals& residuals);
+
+// A line of the driver's own to the output ("NO TASK"), taking the margin already written.
+void WriteOutputLine(ReportOutput& out, std::string_view text);
+
+// Reports a failed write to the output on the screen, releases the storage and ends the
+// program with exit code 0.
+[[noreturn]] void StopOnOutputError(ReportOutput& out);
+
+}  // namespace solver
