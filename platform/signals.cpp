@@ -1,0 +1,137 @@
+#include "platform/signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
+
+// Everything the handlers need, as plain values (no allocation, no locks).
+struct RestoreRecord {
+  termios found{};
+  int inputFd = -1;
+  int outputFd = -1;
+  volatile sig_atomic_t armed = 0;
+  volatile sig_atomic_t screenMode = 0;
+  volatile sig_atomic_t row = 1;
+  volatile sig_atomic_t column = 1;
+  bool handlersInstalled = false;
+  bool atexitRegistered = false;
+};
+
+RestoreRecord& Record() {
+  static RestoreRecord record;
+  return record;
+}
+
+// A tiny buffer for building the reset sequence without the library.
+struct Buffer {
+  char bytes[96];
+  int size = 0;
+  void Add(const char* text) {
+    while (*text != '\0' && size < static_cast<int>(sizeof bytes)) bytes[size++] = *text++;
+  }
+  void AddNumber(int value) {
+    char digits[12];
+    int n = 0;
+    if (value <= 0) value = 1;
+    while (value > 0 && n < 11) {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+    while (n > 0 && size < static_cast<int>(sizeof bytes)) bytes[size++] = digits[--n];
+  }
+};
+
+void WriteAll(int fd, const char* bytes, int size) {
+  while (size > 0) {
+    const ssize_t done = write(fd, bytes, static_cast<size_t>(size));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += done;
+    size -= static_cast<int>(done);
+  }
+}
+
+void OnSignal(int signalNumber) {
+  const int savedErrno = errno;
+  RestoreTerminal();
+  errno = savedErrno;
+  // The default action, once this handler returns (the signal is blocked until then).
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void AtExit() { RestoreTerminal(); }
+
+void InstallHandlers() {
+  for (const int signalNumber : kSignals) {
+    struct sigaction old {};
+    sigaction(signalNumber, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup stays ignored
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kSignals) sigaddset(&action.sa_mask, other);
+    action.sa_flags = 0;
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+void ArmTerminalRestore(int inputFd, int outputFd, const termios& found) {
+  RestoreRecord& record = Record();
+  record.armed = 0;
+  record.found = found;
+  record.inputFd = inputFd;
+  record.outputFd = outputFd;
+  record.screenMode = 0;
+  record.row = 1;
+  record.column = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  record.armed = 1;
+  if (!record.handlersInstalled) {
+    InstallHandlers();
+    record.handlersInstalled = true;
+  }
+  if (!record.atexitRegistered) {
+    std::atexit(AtExit);
+    record.atexitRegistered = true;
+  }
+}
+
+void NoteTerminalScreen(bool screenMode, int row, int column) {
+  RestoreRecord& record = Record();
+  record.row = row;
+  record.column = column;
+  record.screenMode = screenMode ? 1 : 0;
+}
+
+void RestoreTerminal() {
+  RestoreRecord& record = Record();
+  if (record.armed == 0) return;
+  record.armed = 0;
+  if (record.screenMode != 0) {
+    Buffer reset;
+    // Whole-screen scroll region (this homes the cursor), plain colours, the terminal's own
+    // cursor shape, a visible cursor; then the cursor below the last row written.
+    reset.Add("\x1b[r\x1b[0m\x1b[0 q\x1b[?25h\x1b[");
+    reset.AddNumber(record.row);
+    reset.Add(";1H");
+    if (record.column > 1) reset.Add("\r\n");
+    WriteAll(record.outputFd, reset.bytes, reset.size);
+    record.screenMode = 0;
+  }
+  tcsetattr(record.inputFd, TCSANOW, &record.found);
+}
+
+}  // namespace platform
