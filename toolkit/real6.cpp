@@ -2,10 +2,12 @@
 // enough of it, with the bits shifted out kept as a sticky bit), round once to 40 bits, pack.
 #include "toolkit/real6.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace toolkit {
@@ -26,6 +28,127 @@ constexpr std::uint64_t ShiftRightJam(std::uint64_t x, int n) {
   if (n >= 64) return x != 0 ? 1 : 0;
   return (x >> n) | ((x & ((std::uint64_t{1} << n) - 1)) != 0 ? 1 : 0);
 }
+
+// A non-negative big integer, 32-bit limbs from the least significant, for the exact decimal
+// conversions (never on the arithmetic paths).
+class BigNat {
+ public:
+  explicit BigNat(std::uint64_t v = 0) {
+    while (v != 0) {
+      limbs_.push_back(static_cast<std::uint32_t>(v));
+      v >>= 32;
+    }
+  }
+
+  bool IsZero() const { return limbs_.empty(); }
+
+  int BitLength() const {
+    if (limbs_.empty()) return 0;
+    return static_cast<int>(32 * (limbs_.size() - 1)) + 32 - std::countl_zero(limbs_.back());
+  }
+
+  // *this = *this * factor + addend
+  void MulAdd(std::uint32_t factor, std::uint32_t addend) {
+    std::uint64_t carry = addend;
+    for (auto& limb : limbs_) {
+      const std::uint64_t t = static_cast<std::uint64_t>(limb) * factor + carry;
+      limb = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    Trim();
+  }
+
+  // Divides by divisor in place and returns the remainder.
+  std::uint32_t DivSmall(std::uint32_t divisor) {
+    std::uint64_t rest = 0;
+    for (std::size_t i = limbs_.size(); i-- > 0;) {
+      const std::uint64_t t = (rest << 32) | limbs_[i];
+      limbs_[i] = static_cast<std::uint32_t>(t / divisor);
+      rest = t % divisor;
+    }
+    Trim();
+    return static_cast<std::uint32_t>(rest);
+  }
+
+  void ShiftLeft(int bits) {
+    if (limbs_.empty() || bits <= 0) return;
+    const auto whole = static_cast<std::size_t>(bits / 32);
+    const int part = bits % 32;
+    std::vector<std::uint32_t> out(whole, 0);
+    std::uint32_t carry = 0;
+    for (const auto limb : limbs_) {
+      out.push_back(part == 0 ? limb : (limb << part) | carry);
+      carry = part == 0 ? 0 : limb >> (32 - part);
+    }
+    if (carry != 0) out.push_back(carry);
+    limbs_ = std::move(out);
+  }
+
+  void ShiftRightOne() {
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+      const std::uint32_t next = i + 1 < limbs_.size() ? limbs_[i + 1] : 0;
+      limbs_[i] = (limbs_[i] >> 1) | (next << 31);
+    }
+    Trim();
+  }
+
+  friend int Compare(const BigNat& a, const BigNat& b) {
+    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
+    for (std::size_t i = a.limbs_.size(); i-- > 0;) {
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    }
+    return 0;
+  }
+
+  // *this -= other, for other <= *this
+  void Subtract(const BigNat& other) {
+    std::int64_t borrow = 0;
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+      std::int64_t t = static_cast<std::int64_t>(limbs_[i]) - borrow -
+                       (i < other.limbs_.size() ? static_cast<std::int64_t>(other.limbs_[i]) : 0);
+      borrow = t < 0 ? 1 : 0;
+      if (t < 0) t += std::int64_t{1} << 32;
+      limbs_[i] = static_cast<std::uint32_t>(t);
+    }
+    Trim();
+  }
+
+  std::string ToDecimal() const {
+    if (limbs_.empty()) return "0";
+    BigNat rest = *this;
+    std::string digits;  // least significant first
+    while (!rest.IsZero()) {
+      std::uint32_t chunk = rest.DivSmall(1000000000u);
+      for (int i = 0; i < 9; ++i) {
+        digits.push_back(static_cast<char>('0' + chunk % 10));
+        chunk /= 10;
+      }
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return std::string(digits.rbegin(), digits.rend());
+  }
+
+ private:
+  void Trim() {
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+  }
+
+  std::vector<std::uint32_t> limbs_;
+};
+
+// 10^n
+BigNat PowerOfTen(long n) {
+  BigNat p(1);
+  for (; n >= 9; n -= 9) p.MulAdd(1000000000u, 0);
+  for (; n > 0; --n) p.MulAdd(10, 0);
+  return p;
+}
+
+// Leading significant digits kept of a decimal text; any non-zero digit beyond them is folded
+// into one extra 1 digit. Every midpoint between neighbouring Real6 values has at most about
+// 135 significant digits, so this never changes which side of a midpoint the text lies on.
+constexpr std::size_t kKeptDigits = 250;
 
 }  // namespace
 
@@ -174,6 +297,130 @@ Real6::Result Real6::Div(Real6 a, Real6 b) {
   const int low = q < (std::uint64_t{1} << 62) ? 1 : 0;  // leading 1 at bit 61: shift up once
   q = (q << low) | (remainder ? 1 : 0);
   return Real6Packer::RoundPack(a.negative_ != b.negative_, a.exponent_ - b.exponent_ + 129 - low, q);
+}
+
+Real6::Parsed Real6::FromDecimal(std::string_view text) {
+  Parsed parsed;
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::string digits;  // significant digits of integer and fraction part, leading zeros dropped
+  long long exponent10 = 0;
+  bool sawDigit = false;
+  bool sawPoint = false;
+  bool droppedNonZero = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      if (sawPoint) return parsed;
+      sawPoint = true;
+      continue;
+    }
+    if (c < '0' || c > '9') break;
+    sawDigit = true;
+    if (digits.empty() && c == '0') {
+      if (sawPoint) --exponent10;
+      continue;
+    }
+    if (digits.size() < kKeptDigits) {
+      digits.push_back(c);
+      if (sawPoint) --exponent10;
+    } else {
+      droppedNonZero = droppedNonZero || c != '0';
+      if (!sawPoint) ++exponent10;
+    }
+  }
+  if (!sawDigit) return parsed;
+  if (i < text.size()) {
+    if (text[i] != 'E' && text[i] != 'e') return parsed;
+    ++i;
+    bool exponentNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponentNegative = text[i++] == '-';
+    if (i == text.size()) return parsed;
+    long long e = 0;
+    for (; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return parsed;
+      e = std::min(e * 10 + (text[i] - '0'), 1000000000LL);  // far beyond the range either way
+    }
+    exponent10 += exponentNegative ? -e : e;
+  }
+  parsed.ok = true;
+  if (digits.empty()) return parsed;  // zero, whatever its sign
+  if (droppedNonZero) {
+    digits.push_back('1');
+    --exponent10;
+  }
+  // The value lies in [10^lead, 10^(lead + 1)).
+  const long long lead = static_cast<long long>(digits.size()) - 1 + exponent10;
+  if (lead >= 39) {  // at least 1E39, beyond the largest (about 1.7E38)
+    parsed.overflow = true;
+    return parsed;
+  }
+  if (lead <= -40) return parsed;  // below 1E-39, which rounds below 2^-128 (about 2.9E-39)
+
+  BigNat numerator;
+  for (const char c : digits) numerator.MulAdd(10, static_cast<std::uint32_t>(c - '0'));
+  BigNat denominator(1);
+  if (exponent10 >= 0) {
+    for (long long k = 0; k < exponent10; ++k) numerator.MulAdd(10, 0);  // exponent10 < 39 here
+  } else {
+    denominator = PowerOfTen(static_cast<long>(-exponent10));
+  }
+  // Scale so that the quotient has 65 or 66 bits, then divide bit by bit; the remainder is the
+  // sticky bit.
+  const int scale = denominator.BitLength() - numerator.BitLength() + 65;
+  if (scale >= 0) {
+    numerator.ShiftLeft(scale);
+  } else {
+    denominator.ShiftLeft(-scale);
+  }
+  BigNat step = denominator;
+  step.ShiftLeft(66);
+  U128 quotient = 0;
+  for (int bit = 66; bit >= 0; --bit) {
+    quotient <<= 1;
+    if (Compare(numerator, step) >= 0) {
+      numerator.Subtract(step);
+      quotient |= 1;
+    }
+    step.ShiftRightOne();
+  }
+  const Result r = Real6Packer::RoundPackWide(negative, quotient, -scale, !numerator.IsZero());
+  parsed.value = r.value;
+  parsed.overflow = r.overflow;
+  return parsed;
+}
+
+Real6 Real6::Constant(std::string_view text) {
+  const Parsed parsed = FromDecimal(text);
+  if (!parsed.ok || parsed.overflow) {
+    std::fprintf(stderr, "bad Real6 constant: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::abort();
+  }
+  return parsed.value;
+}
+
+std::string Real6::ExactDecimal() const {
+  if (exponent_ == 0) return "0";
+  std::string out = negative_ ? "-" : "";
+  const int fractionBits = 168 - exponent_;
+  if (fractionBits <= 0) {
+    BigNat whole(significand_);
+    whole.ShiftLeft(-fractionBits);
+    return out + whole.ToDecimal();
+  }
+  const std::uint64_t whole = fractionBits >= 40 ? 0 : significand_ >> fractionBits;
+  const std::uint64_t fraction =
+      fractionBits >= 40 ? significand_ : significand_ & ((std::uint64_t{1} << fractionBits) - 1);
+  out += std::to_string(whole);
+  if (fraction == 0) return out;
+  // fraction / 2^k = fraction * 5^k / 10^k: the digits of fraction * 5^k, padded to k places.
+  BigNat scaled(fraction);
+  for (int k = 0; k < fractionBits; ++k) scaled.MulAdd(5, 0);
+  std::string digits = scaled.ToDecimal();
+  digits.insert(0, static_cast<std::size_t>(fractionBits) - digits.size(), '0');
+  while (digits.back() == '0') digits.pop_back();
+  return out + "." + digits;
 }
 
 Real6 Real6::Negated() const {
