@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "toolkit/counted_string.h"
@@ -25,6 +26,16 @@ void ShowSelfExplanatory(Session& session);
 void AskInteger(Session& session, const CountedString& question, std::int16_t lower,
                 std::int16_t upper, const CountedString& defaultText, CountedString& integerRecall,
                 std::int16_t& value, bool& helpRequested);
+// The conversion of an integer reply: leading blanks, an optional sign, then decimal digits
+// (magnitude at most 2147483647) or "$" and hexadecimal digits (at most 32 bits), nothing
+// after. errorPosition is 0 on success, else the 1-based position of the first character that
+// cannot be taken (1 for an empty or blank text).
+struct IntegerConversion {
+  std::int64_t value = 0;
+  int errorPosition = 0;
+};
+IntegerConversion ConvertInteger(std::string_view text);
+
 // Returns only when the user cancels (aborted is then false); Esc ends the program.
 void ConfirmAbort(Session& session, Real6 startTime, bool& aborted);
 void PressToContinue(Session& session);

@@ -1,0 +1,157 @@
+#include "platform/stream_console.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// A stream console on two pipes: the script is written and closed before the console reads;
+// the output is collected once the console has gone (and written its unfinished row).
+class StreamRun {
+ public:
+  explicit StreamRun(const std::string& script) {
+    int in[2], out[2];
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(out), 0);
+    EXPECT_EQ(::write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    ::close(in[1]);
+    inFd_ = in[0];
+    outRead_ = out[0];
+    outWrite_ = out[1];
+    console = std::make_unique<StreamConsole>(inFd_, outWrite_);
+  }
+  ~StreamRun() {
+    for (int fd : {inFd_, outRead_, outWrite_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  // Ends the console and gives everything it wrote.
+  std::string Output() {
+    console.reset();
+    ::close(outWrite_);
+    outWrite_ = -1;
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(outRead_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+  }
+  std::vector<int> Keys() {
+    std::vector<int> keys;
+    for (int k = console->ReadKey(); k != kEndOfInput; k = console->ReadKey()) keys.push_back(k);
+    return keys;
+  }
+
+  std::unique_ptr<StreamConsole> console;
+
+ private:
+  int inFd_ = -1, outRead_ = -1, outWrite_ = -1;
+};
+
+TEST(StreamConsole, PrintsEachRowAsItStoodWhenItEnded) {
+  StreamRun run("");
+  StreamConsole& c = *run.console;
+  c.Write("draft text");
+  c.MoveToColumn(1);
+  c.Write("final");
+  EXPECT_EQ(c.Column(), 6);
+  c.Bell();
+  c.WriteLineEnd();
+  c.Write("  indented   ");
+  c.WriteLineEnd();
+  c.WriteLineEnd();
+  c.Write("open ");
+  EXPECT_EQ(run.Output(), "\afinal text\n  indented\n\nopen");
+}
+
+TEST(StreamConsole, Column80EndsTheRow) {
+  StreamRun run("");
+  run.console->Write(std::string(85, 'x'));
+  EXPECT_EQ(run.console->Column(), 6);
+  EXPECT_EQ(run.Output(), std::string(80, 'x') + "\n" + std::string(5, 'x'));
+}
+
+TEST(StreamConsole, OutputIsUtf8WithoutControlSequences) {
+  StreamRun run("");
+  StreamConsole& c = *run.console;
+  c.SetTextColor(11 + 128);
+  c.SetTextBackground(2);
+  c.SetCursorShape({3, 7});
+  EXPECT_EQ(c.GetCursorShape(), (CursorShape{3, 7}));
+  EXPECT_TRUE(c.EnterScreenMode());
+  c.SetWindow(4, 24);
+  c.Write("\x84\xae\xcd\xbc");
+  c.WriteLineEnd();
+  c.Write("gone");
+  c.ClearScreen();
+  EXPECT_EQ(c.Column(), 1);
+  c.Write("kept");
+  EXPECT_EQ(run.Output(), "\xc3\xa4\xc2\xab\xe2\x95\x90\xe2\x95\x9d\nkept");
+}
+
+TEST(StreamConsole, RowsFollowTheWindow) {
+  StreamRun run("");
+  StreamConsole& c = *run.console;
+  EXPECT_EQ(c.Row(), 1);
+  c.SetWindow(4, 5);
+  EXPECT_EQ(c.Row(), 4);
+  for (int i = 0; i < 3; ++i) c.WriteLineEnd();
+  EXPECT_EQ(c.Row(), 5);
+  c.ClearScreen();
+  EXPECT_EQ(c.Row(), 4);
+}
+
+TEST(StreamConsole, LineEndsOfEveryKindAreOneEnter) {
+  StreamRun run("a\rb\nc\r\nd\n\ne");
+  EXPECT_EQ(run.Keys(), (std::vector<int>{'a', 13, 'b', 13, 'c', 13, 'd', 13, 13, 'e'}));
+  EXPECT_EQ(run.console->ReadKey(), kEndOfInput);  // and it stays so
+}
+
+TEST(StreamConsole, KeysAreDecodedAsOnATerminal) {
+  StreamRun run("\x1b[A\x1b[3~\xc3\xa4\x7f\x1bx\x1b");
+  EXPECT_EQ(run.console->ReadKey(), 0);
+  EXPECT_TRUE(run.console->KeyWaiting());
+  EXPECT_EQ(run.console->ReadKey(), scan::kUp);
+  EXPECT_EQ(run.Keys(), (std::vector<int>{0, scan::kDel, 132, 8, 27, 'x', 27}));
+  EXPECT_FALSE(run.console->KeyWaiting());
+}
+
+TEST(StreamConsole, FlushKeyboardDiscardsNothing) {
+  StreamRun run("ab");
+  run.console->FlushKeyboard();
+  EXPECT_EQ(run.Keys(), (std::vector<int>{'a', 'b'}));
+}
+
+TEST(StreamConsole, PlainLineIsEchoedBehindThePromptAndEndsTheRow) {
+  StreamRun run("yes\r\nno\n\nab\x7f" "c\x1b[Dd\nlast");
+  StreamConsole& c = *run.console;
+  c.Write("Q? ");
+  EXPECT_EQ(c.ReadPlainLine(255), "yes");
+  EXPECT_EQ(c.Column(), 1);
+  c.Write("Q? ");
+  EXPECT_EQ(c.ReadPlainLine(1), "n");
+  EXPECT_EQ(c.ReadPlainLine(255), "");
+  EXPECT_EQ(c.ReadPlainLine(255), "acd");  // BackSpace took b back; the arrow is dropped
+  EXPECT_EQ(c.ReadPlainLine(255), "last");
+  EXPECT_FALSE(c.ReadPlainLine(255).has_value());
+  EXPECT_EQ(c.ReadKey(), kEndOfInput);
+  EXPECT_EQ(run.Output(), "Q? yes\nQ? n\n\nacd\nlast\n");
+}
+
+TEST(StreamConsole, EndOfInputAtOnce) {
+  StreamRun run("");
+  EXPECT_FALSE(run.console->ReadPlainLine(80).has_value());
+  EXPECT_EQ(run.console->ReadKey(), kEndOfInput);
+  EXPECT_FALSE(run.console->KeyWaiting());
+  EXPECT_EQ(run.Output(), "");
+}
+
+}  // namespace
+}  // namespace platform

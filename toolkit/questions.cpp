@@ -1,0 +1,273 @@
+// Yes/no and integer questions with "?" help, the abort confirmation, pauses and key reads.
+#include "toolkit/questions.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/console.h"
+#include "toolkit/clock.h"
+#include "toolkit/line_editor.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr std::int16_t kLastColumn = 79;
+constexpr int kEsc = 27;
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+CountedString YesNoPrompt(const CountedString& question, char defaultLetter) {
+  switch (defaultLetter) {
+    case 'Y':
+      return question + " (n,Y)? ";
+    case 'N':
+      return question + " (N,y)? ";
+    default:
+      return question + " (n,y)? ";
+  }
+}
+
+// An empty reply takes the default letter; valid is exactly one letter Y or N, either case.
+std::optional<bool> YesNoReply(CountedString reply, char defaultLetter) {
+  std::string text = reply.str();
+  if (text.empty()) text.assign(1, defaultLetter);
+  text[0] = UpperAscii(text[0]);
+  if (text == "Y") return true;
+  if (text == "N") return false;
+  return std::nullopt;
+}
+
+// Reads one answer through the line editor; an abort request is confirmed or cancelled here.
+// False after a cancelled abort (the caller asks again).
+bool ReadAnswer(Session& session, const CountedString& prompt, const CountedString& recall,
+                CountedString& reply) {
+  EDREADLN(session, prompt, recall, kLastColumn, reply, session.aborted);
+  if (!session.aborted) return true;
+  ConfirmAbort(session, session.startTime, session.aborted);
+  return false;
+}
+
+// The last line of a run that ends as a confirmed abort does, then the end of the program.
+[[noreturn]] void EndRun(Session& session, Real6 startTime) {
+  platform::Console& console = session.console;
+  console.WriteLineEnd();
+  console.Write(" ");
+  WriteDateLine(session);
+  console.Write("   ");
+  WriteElapsed(session, startTime);
+  console.WriteLineEnd();
+  session.ReleaseBlocks();
+  EndProgram(0);
+}
+
+}  // namespace
+
+IntegerConversion ConvertInteger(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && text[i] == ' ') ++i;
+  // An empty or blank reply fails at its first position.
+  if (i == n) return {0, 1};
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const auto failAt = [](std::size_t index) {
+    return IntegerConversion{0, static_cast<int>(index) + 1};
+  };
+  std::int64_t magnitude = 0;
+  if (i < n && text[i] == '$') {
+    ++i;
+    const std::size_t first = i;
+    for (; i < n; ++i) {
+      const char c = UpperAscii(text[i]);
+      int digit;
+      if (c >= '0' && c <= '9') {
+        digit = c - '0';
+      } else if (c >= 'A' && c <= 'F') {
+        digit = c - 'A' + 10;
+      } else {
+        return failAt(i);
+      }
+      magnitude = magnitude * 16 + digit;
+      if (magnitude > 0xFFFFFFFFLL) return failAt(i);
+    }
+    if (i == first) return failAt(i);
+    // Eight hexadecimal digits are the 32 bits of a long integer, sign bit included.
+    const auto bits = static_cast<std::uint32_t>(magnitude);
+    std::int64_t value = bits >= 0x80000000U ? static_cast<std::int64_t>(bits) - 0x100000000LL
+                                             : static_cast<std::int64_t>(bits);
+    if (negative) value = -value;
+    return {value, 0};
+  }
+  const std::size_t first = i;
+  for (; i < n; ++i) {
+    if (text[i] < '0' || text[i] > '9') return failAt(i);
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > 2147483647LL) return failAt(i);
+  }
+  if (i == first) return failAt(i);
+  return {negative ? -magnitude : magnitude, 0};
+}
+
+void WriteHelpLines(Session& session, std::initializer_list<std::string_view> lines) {
+  session.console.SetTextColor(kHelpColor);
+  for (const std::string_view line : lines) {
+    session.console.Write(line);
+    session.console.WriteLineEnd();
+  }
+  session.console.SetTextColor(kNormalColor);
+}
+
+void AskYesNo(Session& session, const CountedString& question, char defaultLetter, bool& answer) {
+  const char letter = UpperAscii(defaultLetter);
+  const CountedString prompt = YesNoPrompt(question, letter);
+  for (;;) {
+    CountedString reply;
+    if (!ReadAnswer(session, prompt, "", reply)) continue;
+    if (reply == "?") {
+      ShowSelfExplanatory(session);
+      continue;
+    }
+    if (const std::optional<bool> yes = YesNoReply(reply, letter)) {
+      answer = *yes;
+      return;
+    }
+    ShowYesNoHint(session, letter);
+  }
+}
+
+void AskYesNoWithHelp(Session& session, const CountedString& question, char defaultLetter,
+                      bool& answer, bool& helpRequested) {
+  helpRequested = false;
+  const char letter = UpperAscii(defaultLetter);
+  const CountedString prompt = YesNoPrompt(question, letter);
+  for (;;) {
+    CountedString reply;
+    if (!ReadAnswer(session, prompt, "", reply)) continue;
+    if (reply == "?") {
+      helpRequested = true;
+      return;
+    }
+    if (const std::optional<bool> yes = YesNoReply(reply, letter)) {
+      answer = *yes;
+      return;
+    }
+    ShowYesNoHint(session, letter);
+  }
+}
+
+void ShowYesNoHint(Session& session, char defaultLetter) {
+  const char letter = UpperAscii(defaultLetter);
+  Beep(session);
+  session.console.Write("Type N or Y or ?");
+  if (letter == 'N' || letter == 'Y') {
+    session.console.Write(" or just press Enter (for the upper-case choice)");
+  }
+  session.console.WriteLineEnd();
+}
+
+void ShowSelfExplanatory(Session& session) {
+  session.console.SetTextColor(kHelpColor);
+  session.console.Write("The item is self-explanatory.");
+  session.console.WriteLineEnd();
+  session.console.SetTextColor(kNormalColor);
+}
+
+void AskInteger(Session& session, const CountedString& question, std::int16_t lower,
+                std::int16_t upper, const CountedString& defaultText, CountedString& integerRecall,
+                std::int16_t& value, bool& helpRequested) {
+  helpRequested = false;
+  const CountedString prompt = question + "? ";
+  platform::Console& console = session.console;
+  for (;;) {
+    CountedString reply;
+    if (!ReadAnswer(session, prompt, integerRecall, reply)) continue;
+    if (reply == "?") {
+      helpRequested = true;
+      return;
+    }
+    if (reply.empty()) reply = defaultText;
+    integerRecall = reply;
+    const IntegerConversion number = ConvertInteger(reply.view());
+    if (number.errorPosition != 0) {
+      // The caret stands under the offending character of the reply behind the prompt.
+      const std::size_t blanks =
+          question.size() + 2 + static_cast<std::size_t>(number.errorPosition - 1);
+      console.Write(std::string(blanks, ' ') + "^");
+      console.WriteLineEnd();
+      Beep(session);
+      console.Write("ERROR IN INTEGER VALUE");
+      console.WriteLineEnd();
+      continue;
+    }
+    if (number.value < lower || number.value > upper) {
+      Beep(session);
+      console.Write("OUT OF BOUNDS");
+      console.WriteLineEnd();
+      continue;
+    }
+    value = static_cast<std::int16_t>(number.value);
+    return;
+  }
+}
+
+void ConfirmAbort(Session& session, Real6 startTime, bool& aborted) {
+  aborted = false;
+  platform::Console& console = session.console;
+  console.WriteLineEnd();
+  console.Write("You requested program abort");
+  console.WriteLineEnd();
+  console.Write("Press ESC to confirm, any other key to cancel");
+  console.WriteLineEnd();
+  FlushKeyboard(session);
+  const int key = console.ReadKey();
+  // The end of the input confirms: no key can cancel any more.
+  if (key == kEsc || key == platform::kEndOfInput) EndRun(session, startTime);
+  if (key == 0) console.ReadKey();  // the scan code of the extended key, discarded
+}
+
+void PressToContinue(Session& session) {
+  FlushKeyboard(session);
+  const CountedString prompt = CountedString("TO CONTINUE: PRESS ") + "\xAE\xCD\xBC";
+  CountedString discarded;
+  EDREADLN(session, prompt, "", kLastColumn, discarded, session.aborted);
+  if (session.aborted) ConfirmAbort(session, session.startTime, session.aborted);
+}
+
+void FlushKeyboard(Session& session) { session.console.FlushKeyboard(); }
+
+void AskYesNoPlain(Session& session, const CountedString& question, char defaultLetter,
+                   bool& answer) {
+  const char letter = UpperAscii(defaultLetter);
+  const CountedString prompt = YesNoPrompt(question, letter);
+  for (;;) {
+    session.console.Write(prompt.view());
+    const CountedString reply = ReadPlainLine(session);
+    if (const std::optional<bool> yes = YesNoReply(reply, letter)) {
+      answer = *yes;
+      return;
+    }
+    Beep(session);
+  }
+}
+
+void EndRunAsAborted(Session& session) { EndRun(session, session.startTime); }
+
+int ReadKey(Session& session) {
+  const int key = session.console.ReadKey();
+  if (key == platform::kEndOfInput) EndRunAsAborted(session);
+  return key;
+}
+
+CountedString ReadPlainLine(Session& session) {
+  std::optional<std::string> line =
+      session.console.ReadPlainLine(static_cast<int>(CountedString::kMaxLength));
+  if (!line) EndRunAsAborted(session);
+  return CountedString(*line);
+}
+
+}  // namespace toolkit
