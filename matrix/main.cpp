@@ -1,0 +1,26 @@
+// praxen, the matrix multiplier: the real host around the program.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "matrix/driver.h"
+#include "platform/clock.h"
+#include "platform/console_factory.h"
+#include "platform/host.h"
+#include "platform/printer.h"
+#include "toolkit/session.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  platform::SystemClock clock;
+  std::unique_ptr<platform::Printer> printer = platform::MakeSystemPrinter();
+  // praxen leaves the interrupt key on outside the line editor: Ctrl-C at a plain line read
+  // ends the program at once, with the terminal given back.
+  std::unique_ptr<platform::Console> console = platform::OpenConsole(true);
+  platform::Host host{*console, clock, *printer, platform::LargestFreeBlock};
+  try {
+    return matrix::RunPraxen(host, args);
+  } catch (const toolkit::ProgramExit& exit) {
+    return exit.exitCode;
+  }
+}
