@@ -1,0 +1,433 @@
+#include "toolkit/questions.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/screen_model.h"
+#include "toolkit/clock.h"
+
+namespace toolkit {
+namespace {
+
+using platform::ScreenModel;
+
+const std::string kUp("\0\x48", 2);
+const std::string kDateLine = " DATE: Sat-24-March-1990 09:05:07   ELAPSED: 00:00:00.00\n";
+const std::string kAbortLines =
+    "You requested program abort\nPress ESC to confirm, any other key to cancel\n";
+const std::string kHintWithEnter =
+    "\aType N or Y or ? or just press Enter (for the upper-case choice)\n";
+
+class FixedClock final : public platform::Clock {
+ public:
+  platform::LocalTime Now() const override { return {1990, 3, 24, 6, 9, 5, 7, 0}; }
+};
+
+class NoPrinter final : public platform::Printer {
+ public:
+  int StatusByte() override { return 0x90; }
+  std::unique_ptr<platform::TextOutput> Open(platform::IoError& error) override {
+    error.number = 5;
+    return nullptr;
+  }
+  void Wait(int) override {}
+};
+
+struct Dialogue {
+  explicit Dialogue(std::string keys) : screen(std::move(keys)) {
+    session.startTime = SecondsSinceMidnight(clock);
+    session.releaseBlocks = [this] {
+      ++releases;
+      transcriptAtRelease = screen.Transcript();
+    };
+  }
+  ScreenModel screen;
+  FixedClock clock;
+  NoPrinter printer;
+  Session session{screen, clock, printer, Real6(), false, {}};
+  int releases = 0;
+  std::string transcriptAtRelease;
+
+  // Runs a dialogue step that must end the program; gives the exit code.
+  template <typename Step>
+  int ExitCodeOf(Step step) {
+    try {
+      step();
+    } catch (const ProgramExit& exit) {
+      return exit.exitCode;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+  }
+  int Count(const std::string& text) const {
+    const std::string t = screen.Transcript();
+    int n = 0;
+    for (auto at = t.find(text); at != std::string::npos; at = t.find(text, at + 1)) ++n;
+    return n;
+  }
+};
+
+// --- Yes/no questions ---
+
+struct YesNoCase {
+  std::string keys;
+  char defaultLetter;
+  bool answer;
+  int hints;
+  int selfExplanatory;
+};
+
+class YesNoAnswers : public ::testing::TestWithParam<YesNoCase> {};
+
+TEST_P(YesNoAnswers, AcceptOneLetterAndRefuseTheRest) {
+  const YesNoCase& c = GetParam();
+  Dialogue d(c.keys);
+  bool answer = !c.answer;
+  AskYesNo(d.session, "DIRECTORY", c.defaultLetter, answer);
+  EXPECT_EQ(answer, c.answer);
+  EXPECT_EQ(d.Count("Type N or Y or ?"), c.hints);
+  EXPECT_EQ(d.Count("The item is self-explanatory."), c.selfExplanatory);
+  EXPECT_EQ(d.screen.BellCount(), c.hints);
+  EXPECT_EQ(d.screen.KeysLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, YesNoAnswers,
+    ::testing::Values(YesNoCase{"y\r", 'N', true, 0, 0}, YesNoCase{"Y\r", 'N', true, 0, 0},
+                      YesNoCase{"n\r", 'Y', false, 0, 0}, YesNoCase{"N\r", 'Y', false, 0, 0},
+                      YesNoCase{"\r", 'Y', true, 0, 0}, YesNoCase{"\r", 'n', false, 0, 0},
+                      YesNoCase{"yes\ry\r", 'N', true, 1, 0}, YesNoCase{" y\ry\r", 'N', true, 1, 0},
+                      YesNoCase{"y \rn\r", 'Y', false, 1, 0}, YesNoCase{"x\rY\r", 'N', true, 1, 0},
+                      YesNoCase{"\r\ry\r", 'X', true, 2, 0}, YesNoCase{"?\ry\r", 'N', true, 0, 1},
+                      YesNoCase{"? \ry\r", 'N', true, 1, 0}, YesNoCase{"??\ry\r", 'N', true, 1, 0}));
+
+TEST(YesNo, PromptShowsTheDefaultInUpperCase) {
+  for (const auto& [letter, prompt] :
+       {std::pair{'Y', "Q (n,Y)?"}, {'y', "Q (n,Y)?"}, {'N', "Q (N,y)?"}, {'x', "Q (n,y)?"}}) {
+    Dialogue d("n\r");
+    bool answer = true;
+    AskYesNo(d.session, "Q", letter, answer);
+    EXPECT_EQ(d.screen.Transcript(), std::string(prompt) + " n\n") << letter;
+  }
+}
+
+TEST(YesNo, HintAndHelpLines) {
+  Dialogue d("maybe\r?\r\r");
+  bool answer = true;
+  AskYesNo(d.session, "AGAIN (from beginning)", 'N', answer);
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(d.screen.Transcript(),
+            "AGAIN (from beginning) (N,y)? maybe\n" + kHintWithEnter +
+                "AGAIN (from beginning) (N,y)? ?\n"
+                "The item is self-explanatory.\n"
+                "AGAIN (from beginning) (N,y)?\n");
+  EXPECT_EQ(d.screen.At(4, 1).color, kHelpColor);
+  EXPECT_EQ(d.screen.At(5, 1).color, kNormalColor);
+  EXPECT_EQ(d.screen.TextColor(), kNormalColor);
+}
+
+TEST(YesNo, HintWithoutEnterSentenceForOtherDefaults) {
+  Dialogue d("");
+  ShowYesNoHint(d.session, 'X');
+  EXPECT_EQ(d.screen.Transcript(), "\aType N or Y or ?\n");
+}
+
+TEST(YesNo, WithHelpReturnsOnALoneQuestionMark) {
+  Dialogue d("?\r");
+  bool answer = true, help = false;
+  AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N', answer, help);
+  EXPECT_TRUE(help);
+  EXPECT_TRUE(answer);  // unchanged
+  EXPECT_EQ(d.Count("self-explanatory"), 0);
+
+  d.screen.AddKeys("? \r\r");
+  AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N', answer, help);
+  EXPECT_FALSE(help);
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(d.Count("Type N or Y"), 1);
+}
+
+// --- The abort confirmation ---
+
+TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode0) {
+  Dialogue d("ab\x03\x1b" "y\r");
+  bool answer = false;
+  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNo(d.session, "DIRECTORY", 'N', answer); }), 0);
+  EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "\n" + kDateLine);
+  EXPECT_EQ(d.releases, 1);
+  // The storage is released after the last line was written.
+  EXPECT_EQ(d.transcriptAtRelease, d.screen.Transcript());
+  EXPECT_FALSE(d.session.aborted);
+}
+
+TEST(Abort, ElapsedTimeCountsFromTheStartTimeGiven) {
+  Dialogue d("\x1b");
+  d.session.aborted = true;
+  const Real6 start = Real6::FromInt(9 * 3600 + 5 * 60 + 7 - 83);
+  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session, start, d.session.aborted); }), 0);
+  EXPECT_NE(d.screen.Transcript().find("   ELAPSED: 00:01:23.00\n"), std::string::npos);
+  EXPECT_FALSE(d.session.aborted);
+}
+
+struct CancelCase {
+  const char* name;
+  std::string cancelKey;
+};
+
+class AbortCancelled : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(AbortCancelled, AsksTheQuestionAgainOnTheNextRow) {
+  Dialogue d("ab\x03" + GetParam().cancelKey + "y\r");
+  bool answer = false;
+  AskYesNo(d.session, "DIRECTORY", 'N', answer);
+  EXPECT_TRUE(answer);
+  EXPECT_FALSE(d.session.aborted);
+  EXPECT_EQ(d.releases, 0);
+  EXPECT_EQ(d.screen.BellCount(), 0);  // the arrow's scan code was taken with it
+  EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "DIRECTORY (N,y)? y\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AbortCancelled,
+                         ::testing::Values(CancelCase{"Letter", "x"}, CancelCase{"Enter", "\r"},
+                                           CancelCase{"CtrlC", "\x03"}, CancelCase{"Arrow", kUp}),
+                         [](const ::testing::TestParamInfo<CancelCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+TEST(Abort, EndOfInputAtTheConfirmationConfirms) {
+  Dialogue d("\x03");
+  bool answer = false;
+  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNo(d.session, "Q", 'N', answer); }), 0);
+  EXPECT_EQ(d.screen.Transcript(), "Q (N,y)?\n" + kAbortLines + "\n" + kDateLine);
+  EXPECT_EQ(d.releases, 1);
+}
+
+TEST(Abort, EndOfInputAtAQuestionEndsTheRunAsAnAbort) {
+  Dialogue d("ye");
+  bool answer = false;
+  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNo(d.session, "Q", 'N', answer); }), 0);
+  EXPECT_EQ(d.screen.Transcript(), "Q (N,y)? ye\n" + kDateLine);
+  EXPECT_EQ(d.releases, 1);
+}
+
+TEST(Abort, WithoutAReleaseHook) {
+  Dialogue d("");
+  d.session.releaseBlocks = nullptr;
+  EXPECT_EQ(d.ExitCodeOf([&] { EndRunAsAborted(d.session); }), 0);
+  EXPECT_EQ(d.screen.Transcript(), "\n" + kDateLine);
+}
+
+// --- Integer question ---
+
+constexpr const char* kMargin = "LEFT MARGIN (DEFAULT = 0)";
+const std::string kMarginPrompt = "LEFT MARGIN (DEFAULT = 0)? ";
+
+enum class Outcome { kValue, kError, kOutOfBounds };
+
+struct IntegerCase {
+  const char* name;
+  std::string reply;
+  Outcome outcome;
+  int valueOrPosition;
+};
+
+class IntegerAnswers : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(IntegerAnswers, GiveTheValueOrTheRightComplaint) {
+  const IntegerCase& c = GetParam();
+  Dialogue d(c.reply + "\r" + "7\r");
+  CountedString recall;
+  std::int16_t value = -1;
+  bool help = true;
+  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_FALSE(help);
+  std::string row = kMarginPrompt + c.reply;
+  row.erase(row.find_last_not_of(' ') + 1);
+  switch (c.outcome) {
+    case Outcome::kValue:
+      EXPECT_EQ(value, c.valueOrPosition);
+      EXPECT_EQ(d.screen.Transcript(), row + "\n");
+      EXPECT_EQ(d.screen.KeysLeft(), 2u);
+      break;
+    case Outcome::kError:
+      EXPECT_EQ(value, 7);
+      EXPECT_EQ(d.screen.Transcript(),
+                row + "\n" + std::string(kMarginPrompt.size() + c.valueOrPosition - 1, ' ') +
+                    "^\n\aERROR IN INTEGER VALUE\n" + kMarginPrompt + "7\n");
+      break;
+    case Outcome::kOutOfBounds:
+      EXPECT_EQ(value, 7);
+      EXPECT_EQ(d.screen.Transcript(), row + "\n\aOUT OF BOUNDS\n" + kMarginPrompt + "7\n");
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IntegerAnswers,
+    ::testing::Values(IntegerCase{"Empty", "", Outcome::kValue, 0},
+                      IntegerCase{"BlankThen5", " 5", Outcome::kValue, 5},
+                      IntegerCase{"Hex14", "$14", Outcome::kValue, 20},
+                      IntegerCase{"MinusZero", "-0", Outcome::kValue, 0},
+                      IntegerCase{"PlusSign", "+12", Outcome::kValue, 12},
+                      IntegerCase{"FiveThenBlank", "5 ", Outcome::kError, 2},
+                      IntegerCase{"TwelveThenA", "12a", Outcome::kError, 3},
+                      IntegerCase{"LoneSign", "-", Outcome::kError, 2},
+                      IntegerCase{"BlanksOnly", "   ", Outcome::kError, 1},
+                      IntegerCase{"ElevenNines", "99999999999", Outcome::kError, 10},
+                      IntegerCase{"TwentyOne", "21", Outcome::kOutOfBounds, 0},
+                      IntegerCase{"Beyond16Bits", "65536", Outcome::kOutOfBounds, 0},
+                      IntegerCase{"Negative", "-1", Outcome::kOutOfBounds, 0},
+                      IntegerCase{"HexAllOnesIsMinusOne", "$FFFFFFFF", Outcome::kOutOfBounds, 0}),
+    [](const ::testing::TestParamInfo<IntegerCase>& p) { return std::string(p.param.name); });
+
+struct ConversionCase {
+  std::string text;
+  std::int64_t value;
+  int errorPosition;
+};
+
+class IntegerConversions : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(IntegerConversions, ValueOrFirstPositionNotTaken) {
+  const ConversionCase& c = GetParam();
+  const IntegerConversion r = ConvertInteger(c.text);
+  EXPECT_EQ(r.errorPosition, c.errorPosition) << '"' << c.text << '"';
+  if (c.errorPosition == 0) {
+    EXPECT_EQ(r.value, c.value) << '"' << c.text << '"';
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IntegerConversions,
+    ::testing::Values(ConversionCase{"", 0, 1}, ConversionCase{"  ", 0, 1},
+                      ConversionCase{"+", 0, 2}, ConversionCase{"  -", 0, 4},
+                      ConversionCase{"  -12", -12, 0}, ConversionCase{"2147483647", 2147483647, 0},
+                      ConversionCase{"-2147483647", -2147483647, 0},
+                      ConversionCase{"2147483648", 0, 10}, ConversionCase{"-2147483648", 0, 11},
+                      ConversionCase{"0000000000012", 12, 0}, ConversionCase{"$", 0, 2},
+                      ConversionCase{"$G", 0, 2}, ConversionCase{"$ff", 255, 0},
+                      ConversionCase{"-$14", -20, 0}, ConversionCase{"$7FFFFFFF", 2147483647, 0},
+                      ConversionCase{"$80000000", -2147483648LL, 0},
+                      ConversionCase{"$000000000001", 1, 0}, ConversionCase{"$100000000", 0, 10},
+                      ConversionCase{"1-", 0, 2}, ConversionCase{"- 1", 0, 2},
+                      ConversionCase{"1$", 0, 2}, ConversionCase{"$$1", 0, 2},
+                      ConversionCase{"12 ", 0, 3}, ConversionCase{"\t1", 0, 1}));
+
+TEST(Integer, RecallIsThePreviousReplyAfterTheDefault) {
+  Dialogue d("\r" + kUp + "\r" + "12\r" + kUp + "\r");
+  CountedString recall = "junk";
+  std::int16_t value = -1;
+  bool help = false;
+  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_EQ(recall.str(), "0");
+  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_EQ(value, 0);
+  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_EQ(recall.str(), "12");
+  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_EQ(value, 12);
+}
+
+TEST(Integer, RefusedReplyBecomesTheRecallToo) {
+  Dialogue d("25\r" + kUp + "\b\r");
+  CountedString recall;
+  std::int16_t value = -1;
+  bool help = false;
+  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_EQ(value, 2);
+}
+
+TEST(Integer, HelpOnlyForALoneQuestionMark) {
+  Dialogue d("?\r");
+  CountedString recall = "3";
+  std::int16_t value = 9;
+  bool help = false;
+  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_TRUE(help);
+  EXPECT_EQ(value, 9);
+  EXPECT_EQ(recall.str(), "3");
+
+  d.screen.AddKeys("? \r4\r");
+  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_FALSE(help);
+  EXPECT_EQ(value, 4);
+  EXPECT_EQ(d.Count("ERROR IN INTEGER VALUE"), 1);
+}
+
+TEST(Integer, CancelledAbortAsksAgain) {
+  Dialogue d("1\x03x5\r");
+  CountedString recall;
+  std::int16_t value = -1;
+  bool help = false;
+  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(d.screen.Transcript(), kMarginPrompt + "1\n" + kAbortLines + kMarginPrompt + "5\n");
+}
+
+// --- Pauses, plain questions, help lines ---
+
+TEST(PressToContinue, DiscardsWhatWasTyped) {
+  Dialogue d("abc\rnext");
+  PressToContinue(d.session);
+  EXPECT_EQ(d.screen.Transcript(), "TO CONTINUE: PRESS \xae\xcd\xbc" "abc\n");
+  EXPECT_EQ(d.screen.KeysLeft(), 4u);
+}
+
+TEST(PressToContinue, CancelledAbortEndsThePause) {
+  Dialogue d("\x03x" "after");
+  PressToContinue(d.session);
+  EXPECT_EQ(d.screen.Transcript(), "TO CONTINUE: PRESS \xae\xcd\xbc\n" + kAbortLines);
+  EXPECT_EQ(d.screen.KeysLeft(), 5u);
+  EXPECT_FALSE(d.session.aborted);
+}
+
+TEST(PlainQuestion, BeepsAndAsksAgainWithoutHintOrHelp) {
+  Dialogue d("maybe\r?\r\r");
+  bool answer = true;
+  AskYesNoPlain(d.session, "OVERWRITE", 'N', answer);
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(d.screen.Transcript(),
+            "OVERWRITE (N,y)? maybe\n\aOVERWRITE (N,y)? ?\n\aOVERWRITE (N,y)?\n");
+}
+
+TEST(PlainQuestion, AcceptsEitherCase) {
+  Dialogue d("y\rN\r");
+  bool answer = false;
+  AskYesNoPlain(d.session, "OVERWRITE", 'N', answer);
+  EXPECT_TRUE(answer);
+  AskYesNoPlain(d.session, "OVERWRITE", 'N', answer);
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(d.screen.BellCount(), 0);
+}
+
+TEST(PlainQuestion, EndOfInputEndsTheRun) {
+  Dialogue d("");
+  bool answer = false;
+  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNoPlain(d.session, "OVERWRITE", 'N', answer); }), 0);
+  EXPECT_EQ(d.screen.Transcript(), "OVERWRITE (N,y)?\n" + kDateLine);
+}
+
+TEST(Reads, KeyAndLineWrappersEndTheRunAtTheEndOfInput) {
+  Dialogue d("k");
+  EXPECT_EQ(ReadKey(d.session), 'k');
+  EXPECT_EQ(d.ExitCodeOf([&] { ReadKey(d.session); }), 0);
+  EXPECT_EQ(d.releases, 1);
+  Dialogue e("line\r");
+  EXPECT_EQ(ReadPlainLine(e.session).str(), "line");
+  EXPECT_EQ(e.ExitCodeOf([&] { ReadPlainLine(e.session); }), 0);
+}
+
+TEST(HelpLines, WrittenInTheHelpColourThenNormalAgain) {
+  Dialogue d("");
+  WriteHelpLines(d.session, {"First line.", "Second."});
+  d.screen.Write("x");
+  EXPECT_EQ(d.screen.Transcript(), "First line.\nSecond.\nx");
+  EXPECT_EQ(d.screen.At(1, 1).color, kHelpColor);
+  EXPECT_EQ(d.screen.At(2, 7).color, kHelpColor);
+  EXPECT_EQ(d.screen.At(3, 1).color, kNormalColor);
+}
+
+}  // namespace
+}  // namespace toolkit
