@@ -119,7 +119,9 @@ class RowReading {
 
       const std::int16_t keyword = MaxInt(PositionOf(line, "LOPPU"), PositionOf(line, "END"));
       if (keyword > 0 && OnlyBlanksBefore(line, keyword)) {
-        length_ = 0;  // a pending continued row is dropped
+        // A pending continued row is dropped: the buffer holds no row.
+        row_.chars.assign(row_.chars.size(), ' ');
+        length_ = 0;
         atEnd_ = true;
         return Outcome::kDone;
       }
