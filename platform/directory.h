@@ -1,0 +1,65 @@
+// Directories on this host for the directory browser: the split of a mask into a directory and
+// a name pattern, the directory search by pattern, and the space of a file system. Paths and
+// names are code page 437 text; the file system is reached through their UTF-8 spelling.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A mask as a full directory path ending with "/" and a name pattern. An empty mask (or a
+// drive alone) is the current directory with the pattern "*.*"; so is a mask ending with a
+// separator, in the directory it names. Nothing is looked up: this is text only.
+struct SplitMaskResult {
+  std::string directory;
+  std::string pattern;
+};
+SplitMaskResult SplitMaskPath(std::string_view mask);
+
+// Whether a name matches a pattern by the DOS rules, letter case ignored: name and pattern are
+// split into a name part and an extension part at their last dot ("." and ".." have no
+// extension), and "*" and "?" stand for any run of characters and for one character within
+// each part; "*.*" matches every name.
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+struct DirectoryEntry {
+  std::string name;        // code page 437, spelled as on disk
+  bool directory = false;
+  bool hidden = false;     // a name beginning with "." other than "." and ".."
+  bool readOnly = false;   // the user may not write it
+};
+
+// The entries of a directory that match a pattern, read one at a time as the system's
+// directory search returns them ("." and ".." first). The directory's components are found
+// without regard to letter case; a directory that is not found has no entries.
+class DirectorySearch {
+ public:
+  DirectorySearch(std::string_view directory, std::string_view pattern);
+  ~DirectorySearch();
+  DirectorySearch(const DirectorySearch&) = delete;
+  DirectorySearch& operator=(const DirectorySearch&) = delete;
+
+  // False when no entry is left.
+  bool Next(DirectoryEntry& entry);
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+  std::string pattern_;
+  int dotEntriesGiven_ = 0;
+};
+
+// The free space (what the user may still take) and the total space in bytes of the file
+// system that holds the directory, or its nearest existing parent, with that file system's
+// mount point; -1 for both sizes when the system cannot tell.
+struct DiskSpace {
+  std::int64_t freeBytes = -1;
+  std::int64_t totalBytes = -1;
+  std::string mountPoint;  // code page 437
+};
+DiskSpace SpaceOf(std::string_view directory);
+
+}  // namespace platform

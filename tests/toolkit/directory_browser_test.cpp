@@ -1,0 +1,324 @@
+#include "toolkit/directory_browser.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/directory.h"
+#include "platform/screen_model.h"
+#include "tests/support/program_run.h"
+
+namespace toolkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FixedClock final : public platform::Clock {
+ public:
+  platform::LocalTime Now() const override { return {}; }
+};
+
+class NoPrinter final : public platform::Printer {
+ public:
+  int StatusByte() override { return 0x90; }
+  std::unique_ptr<platform::TextOutput> Open(platform::IoError& error) override {
+    error.number = 5;
+    return nullptr;
+  }
+  void Wait(int) override {}
+};
+
+constexpr char kPrompt[] = "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The fields of listing rows: 15 columns each, five to a row.
+std::multiset<std::string> Fields(const std::vector<std::string>& rows) {
+  std::multiset<std::string> fields;
+  for (const std::string& row : rows) {
+    for (std::size_t at = 0; at < row.size(); at += 15) {
+      std::string field = row.substr(at, 15);
+      field.erase(field.find_last_not_of(' ') + 1);
+      fields.insert(field);
+    }
+  }
+  return fields;
+}
+
+// Runs the browser in a temporary folder that is the current directory meanwhile.
+struct BrowserFixture : ::testing::Test {
+  testing_support::TempDir temp;
+  fs::path previous = fs::current_path();
+  FixedClock clock;
+  NoPrinter printer;
+
+  BrowserFixture() { fs::current_path(temp.path()); }
+  ~BrowserFixture() override { fs::current_path(previous); }
+
+  std::string Cwd() const { return platform::FullPathOf(""); }
+
+  void Touch(const std::string& name) const { temp.Write(name, "x"); }
+  void Folder(const std::string& name) const { fs::create_directories(temp.path() / name); }
+
+  // The transcript of a browser run with the given lines typed.
+  std::string Browse(const std::string& typed, std::int16_t pause = 80) {
+    platform::ScreenModel screen(typed);
+    Session session{screen, clock, printer, Real6(), false, {}};
+    BrowseDirectory(session, pause, 14, 0, 0, 2);
+    EXPECT_EQ(screen.KeysLeft(), 0u);
+    return screen.Transcript();
+  }
+
+  // The totals line expected for a directory path.
+  static std::string Totals(int files, int directories, const std::string& directory) {
+    const platform::DiskSpace space = platform::SpaceOf(directory);
+    std::string line = std::string(files < 10 ? 3 : files < 100 ? 2 : 1, ' ') +
+                       std::to_string(files) + " files, " + std::to_string(directories) +
+                       " directories";
+    if (space.freeBytes != -1) {
+      line += ", " + std::to_string(space.freeBytes) + " bytes free of " +
+              std::to_string(space.totalBytes) + " on " + space.mountPoint + ":";
+    }
+    return line;
+  }
+};
+
+// One listing: the lines between "Directory using mask" and the totals line.
+struct Listing {
+  std::string heading;
+  std::vector<std::string> rows;
+  std::string totals;
+};
+
+// Splits a transcript of one mask followed by "0" into its parts, checking the dialogue lines.
+Listing OneListing(const std::string& transcript, const std::string& typedMask) {
+  std::vector<std::string> lines = Lines(transcript);
+  Listing listing;
+  EXPECT_GE(lines.size(), 6u) << transcript;
+  if (lines.size() < 6) return listing;
+  EXPECT_EQ(lines[0], kPrompt);
+  std::string echo = "? " + typedMask;
+  echo.erase(echo.find_last_not_of(' ') + 1);
+  EXPECT_EQ(lines[1], echo);
+  EXPECT_EQ(lines[lines.size() - 2], kPrompt);
+  EXPECT_EQ(lines.back(), "? 0");
+  listing.heading = lines[2];
+  listing.totals = lines[lines.size() - 3];
+  listing.rows.assign(lines.begin() + 3, lines.end() - 3);
+  return listing;
+}
+
+TEST_F(BrowserFixture, EmptyMaskListsTheCurrentDirectory) {
+  Touch("a.dat");
+  Touch("b.txt");
+  Folder("sub");
+  const Listing l = OneListing(Browse("\n0\n"), "");
+  EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/*.*");
+  ASSERT_EQ(l.rows.size(), 1u);
+  EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{".d", "..d", "a.dat", "b.txt", "subd"}));
+  EXPECT_EQ(l.totals, Totals(2, 3, Cwd() + "/"));
+}
+
+TEST_F(BrowserFixture, PromptColoursAndTheEndOnZero) {
+  platform::ScreenModel screen("  0  \n");
+  Session session{screen, clock, printer, Real6(), false, {}};
+  BrowseDirectory(session, 80, 14, 0, 0, 2);
+  EXPECT_EQ(screen.Transcript(), std::string(kPrompt) + "\n?   0\n");
+  const std::string row = screen.RowText(1);
+  const std::size_t hint = row.find("Enter 0 ");
+  ASSERT_NE(hint, std::string::npos);
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const auto cell = screen.At(1, static_cast<int>(i) + 1);
+    const bool inHint = i >= hint && i < hint + 8;
+    EXPECT_EQ(cell.color, inHint ? 0 : 14) << i;
+    EXPECT_EQ(cell.background, inHint ? 2 : 0) << i;
+  }
+  EXPECT_EQ(screen.TextColor(), 14);
+  EXPECT_EQ(screen.TextBackground(), 0);
+}
+
+TEST_F(BrowserFixture, EndOfInputAtTheMaskEndsTheRun) {
+  platform::ScreenModel screen("");
+  Session session{screen, clock, printer, Real6(), false, {}};
+  EXPECT_THROW(BrowseDirectory(session, 80, 14, 0, 0, 2), ProgramExit);
+}
+
+TEST_F(BrowserFixture, FolderWithoutClosingSeparatorListsItsOwnEntry) {
+  Folder("Sub");
+  Touch("Sub/inner.dat");
+  const Listing l = OneListing(Browse("sub\n0\n"), "sub");
+  EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/SUB");
+  EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{"Subd"}));
+  EXPECT_EQ(l.totals, Totals(0, 1, Cwd() + "/"));
+}
+
+TEST_F(BrowserFixture, DotEntriesOfASubdirectoryAreDirectories) {
+  Folder("sub/deeper");
+  Touch("sub/one.txt");
+  const Listing l = OneListing(Browse("sub\\\n0\n"), "sub\\");
+  EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/SUB/*.*");
+  EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{".d", "..d", "deeperd", "one.txt"}));
+  EXPECT_EQ(l.totals, Totals(1, 3, Cwd() + "/SUB/"));
+}
+
+TEST_F(BrowserFixture, RowsOfFiveAndNoEmptyLineBeforeTheTotals) {
+  for (int count : {5, 6, 10}) {
+    const std::string folder = "n" + std::to_string(count);
+    Folder(folder);
+    std::multiset<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+      Touch(folder + "/f" + std::to_string(i) + ".dat");
+      expected.insert("f" + std::to_string(i) + ".dat");
+    }
+    Touch(folder + "/other.txt");  // not matched
+    const std::string mask = folder + "/*.dat";
+    const Listing l = OneListing(Browse(mask + "\n0\n"), mask);
+    EXPECT_EQ(l.rows.size(), static_cast<std::size_t>((count + 4) / 5)) << count;
+    for (const std::string& row : l.rows) EXPECT_FALSE(row.empty()) << count;
+    EXPECT_EQ(Fields(l.rows), expected) << count;
+    EXPECT_EQ(l.totals, Totals(count, 0, Cwd() + "/" + folder + "/"));
+  }
+}
+
+TEST_F(BrowserFixture, FieldsOfFifteenColumnsFiveToARow) {
+  // Names of 12 characters; the hidden directory's field has 14 characters.
+  Folder(".hiddenx.dir");
+  for (const char* name : {"abcdefgh.dat", "abcdefgh.da1", "abcdefgh.da2", "abcdefgh.da3",
+                           "abcdefgh.da4", "abcdefgh.da5"}) {
+    Touch(name);
+  }
+  const Listing l = OneListing(Browse("*.D*\n0\n"), "*.D*");
+  ASSERT_EQ(l.rows.size(), 2u);
+  EXPECT_EQ(Fields({l.rows[0]}).size(), 5u);
+  EXPECT_EQ(Fields({l.rows[1]}).size(), 2u);
+  for (const std::string& row : l.rows) {
+    for (std::size_t at = 0; at < row.size(); at += 15) {
+      EXPECT_NE(row[at], ' ') << row;                       // every field starts in its column
+      if (at > 0) {
+        EXPECT_EQ(row[at - 1], ' ') << row;  // and the one before ends in blanks
+      }
+    }
+  }
+  EXPECT_EQ(Fields(l.rows),
+            (std::multiset<std::string>{"abcdefgh.dat", "abcdefgh.da1", "abcdefgh.da2",
+                                        "abcdefgh.da3", "abcdefgh.da4", "abcdefgh.da5",
+                                        ".hiddenx.dirdh"}));
+}
+
+TEST_F(BrowserFixture, PausesAfterEvery80EntriesAtTheStartOfARow) {
+  for (int count : {81, 161}) {
+    const std::string folder = "p" + std::to_string(count);
+    Folder(folder);
+    for (int i = 0; i < count; ++i) Touch(folder + "/e" + std::to_string(i) + ".x");
+    const std::string mask = folder + "/*.X";
+    std::string typed = mask + "\n";
+    for (int pause = 0; pause < count / 80; ++pause) typed += "go\n";
+    const Listing l = OneListing(Browse(typed + "0\n"), mask);
+    std::vector<std::string> entryRows;
+    std::vector<std::size_t> pauseRows;
+    for (std::size_t i = 0; i < l.rows.size(); ++i) {
+      if (l.rows[i].rfind("Return", 0) == 0) {
+        EXPECT_EQ(l.rows[i], "Return to continue go");
+        pauseRows.push_back(i);
+      } else {
+        entryRows.push_back(l.rows[i]);
+      }
+    }
+    const std::vector<std::size_t> expectedPauses =
+        count == 81 ? std::vector<std::size_t>{16} : std::vector<std::size_t>{16, 33};
+    EXPECT_EQ(pauseRows, expectedPauses);
+    EXPECT_EQ(Fields(entryRows).size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(entryRows.size(), static_cast<std::size_t>(count / 5 + 1));
+    EXPECT_EQ(Fields({entryRows.back()}).size(), 1u) << entryRows.back();
+    EXPECT_EQ(l.totals, Totals(count, 0, Cwd() + "/" + folder + "/"));
+  }
+}
+
+TEST_F(BrowserFixture, HiddenAndReadOnlyMarks) {
+  Folder("m");
+  Touch("m/.profile");
+  Folder("m/.cache");
+  Touch("m/plain");
+  Touch("m/locked");
+  fs::permissions(temp.path() / "m/locked", fs::perms::owner_read | fs::perms::group_read);
+  const Listing l = OneListing(Browse("m\\*.*\n0\n"), "m\\*.*");
+  const std::multiset<std::string> fields = Fields(l.rows);
+  EXPECT_EQ(fields.count(".profileh"), 1u);
+  EXPECT_EQ(fields.count(".cachedh"), 1u);
+  EXPECT_EQ(fields.count("plain"), 1u);
+  EXPECT_EQ(fields.count(".d"), 1u);   // the dot entries are never hidden
+  EXPECT_EQ(fields.count("..d"), 1u);
+  // The read-only mark follows access(W_OK); the superuser may write anything.
+  if (::geteuid() == 0) {
+    EXPECT_EQ(fields.count("locked"), 1u);
+  } else {
+    EXPECT_EQ(fields.count("lockedr"), 1u);
+  }
+  EXPECT_EQ(l.totals, Totals(3, 3, Cwd() + "/M/"));
+}
+
+TEST_F(BrowserFixture, LowerCaseMaskWithBlanksIsCleanedAndMatched) {
+  Folder("Work");
+  Touch("Work/eq.dat");
+  Touch("Work/Other.DAT");
+  Touch("Work/x.txt");
+  const std::string typed = " work \\ *.dat ";
+  const Listing l = OneListing(Browse(typed + "\n0\n"), typed);
+  EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/WORK/*.DAT");
+  EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{"eq.dat", "Other.DAT"}));
+  EXPECT_EQ(l.totals, Totals(2, 0, Cwd() + "/WORK/"));
+
+  platform::ScreenModel screen("c: \\ work \\ *.dat\n");
+  Session session{screen, clock, printer, Real6(), false, {}};
+  EXPECT_EQ(AskMask(session, 14, 0, 0, 2).str(), "C:\\WORK\\*.DAT");
+  CountedString directory, pattern;
+  SplitMask("C:\\WORK\\*.DAT", directory, pattern);
+  EXPECT_EQ(directory.str(), "/WORK/");  // a drive with a root: an absolute path, drive dropped
+  EXPECT_EQ(pattern.str(), "*.DAT");
+  SplitMask("C:WORK\\*.DAT", directory, pattern);
+  EXPECT_EQ(directory.str(), Cwd() + "/WORK/");
+}
+
+TEST_F(BrowserFixture, MissingDirectoryGivesOnlyTheTotals) {
+  for (const std::string mask : {"nosuch\\*.*", "nosuch", "*.none"}) {
+    const Listing l = OneListing(Browse(mask + "\n0\n"), mask);
+    EXPECT_TRUE(l.rows.empty()) << mask;
+    const platform::DiskSpace space = platform::SpaceOf(Cwd());
+    EXPECT_NE(space.freeBytes, -1);
+    EXPECT_EQ(l.totals, "   0 files, 0 directories, " + std::to_string(space.freeBytes) +
+                            " bytes free of " + std::to_string(space.totalBytes) + " on " +
+                            space.mountPoint + ":")
+        << mask;
+  }
+}
+
+TEST_F(BrowserFixture, SeveralMasksInOneRun) {
+  Touch("a.dat");
+  Folder("s");
+  const std::vector<std::string> lines = Lines(Browse("*.dat\ns\n0\n"));
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[2], "Directory using mask " + Cwd() + "/*.DAT");
+  EXPECT_EQ(lines[3], "a.dat");
+  EXPECT_EQ(lines[4], Totals(1, 0, Cwd() + "/"));
+  EXPECT_EQ(lines[5], kPrompt);
+  EXPECT_EQ(lines[7], "Directory using mask " + Cwd() + "/S");
+  EXPECT_EQ(lines[8], "sd");
+  EXPECT_EQ(lines[9], Totals(0, 1, Cwd() + "/"));
+}
+
+}  // namespace
+}  // namespace toolkit
