@@ -1,0 +1,93 @@
+#include "toolkit/text_to_real6.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace toolkit {
+namespace {
+
+Real6 Div(Real6 a, int b) { return Real6::Div(a, Real6::FromInt(b)).value; }
+Real6 Add(Real6 a, Real6 b) { return Real6::Add(a, b).value; }
+
+struct Converted {
+  Real6 value;
+  bool ok;
+};
+
+Converted Convert(const std::string& text) {
+  Converted c{Real6::FromInt(99), true};
+  TextToReal6(CountedString(text), c.value, c.ok);
+  return c;
+}
+
+TEST(TextToReal6, AcceptedTexts) {
+  struct Case {
+    std::string text;
+    Real6 value;
+  };
+  const std::vector<Case> cases = {
+      {"5", Real6::FromInt(5)},        {"-5", Real6::FromInt(-5)},
+      {"+.5", Real6::Constant("0.5")}, {"5.", Real6::FromInt(5)},
+      {"0.125", Real6::Constant("0.125")}, {"007", Real6::FromInt(7)},
+      {"-.75", Real6::Constant("-0.75")},  {"1.0", Real6::FromInt(1)},
+      {"-1.0", Real6::FromInt(-1)},        {"1099511627776", Real6::FromInt(1099511627776)},
+      // 2^40 + 1 needs 41 bits: the last step rounds to even.
+      {"1099511627777", Real6::FromInt(1099511627776)},
+  };
+  for (const Case& c : cases) {
+    const Converted got = Convert(c.text);
+    EXPECT_TRUE(got.ok) << c.text;
+    EXPECT_EQ(got.value, c.value) << c.text << " gave " << got.value.ExactDecimal();
+  }
+}
+
+TEST(TextToReal6, NegativeZeroIsNeverProduced) {
+  for (const std::string text : {"-0", "-0.0", "-.000", "-00"}) {
+    const Converted got = Convert(text);
+    EXPECT_TRUE(got.ok) << text;
+    EXPECT_TRUE(got.value.IsZero()) << text;
+    EXPECT_FALSE(got.value.IsNegative()) << text;
+    EXPECT_EQ(got.value.ToBytes(), Real6().ToBytes()) << text;
+  }
+}
+
+TEST(TextToReal6, TheFractionIsBuiltRightToLeftOneRoundedStepAtATime) {
+  const Real6 tenth = Div(Real6::FromInt(1), 10);
+  // "0.1": f = 0/10 + 1/10.
+  EXPECT_EQ(Convert("0.1").value, tenth);
+  // "0.01": f = 1/10, then f = f/10 + 0/10.
+  EXPECT_EQ(Convert("0.01").value, Div(tenth, 10));
+  // "2.37": f = 7/10, then f = f/10 + 3/10, then v = 2 + f.
+  const Real6 f = Add(Div(Div(Real6::FromInt(7), 10), 10), Div(Real6::FromInt(3), 10));
+  EXPECT_EQ(Convert("2.37").value, Add(Real6::FromInt(2), f));
+  EXPECT_EQ(Convert("-2.37").value, Add(Real6::FromInt(2), f).Negated());
+}
+
+TEST(TextToReal6, IntegerPartOfAtMost38Digits) {
+  EXPECT_TRUE(Convert(std::string(38, '9')).ok);
+  EXPECT_TRUE(Convert("-" + std::string(38, '9') + ".99").ok);
+  EXPECT_TRUE(Convert("+" + std::string(38, '1')).ok);
+  EXPECT_TRUE(Convert("." + std::string(200, '9')).ok);  // the fraction has no limit
+  for (const std::string& text : {std::string(39, '9'), std::string(39, '0'),
+                                 "-" + std::string(39, '1'), std::string(39, '1') + ".5"}) {
+    const Converted got = Convert(text);
+    EXPECT_FALSE(got.ok) << text;
+    EXPECT_TRUE(got.value.IsZero()) << text;
+  }
+  // 38 nines stay below the largest Real6 (about 1.7E38).
+  EXPECT_GT(Convert(std::string(38, '9')).value, Real6::Constant("9.9E37"));
+}
+
+TEST(TextToReal6, RefusedTextsLeaveZero) {
+  for (const std::string text : {"", ".", "+", "-", "+.", "1.2.3", "--5", "5-", "1E3", "1,5",
+                                 "+-1", " 1", "1 ", "..5", "1..", "X", "1+1"}) {
+    const Converted got = Convert(text);
+    EXPECT_FALSE(got.ok) << '"' << text << '"';
+    EXPECT_TRUE(got.value.IsZero()) << '"' << text << '"';
+  }
+}
+
+}  // namespace
+}  // namespace toolkit
