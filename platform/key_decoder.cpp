@@ -133,7 +133,7 @@ void KeyDecoder::Ground(unsigned char byte) {
     state_ = State::kEscape;
   } else if (byte == '\r' || byte == '\n') {
     keys_.push_back(13);
-    afterCr_ = byte == '\r';
+    afterCr_ = byte == '\r' && crLf_ == CrLf::kOneEnter;
   } else if (byte == 127) {
     keys_.push_back(8);  // terminals send DEL for the BackSpace key
   } else if (byte == 0) {

@@ -8,7 +8,7 @@
 //   bytes                       key codes
 //   printable ASCII, controls   as they are (NUL: 0 + scan::kRefused)
 //   DEL (127)                   8, BackSpace
-//   CR, LF, CR LF               one 13
+//   CR, LF, CR LF               one 13 (a terminal's decoder may take CR LF as two Enters)
 //   UTF-8 character             its code page 437 code, or 0 + scan::kRefused
 //   ESC alone (then EndOfBytes) 27; ESC followed by another key: 27, then that key
 //   ESC [ ..., ESC O ...        0 + the scan code (arrows, Home, End, Insert, Del, PgUp, PgDn,
@@ -26,6 +26,11 @@ namespace platform {
 
 class KeyDecoder {
  public:
+  // Whether an LF right behind a CR is part of the same Enter: yes in a script, where lines end
+  // in CR LF; at a terminal, Enter sends CR and a following Ctrl-J is a key of its own.
+  enum class CrLf { kOneEnter, kTwoEnters };
+  explicit KeyDecoder(CrLf crLf = CrLf::kOneEnter) : crLf_(crLf) {}
+
   // Takes the next input byte(s).
   void Feed(unsigned char byte);
   void Feed(std::string_view bytes);
@@ -60,6 +65,7 @@ class KeyDecoder {
   static constexpr int kRefusedScan = 255;
   static constexpr std::size_t kMaxParameters = 16;
 
+  CrLf crLf_;
   State state_ = State::kGround;
   bool afterCr_ = false;           // an LF right behind a CR belongs to the same Enter
   std::string parameters_;         // parameter bytes of a CSI or SS3 sequence

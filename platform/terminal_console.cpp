@@ -32,7 +32,7 @@ std::string Number(int value) { return std::to_string(value); }
 }  // namespace
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd)
-    : inputFd_(inputFd), outputFd_(outputFd) {
+    : inputFd_(inputFd), outputFd_(outputFd), decoder_(KeyDecoder::CrLf::kTwoEnters) {
   if (tcgetattr(inputFd_, &found_) == 0) {
     haveFound_ = true;
     ArmTerminalRestore(inputFd_, outputFd_, found_);
@@ -208,8 +208,8 @@ bool TerminalConsole::EnterScreenMode() {
   winsize size{};
   if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0 &&
       (size.ws_row < kScreenRows || size.ws_col < kScreenColumns)) {
-    Emit("The terminal is too small: at least 80 columns and 25 rows are needed (it has " +
-         Number(size.ws_col) + "x" + Number(size.ws_row) + ").\r\n");
+    Emit("Terminal too small (" + Number(size.ws_col) + "x" + Number(size.ws_row) +
+         "): at least 80 columns and 25 rows are needed.\r\n");
     Send();
     return false;
   }

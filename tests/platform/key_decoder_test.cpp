@@ -178,6 +178,14 @@ TEST(KeyDecoder, CrLfSplitAcrossReadsIsStillOneEnter) {
   EXPECT_EQ(keys, (std::vector<int>{13, 'x'}));
 }
 
+TEST(KeyDecoder, AtATerminalCrLfAreTwoEnters) {
+  KeyDecoder decoder(KeyDecoder::CrLf::kTwoEnters);
+  decoder.Feed("\r\n\n");
+  std::vector<int> keys;
+  while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
+  EXPECT_EQ(keys, (std::vector<int>{13, 13, 13}));
+}
+
 TEST(KeyDecoder, ClearDropsQueuedKeysAndPendingBytes) {
   KeyDecoder decoder;
   decoder.Feed("abc\x1b[1");

@@ -1,0 +1,131 @@
+// A terminal for tests: runs a program (or a function in a forked child) under a pseudo-terminal
+// and feeds everything it writes to libvterm, the terminal emulator, so a test can read the
+// screen cells, colours and cursor, send keys, and check the terminal mode left behind.
+//
+//   testing_support::VtermTerminal term(ZOLTA_BIN, {}, dir.path());
+//   ASSERT_TRUE(term.WaitForText("INPUT FROM"));
+//   term.Send("\x1b[A");                       // bytes as a terminal's keyboard sends them
+//   EXPECT_EQ(term.RowText(4), "...");
+//   EXPECT_EQ(term.CellAt(4, 1).foreground, 14);
+//   ASSERT_TRUE(term.WaitForExit());
+//   EXPECT_EQ(term.ExitCode(), 0);
+//   EXPECT_TRUE(term.Termios().c_lflag & ICANON);
+//
+// Rows and columns count from 1. Every wait has a timeout (5 s by default): on time-out it
+// reports a test failure with the screen's contents and returns false, so a test never hangs.
+// The child is killed when the object goes away.
+#pragma once
+
+#include <termios.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace testing_support {
+
+// The size of the terminal, default 25 rows of 80 columns.
+struct TerminalSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+class VtermTerminal {
+ public:
+  using Milliseconds = std::chrono::milliseconds;
+  static constexpr Milliseconds kDefaultTimeout{5000};
+
+  using Size = TerminalSize;
+
+  // Runs `program` with `args` in the folder `cwd` (the current one when empty) on a terminal
+  // of the given size, with TERM=xterm-256color and the extra NAME=value settings.
+  VtermTerminal(const std::string& program, const std::vector<std::string>& args,
+                const std::filesystem::path& cwd = {}, Size size = {},
+                const std::vector<std::string>& extraEnv = {});
+  // Runs `child` in a forked child whose standard input, output and error are the terminal;
+  // its return value is the child's exit code.
+  explicit VtermTerminal(const std::function<int()>& child, Size size = {});
+  ~VtermTerminal();
+  VtermTerminal(const VtermTerminal&) = delete;
+  VtermTerminal& operator=(const VtermTerminal&) = delete;
+
+  // --- Driving ---
+  // Sends bytes to the child as typed keys.
+  void Send(std::string_view bytes);
+  // Reads the child's output for a while (or until it stops writing), updating the screen.
+  void Pump(Milliseconds duration = Milliseconds(100));
+  // Waits until `text` (UTF-8) appears anywhere on the screen (within one row).
+  bool WaitForText(std::string_view text, Milliseconds timeout = kDefaultTimeout);
+  // Waits until row `row` reads exactly `text` (trailing blanks removed).
+  bool WaitForRow(int row, std::string_view text, Milliseconds timeout = kDefaultTimeout);
+  // Waits until the child has ended (its remaining output read).
+  bool WaitForExit(Milliseconds timeout = kDefaultTimeout);
+  // Sends a signal to the child.
+  void Signal(int signalNumber);
+
+  // --- Reading the screen ---
+  struct Cell {
+    std::string text;        // UTF-8, "" for an empty cell
+    char32_t codePoint = 0;  // first code point, 0 for an empty cell
+    int foreground = -1;     // palette index 0..255, -1 for the terminal's default colour
+    int background = -1;
+    bool blink = false;
+    bool bold = false;
+  };
+  Cell CellAt(int row, int column) const;
+  std::string RowText(int row) const;  // UTF-8, trailing blanks removed
+  std::string ScreenText() const;      // all rows, each followed by '\n'
+  int CursorRow() const;
+  int CursorColumn() const;
+  bool CursorVisible() const { return cursorVisible_; }
+  // The cursor shape as last set: 1 block, 2 underline, 3 bar (libvterm's numbers), and blinking.
+  int CursorShape() const { return cursorShape_; }
+  bool CursorBlink() const { return cursorBlink_; }
+  int BellCount() const { return bells_; }
+  Size ScreenSize() const { return size_; }
+
+  // --- The child and the terminal mode ---
+  bool Exited() const { return exited_; }
+  // The exit code after WaitForExit; -1 when the child did not exit normally.
+  int ExitCode() const;
+  // The signal that ended the child, 0 when it exited normally or still runs.
+  int TermSignal() const;
+  // The terminal's current mode, as the child left or set it.
+  termios Termios() const;
+  pid_t ChildPid() const { return pid_; }
+  // Everything the child wrote so far, as raw bytes.
+  const std::string& Output() const { return output_; }
+
+ private:
+  void Start(const std::function<void()>& inChild);
+  bool ReadOnce(int waitMs);  // false when nothing came or the terminal closed
+  void CheckChild();
+  bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout);
+  void ReportTimeout(const std::string& what) const;
+
+  friend struct VtermCallbacks;
+
+  Size size_;
+  int master_ = -1;
+  int slave_ = -1;  // kept open here, so the terminal's mode can be read after the child ends
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  bool closed_ = false;  // the pty's other end is closed: no more output
+  int status_ = 0;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::string output_;
+  bool cursorVisible_ = true;
+  int cursorShape_ = 1;
+  bool cursorBlink_ = true;
+  int bells_ = 0;
+};
+
+}  // namespace testing_support
