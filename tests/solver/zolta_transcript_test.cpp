@@ -1,0 +1,633 @@
+// zolta run as a program in stream mode: scripts on standard input, transcripts on standard
+// output, real files in a temporary folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/screen_model.h"
+#include "tests/support/program_run.h"
+#include "toolkit/banner.h"
+#include "toolkit/session.h"
+
+namespace {
+
+using testing_support::RunProgram;
+using testing_support::TempDir;
+using Lines = std::vector<std::string>;
+
+const std::string kExample =
+    "  !Exclamation marks can be used for comments\n"
+    "   X + 2Y +  Z = 13     !The first equation\n"
+    "             Z =  5\n"
+    "  -X +  Y +  Z =  8\n"
+    "  END                   !To denote the end\n";
+
+const std::string kPause = "TO CONTINUE: PRESS \xAE\xCD\xBC";  // code page 437
+const std::string kEditing =
+    "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc";
+
+Lines SplitLines(const std::string& text) {
+  Lines lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// The banner as ShowBanner writes it, in code page 437.
+Lines BannerLines() {
+  platform::ScreenModel screen;
+  platform::SystemClock clock;
+  struct NoPrinter final : platform::Printer {
+    int StatusByte() override { return 0x90; }
+    std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
+    void Wait(int) override {}
+  } printer;
+  toolkit::Session session{screen, clock, printer, {}, false, {}};
+  toolkit::ShowBanner(session, "ZOLTA", "1.1", "24-Mar-90");
+  return SplitLines(screen.Transcript());
+}
+
+struct Transcript {
+  Lines lines;     // the transcript in code page 437, bells removed
+  int bells = 0;
+  std::string raw;
+  int exitCode = -1;
+};
+
+class ZoltaRun : public ::testing::Test {
+ protected:
+  Transcript Zolta(const std::string& input, const std::vector<std::string>& args = {}) {
+    testing_support::RunResult result = RunProgram(ZOLTA_BIN, args, input, dir_.path());
+    Transcript run;
+    run.exitCode = result.exitCode;
+    run.raw = platform::DecodeTextToCp437(result.out);
+    std::string text;
+    for (char c : run.raw) {
+      if (c == '\a') {
+        ++run.bells;
+      } else {
+        text += c;
+      }
+    }
+    run.lines = SplitLines(text);
+    return run;
+  }
+  std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+  static std::string Upper(std::string s) {
+    for (char& c : s) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+  }
+
+  // The lines after the start-up screen (banner, heap line, help box).
+  static Lines Dialogue(const Transcript& run) {
+    if (run.lines.size() < 7) return {};
+    return Lines(run.lines.begin() + 7, run.lines.end());
+  }
+  // The dialogue without its last line, which must be the end-of-run stamp.
+  static Lines DialogueWithoutStamp(const Transcript& run) {
+    Lines lines = Dialogue(run);
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) return lines;
+    EXPECT_TRUE(std::regex_match(
+        lines.back(), std::regex(" DATE: [A-Z][a-z]{2}-[0-9]{1,2}-[A-Za-z]+-[0-9]{4} "
+                                 "[0-9]{2}:[0-9]{2}:[0-9]{2}   ELAPSED: [0-9]{2}:[0-9]{2}:"
+                                 "[0-9]{2}\\.[0-9]{2}")))
+        << lines.back();
+    lines.pop_back();
+    return lines;
+  }
+
+  TempDir dir_;
+};
+
+const Lines kExampleReport = {
+    "            X            Y            Z",
+    "       1.0000       2.0000       1.0000",
+    "       0.0000       0.0000       1.0000",
+    "      -1.0000       1.0000       1.0000",
+    "RIGHT-HAND SIDES",
+    "      13.0000       5.0000       8.0000",
+    "THE SOLUTION",
+    "X          =         0.6667",
+    "Y          =         3.6667",
+    "Z          =         5.0000",
+};
+const std::string kExampleInaccuracy = "INACCURACY OF THE SOLUTION =  1.4551915228E-11";
+
+Lines ExampleEcho() {
+  return {
+      "ROW01>  !Exclamation marks can be used for comments",
+      "ROW01>   X + 2Y +  Z = 13     !The first equation",
+      "ROW02>             Z =  5",
+      "ROW03>  -X +  Y +  Z =  8",
+      "ROW04>  END                   !To denote the end",
+  };
+}
+
+// Rows that the console wrapped at column 80 joined again.
+Lines Unwrapped(const Lines& lines) {
+  Lines joined;
+  bool continues = false;
+  for (const std::string& line : lines) {
+    if (continues) {
+      joined.back() += line;
+    } else {
+      joined.push_back(line);
+    }
+    continues = line.size() == 80;
+  }
+  return joined;
+}
+
+Lines Concat(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(ZoltaRun, StartUpScreenThenExampleFromAFileIntoAFile) {
+  dir_.Write("ex.txt", kExample);
+  const Transcript run = Zolta("y\nex.txt\nout.txt\nn\n");
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_GE(run.lines.size(), 7u);
+  const Lines banner = BannerLines();
+  EXPECT_EQ(Lines(run.lines.begin(), run.lines.begin() + 3), banner);
+  EXPECT_TRUE(std::regex_match(run.lines[3],
+                               std::regex("HEAP AVAILABLE: [0-9]+, REQUIRED: 26600")))
+      << run.lines[3];
+  EXPECT_EQ(run.lines[4], "\xDA" + std::string(43, '\xC4') + "\xBF");
+  EXPECT_EQ(run.lines[5], "\xB3 Enter ? for information on any item below \xB3");
+  EXPECT_EQ(run.lines[6], "\xC0" + std::string(43, '\xC4') + "\xD9");
+  EXPECT_EQ(DialogueWithoutStamp(run),
+            Concat({{"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? ex.txt"},
+                    ExampleEcho(),
+                    {"OUTPUT FILE NAME? out.txt", "FILE " + Path("out.txt") + " READY",
+                     "AGAIN (from beginning) (N,y)? n"}}));
+  EXPECT_EQ(run.bells, 0);
+
+  const Lines report = SplitLines(dir_.Read("out.txt"));
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_TRUE(std::regex_match(report[0],
+                               std::regex("ZOLTA for PC compatibles by .+, [A-Z][a-z]{2}-[0-9]+-"
+                                          "[A-Za-z]+-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
+      << report[0];
+  EXPECT_EQ(Lines(report.begin() + 1, report.end()),
+            Concat({{Upper(Path("ex.txt"))}, kExampleReport, {kExampleInaccuracy}}));
+}
+
+TEST_F(ZoltaRun, ExampleToTheScreenPausesBeforeTheSolutionAndTheInaccuracy) {
+  dir_.Write("ex.txt", "!!Example system\n" + kExample);
+  const Transcript run = Zolta("y\nex.txt\n\n\n\nn\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const Lines expected = Concat({
+      {"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? ex.txt", "ROW01>!!Example system"},
+      ExampleEcho(),
+      {"OUTPUT FILE NAME?", "OUTPUT DIRECTED TO SCREEN"},
+      Lines(kExampleReport.begin(), kExampleReport.begin() + 6),
+      {kPause},
+      Lines(kExampleReport.begin() + 6, kExampleReport.end()),
+      {kPause, kExampleInaccuracy, "AGAIN (from beginning) (N,y)? n"},
+  });
+  EXPECT_EQ(DialogueWithoutStamp(run), expected);
+}
+
+TEST_F(ZoltaRun, HeaderCommentAndConReportToTheScreen) {
+  dir_.Write("ex.txt", "!! Title kept as typed\n" + kExample);
+  const Transcript run = Zolta("y\nex.txt\nCon\n\n\nn\n");
+  const Lines lines = Dialogue(run);
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(lines[8], "OUTPUT FILE NAME? Con");
+  EXPECT_EQ(lines[9], "OUTPUT DIRECTED TO SCREEN");
+  // A report on the screen has no head.
+  EXPECT_EQ(lines[10], kExampleReport[0]);
+}
+
+TEST_F(ZoltaRun, HeaderCommentGoesIntoTheFileHead) {
+  dir_.Write("ex.txt", "!! Title kept as typed\n" + kExample);
+  Zolta("y\nex.txt\nout.txt\nn\n");
+  const Lines report = SplitLines(dir_.Read("out.txt"));
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_EQ(report[1], Upper(Path("ex.txt")));
+  EXPECT_EQ(report[2], " Title kept as typed");
+  EXPECT_EQ(report[3], kExampleReport[0]);
+}
+
+TEST_F(ZoltaRun, KeyboardEntryReportsToTheScreenWithoutAskingForOutput) {
+  const Transcript run = Zolta("n\nX + Y = 3\nx-y=1\nend\n\n\nn\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(DialogueWithoutStamp(run),
+            (Lines{
+                "INPUT FROM FILE (n,Y)? n",
+                "ROW01>X + Y = 3",
+                "ROW02>x-y=1",
+                "ROW03>end",
+                "            X            Y",
+                "       1.0000       1.0000",
+                "       1.0000      -1.0000",
+                "RIGHT-HAND SIDES",
+                "       3.0000       1.0000",
+                kPause,
+                "THE SOLUTION",
+                "X          =         2.0000",
+                "Y          =         1.0000",
+                kPause,
+                "INACCURACY OF THE SOLUTION =  0.0000000000E+00",
+                "AGAIN (from beginning) (N,y)? n",
+            }));
+}
+
+TEST_F(ZoltaRun, TheNextInputQuestionProposesThePreviousChoice) {
+  const Transcript run = Zolta("n\nX=1\nEND\n\n\ny\n\nX=2\nEND\n\n\nn\n");
+  const Lines lines = Dialogue(run);
+  int asked = 0;
+  for (const std::string& line : lines) {
+    if (line.rfind("INPUT FROM FILE", 0) == 0) {
+      ++asked;
+      EXPECT_EQ(line, asked == 1 ? "INPUT FROM FILE (n,Y)? n" : "INPUT FROM FILE (N,y)?");
+    }
+  }
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ZoltaRun, RejectedFileNamesTheFileAndAsksAgainWithDefaultNo) {
+  dir_.Write("bad.txt", "X + Y = 1\nX / 2 = 3\nEND\n");
+  const Transcript run = Zolta("y\nbad.txt\n\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(DialogueWithoutStamp(run),
+            (Lines{
+                "INPUT FROM FILE (n,Y)? y",
+                "INPUT FILE NAME? bad.txt",
+                "ROW01>X + Y = 1",
+                "ROW02>X / 2 = 3",
+                "ILLEGAL CHARACTER /",
+                "ERROR IN THE DATA IN FILE " + Path("bad.txt"),
+                "AGAIN (from beginning) (N,y)?",
+            }));
+  EXPECT_EQ(run.bells, 1);
+}
+
+TEST_F(ZoltaRun, RejectedKeyboardRowIsAskedAgainAndShowsOnlyTheParserMessage) {
+  const Transcript run = Zolta("n\nX+Y=1\nEND\nn\n");
+  EXPECT_EQ(DialogueWithoutStamp(run),
+            (Lines{
+                "INPUT FROM FILE (n,Y)? n",
+                "ROW01>X+Y=1",
+                "ROW02>END",
+                "THE NUMBER OF EQUATIONS 1 AND VARIABLES 2 IS NOT THE SAME",
+                "AGAIN (from beginning) (N,y)? n",
+            }));
+}
+
+TEST_F(ZoltaRun, MissingInputFileAsksDirectoryThenAgainWithDefaultYes) {
+  const Transcript run = Zolta("y\nnone.dat\n\nn\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(DialogueWithoutStamp(run),
+            (Lines{
+                "INPUT FROM FILE (n,Y)? y",
+                "INPUT FILE NAME? none.dat",
+                "FILE " + Path("none.dat") + " NOT FOUND",
+                "DIRECTORY (N,y)?",
+                "AGAIN (from beginning) (n,Y)? n",
+            }));
+  EXPECT_EQ(run.bells, 1);
+}
+
+TEST_F(ZoltaRun, AgainAfterAFailedInputChoiceKeepsTheScreenAndAsksAgain) {
+  dir_.Write("ex.txt", kExample);
+  const Transcript run = Zolta("y\nnone.dat\nn\n\n\n\nex.txt\nout.txt\nn\n");
+  const Lines lines = DialogueWithoutStamp(run);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[4], "AGAIN (from beginning) (n,Y)?");
+  EXPECT_EQ(lines[5], "INPUT FROM FILE (n,Y)?");
+  // Enter at the name prompt gives "NO FILENAME".
+  EXPECT_EQ(lines[6], "INPUT FILE NAME?");
+  EXPECT_EQ(lines[7], "NO FILENAME");
+  EXPECT_EQ(lines[8], "INPUT FILE NAME? ex.txt");
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "out.txt"));
+}
+
+TEST_F(ZoltaRun, ExistingOutputFileOverwriteNoThenAgainFromTheOutputChoiceThenYes) {
+  dir_.Write("ex.txt", kExample);
+  dir_.Write("out.txt", "old\n");
+  const Transcript run = Zolta("y\nex.txt\nout.txt\n\n\nout.txt\ny\nn\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(DialogueWithoutStamp(run),
+            Concat({{"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? ex.txt"},
+                    ExampleEcho(),
+                    {"OUTPUT FILE NAME? out.txt",
+                     "FILE " + Path("out.txt") + " ALREADY EXISTS",
+                     "OVERWRITE (N,y)?",
+                     "AGAIN (from the output choice) (n,Y)?",
+                     "OUTPUT FILE NAME? out.txt",
+                     "FILE " + Path("out.txt") + " ALREADY EXISTS",
+                     "OVERWRITE (N,y)? y",
+                     "FILE " + Path("out.txt") + " READY",
+                     "AGAIN (from beginning) (N,y)? n"}}));
+  EXPECT_NE(dir_.Read("out.txt"), "old\n");
+  EXPECT_EQ(SplitLines(dir_.Read("out.txt")).back(), kExampleInaccuracy);
+}
+
+TEST_F(ZoltaRun, NoToAgainFromTheOutputChoiceEndsTheRun) {
+  dir_.Write("ex.txt", kExample);
+  dir_.Write("out.txt", "old\n");
+  const Transcript run = Zolta("y\nex.txt\nout.txt\nn\nn\n");
+  const Lines lines = DialogueWithoutStamp(run);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "AGAIN (from the output choice) (n,Y)? n");
+  EXPECT_EQ(dir_.Read("out.txt"), "old\n");
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(ZoltaRun, DuplicateNameInAnyLetterCaseOrRelativeSpelling) {
+  std::filesystem::create_directory(dir_.path() / "sub");
+  dir_.Write("ex.txt", kExample);
+  for (const std::string& answer : {std::string("EX.TXT"), std::string("sub/../ex.txt"),
+                                    Path("ex.txt")}) {
+    const Transcript run = Zolta("y\nex.txt\n" + answer + "\nn\n");
+    const Lines lines = DialogueWithoutStamp(run);
+    ASSERT_GE(lines.size(), 3u) << answer;
+    const std::string kept =
+        answer == "EX.TXT" ? Path("EX.TXT") : Path("ex.txt");
+    EXPECT_EQ(lines[lines.size() - 2], "DUPLICATE FILENAME " + kept) << answer;
+    EXPECT_EQ(lines.back(), "AGAIN (from the output choice) (n,Y)? n") << answer;
+    EXPECT_EQ(run.bells, 1) << answer;
+  }
+}
+
+TEST_F(ZoltaRun, DevicesAtTheInputPrompt) {
+  struct Case {
+    std::string typed;
+    Lines shown;
+  };
+  const std::vector<Case> cases = {
+      {"con",
+       {"CON IS NOT ACCEPTABLE FOR INPUT", "TO READ FROM THE KEYBOARD, YOU SHOULD HAVE",
+        "ANSWERED N(o) TO THE PREVIOUS QUESTION"}},
+      {"prn", {"PRN IS NOT ACCEPTABLE FOR INPUT"}},
+      {"com1", {"COM1 IS NOT ACCEPTABLE FOR INPUT"}},
+      {"clock$", {"FILENAME clock$ ILLEGAL", "CLOCK$ IS NOT ACCEPTABLE FOR INPUT"}},
+  };
+  for (const Case& c : cases) {
+    const Transcript run = Zolta("y\n" + c.typed + "\n");
+    const Lines lines = Dialogue(run);
+    const Lines expected = Concat({{"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? " + c.typed},
+                                   c.shown,
+                                   {"INPUT FILE NAME?"}});
+    ASSERT_GE(lines.size(), expected.size()) << c.typed;
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(expected.size())), expected)
+        << c.typed;
+    EXPECT_EQ(run.bells, 1) << c.typed;  // one beep for the refusal
+    EXPECT_EQ(run.exitCode, 0);
+  }
+}
+
+TEST_F(ZoltaRun, NulAsInputIsAnEmptyProblem) {
+  const Transcript run = Zolta("y\nnul\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(DialogueWithoutStamp(run),
+            (Lines{"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? nul", "NO TASK"}));
+  EXPECT_EQ(run.bells, 1);
+}
+
+TEST_F(ZoltaRun, EndRowOnlyIsNoTaskWithoutAnAgainQuestion) {
+  dir_.Write("empty.txt", "! nothing\n  END\n");
+  const Transcript run = Zolta("y\nempty.txt\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(DialogueWithoutStamp(run),
+            (Lines{"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? empty.txt",
+                   "ROW01>! nothing", "ROW01>  END", "NO TASK"}));
+  EXPECT_EQ(run.bells, 1);
+}
+
+TEST_F(ZoltaRun, DevicesAtTheOutputPrompt) {
+  dir_.Write("ex.txt", kExample);
+  // "com" is refused and asked again; "clock$" too; "nul" exists and asks for the overwrite.
+  const Transcript run = Zolta("y\nex.txt\ncom\nclock$\nnul\ny\nn\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(DialogueWithoutStamp(run),
+            Concat({{"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? ex.txt"},
+                    ExampleEcho(),
+                    {"OUTPUT FILE NAME? com", "COM IS NOT ACCEPTABLE",
+                     "OUTPUT FILE NAME? clock$", "FILENAME clock$ ILLEGAL",
+                     "OUTPUT FILE NAME? nul", "FILE nul ALREADY EXISTS", "OVERWRITE (N,y)? y",
+                     "FILE nul READY", "AGAIN (from beginning) (N,y)? n"}}));
+  EXPECT_EQ(run.bells, 2);
+}
+
+TEST_F(ZoltaRun, OutputPromptRecallsTheInputNameFirst) {
+  dir_.Write("ex.txt", kExample);
+  // Up at the output prompt brings "ex.txt": the duplicate.
+  const Transcript run = Zolta("y\nex.txt\n" + std::string("\x1b[A") + "\nn\n");
+  const Lines lines = DialogueWithoutStamp(run);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "OUTPUT FILE NAME? ex.txt");
+  EXPECT_EQ(lines[lines.size() - 2], "DUPLICATE FILENAME " + Path("ex.txt"));
+}
+
+TEST_F(ZoltaRun, HelpTextsAtTheDialoguePrompts) {
+  dir_.Write("ex.txt", kExample);
+  const Transcript run = Zolta("?\ny\n?\nex.txt\n?\nout.txt\nn\n");
+  const Lines expected = Concat({
+      {"INPUT FROM FILE (n,Y)? ?",
+       "Input can be given from the keyboard, or can be read from a file.",
+       "If you answer N(o), input is taken from the keyboard, else you will be asked",
+       "for the name of the input file. (If you want to give the data from a file you",
+       "must, of course, first prepare the file e.g. using some editor.)",
+       "An example of acceptable input to ZOLTA:",
+       "  !Exclamation marks can be used for comments",
+       "   X + 2Y +  Z = 13     !The first equation",
+       "             Z =  5",
+       "  -X +  Y +  Z =  8",
+       "  END                   !To denote the end",
+       "A first-line comment preceded by double exclamation marks !! will be used as a",
+       "header for each page, if output is directed to a file.",
+       "If you just press enter at a No/Yes question (n,Y), the upper-case option will",
+       "be selected.",
+       kEditing,
+       "INPUT FROM FILE (n,Y)? y",
+       "INPUT FILE NAME? ?",
+       "Give the name of the file where you have your simultaneous linear equations.",
+       kEditing,
+       "INPUT FILE NAME? ex.txt"},
+      ExampleEcho(),
+      {"OUTPUT FILE NAME? ?",
+       "Output can be directed to the screen or to a file.",
+       "To direct the output to a file, write the name of the file.",
+       "To direct the output to the screen, just press enter, or use CON as the output",
+       "file name.",
+       "You can also direct the output directly to a printer by giving PRN as the file",
+       "name, but then your printer must have been configured correctly. For details",
+       "see your MS-DOS and Printer manuals.",
+       kEditing,
+       "OUTPUT FILE NAME? out.txt",
+       "FILE " + Path("out.txt") + " READY",
+       "AGAIN (from beginning) (N,y)? n"},
+  });
+  EXPECT_EQ(DialogueWithoutStamp(run), expected);
+}
+
+TEST_F(ZoltaRun, EquationHelpAtARowPromptRestartsTheRow) {
+  const Transcript run = Zolta("n\n?\nX=1\nEND\n\n\nn\n");
+  const Lines lines = Dialogue(run);
+  const Lines expected = {
+      "INPUT FROM FILE (n,Y)? n",
+      "ROW01>?",
+      "Give one equation. E.g.",
+      "  -X + Y + 2Z = 8",
+      "           \xB3\xB3   \xC0 righ-hand side",
+      "           \xB3\xC0 variable name",
+      "           coefficient",
+      "It is possible to continue a line by ending it with ampersand &, e.g.",
+      " -X + Y &",
+      " + 2Z = 8",
+      "\xDA" + std::string(35, '\xC4') + "\xBF",
+      "\xB3 After the last equation write END \xB3",
+      "\xC0" + std::string(35, '\xC4') + "\xD9",
+      kEditing,
+      "ROW01>X=1",
+  };
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(expected.size())), expected);
+}
+
+TEST_F(ZoltaRun, WriteFailureOnDevFullIsAccessDeniedWithExitCodeZero) {
+  dir_.Write("ex.txt", kExample);
+  std::filesystem::create_symlink("/dev/full", dir_.path() / "full.txt");
+  for (const std::string& name : {std::string("full.txt"), std::string("/dev/full")}) {
+    const Transcript run = Zolta("y\nex.txt\n" + name + "\ny\n");
+    EXPECT_EQ(run.exitCode, 0) << name;
+    const std::string kept = name == "full.txt" ? Path("full.txt") : name;
+    const Lines lines = Dialogue(run);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "FILE " + kept + " ALREADY EXISTS");
+    EXPECT_EQ(lines[lines.size() - 2], "OVERWRITE (N,y)? y");
+    EXPECT_EQ(lines.back(), "ACCESS TO " + kept + " DENIED BY MS-DOS");
+    EXPECT_EQ(run.bells, 1);
+  }
+}
+
+TEST_F(ZoltaRun, OutputThatCannotBeCreatedGivesTheIoErrorReportWithExitCodeTwo) {
+  dir_.Write("ex.txt", kExample);
+  std::filesystem::create_directory(dir_.path() / "locked");
+  std::filesystem::permissions(dir_.path() / "locked", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+  const bool root = ::geteuid() == 0;
+  const Transcript run = Zolta("y\nex.txt\nnodir/out.txt\n");
+  EXPECT_EQ(run.exitCode, 2);
+  const Lines lines = Unwrapped(Dialogue(run));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(),
+            "I/O ERROR: CREATE " + Path("nodir/out.txt") + ": ERROR 2 (No such file or directory)");
+  EXPECT_EQ(run.bells, 1);
+  if (!root) {
+    const Transcript locked = Zolta("y\nex.txt\nlocked/out.txt\n");
+    EXPECT_EQ(locked.exitCode, 2);
+    ASSERT_FALSE(locked.lines.empty());
+    EXPECT_EQ(Unwrapped(locked.lines).back(), "I/O ERROR: CREATE " + Path("locked/out.txt") +
+                                       ": ERROR 13 (Permission denied)");
+  }
+  std::filesystem::permissions(dir_.path() / "locked", std::filesystem::perms::owner_all);
+}
+
+TEST_F(ZoltaRun, ConfirmedAbortAndEndOfInputEndTheRunWithTheStamp) {
+  // Ctrl-C at the first question, then Esc.
+  const Transcript abort = Zolta(std::string("\x03") + "\x1b");
+  EXPECT_EQ(abort.exitCode, 0);
+  Lines lines = Dialogue(abort);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "INPUT FROM FILE (n,Y)?");
+  EXPECT_EQ(lines[1], "You requested program abort");
+  EXPECT_EQ(lines[2], "Press ESC to confirm, any other key to cancel");
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4].rfind(" DATE: ", 0), 0u);
+
+  // A cancelled abort asks the same question again.
+  const Transcript cancel = Zolta(std::string("\x03") + "x" + "n\nX=1\nEND\n\n\nn\n");
+  lines = Dialogue(cancel);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[3], "INPUT FROM FILE (n,Y)? n");
+
+  // The input ends in the middle of the dialogue.
+  const Transcript ended = Zolta("n\nX=1\n");
+  EXPECT_EQ(ended.exitCode, 0);
+  lines = Dialogue(ended);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().find(" DATE: "), 0u) << lines.back();
+}
+
+TEST_F(ZoltaRun, CommandLineAnswers) {
+  const Lines usage = {"", "Usage: ZOLTA", "   or: ZOLTA ?"};
+  const Lines information = {
+      "",
+      "Solves simultaneous equations.",
+      "",
+      "The maximum capacity of the program is 30 * 30.",
+      "",
+      "You give your problem as equations from file or keyboard. The program",
+      "will ask for your choices of the options availabe.",
+      "",
+      "An example of acceptable input to ZOLTA:",
+      "  !Exclamation marks can be used for comments",
+      "   X + 2Y +  Z = 13     !The first equation",
+      "             Z =  5",
+      "  -X +  Y +  Z =  8",
+      "  END                   !To denote the end",
+      "",
+      "The program has a built-in help system, which can be invoked by ? at each",
+      "interactive question.",
+  };
+  const Transcript info = Zolta("", {"?"});
+  EXPECT_EQ(info.exitCode, 0);
+  EXPECT_EQ(info.lines, Concat({BannerLines(), usage, information}));
+  EXPECT_EQ(info.raw.back(), '\n');
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/?"}, {"?", "x"}, {"x"}, {"? x"}}) {
+    const Transcript run = Zolta("", args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, usage) << args[0];
+  }
+  // Blank arguments are no parameters at all: an interactive run.
+  const Transcript blank = Zolta("n\nEND\n", {" "});
+  EXPECT_EQ(blank.exitCode, 0);
+  ASSERT_FALSE(Dialogue(blank).empty());
+  EXPECT_EQ(Dialogue(blank)[0], "INPUT FROM FILE (n,Y)? n");
+}
+
+TEST_F(ZoltaRun, SingularAndOverflowingSystems) {
+  dir_.Write("sing.txt", "X + Y = 2\nX + Y = 3\nEND\n");
+  Transcript run = Zolta("y\nsing.txt\nout.txt\nn\n");
+  EXPECT_EQ(run.exitCode, 0);
+  Lines report = SplitLines(dir_.Read("out.txt"));
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.back(), "THE SIMULTANEOUS EQUATIONS HAVE NO SOLUTION");
+
+  // The solution is beyond the range of Real6: no numbers, the overflow message.
+  dir_.Write("big.txt",
+             "0.000001X = 1" + std::string(37, '0') + "\nEND\n");
+  run = Zolta("y\nbig.txt\nbig.out\n\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const Lines lines = DialogueWithoutStamp(run);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "ARITHMETIC OVERFLOW");
+  EXPECT_EQ(lines[lines.size() - 2], "FILE " + Path("big.out") + " READY");
+  EXPECT_EQ(lines.back(), "AGAIN (from beginning) (N,y)?");
+  report = SplitLines(dir_.Read("big.out"));
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.back(), "ARITHMETIC OVERFLOW");
+  EXPECT_EQ(std::count(report.begin(), report.end(), "THE SOLUTION"), 0);
+}
+
+}  // namespace
