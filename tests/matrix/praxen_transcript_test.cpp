@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "tests/support/program_run.h"
 #include "tests/matrix/praxen_test_support.h"
 
 namespace {
@@ -113,7 +113,7 @@ TEST_F(PraxenRun, AnExistingOutputFileIsOnlyReplacedAfterYes) {
   // An empty answer takes the default No; a refused answer beeps and asks again.
   auto no = Run({"in.txt", "out.txt"}, "\n");
   EXPECT_EQ(no.exitCode, 0);
-  EXPECT_EQ(no.out, question + "OVERWRITE (N,y)? \n");
+  EXPECT_EQ(no.out, question + "OVERWRITE (N,y)?\n");  // trailing blank not printed
   no = Run({"in.txt", "out.txt"}, "yes\nn\n");
   EXPECT_EQ(no.out, question + "OVERWRITE (N,y)? yes\n\aOVERWRITE (N,y)? n\n");
   EXPECT_EQ(dir.Read("out.txt"), "keep\n");
@@ -251,6 +251,309 @@ TEST_F(PraxenRun, AFailingWriteEndsTheRunWithTheIoErrorReport) {
   EXPECT_EQ(r.out, "\nFILE /dev/full ALREADY EXISTS\nOVERWRITE (N,y)? y\n" + Start() +
                        "ROW01>2\nROW02>END\nROW01>3\nROW02>END\n"
                        "\aI/O ERROR: WRITING /dev/full: ERROR 28 (No space left on device)\n");
+}
+
+
+// --- Reading errors ---
+
+// A physical row as the reader shows it: the label, ">" and the line, wrapped at 80 columns.
+std::string Shown(const std::string& label, const std::string& line) {
+  std::string text = label + ">" + line, shown;
+  auto trimmed = [](std::string row) { return row.erase(row.find_last_not_of(' ') + 1); };
+  while (text.size() > 80) {
+    shown += trimmed(text.substr(0, 80)) + "\n";
+    text = text.substr(80);
+  }
+  return shown + trimmed(text) + "\n";
+}
+
+std::string Repeat(const std::string& piece, int times, const std::string& separator = " ") {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += (i ? separator : "") + piece;
+  return text;
+}
+
+struct FileError {
+  const char* what;
+  std::string input;
+  std::string screen;  // after the banner; "<IN>" stands for the input file's full name
+};
+
+TEST_F(PraxenRun, EachReadingErrorInAFileEndsTheRunWithoutStamp) {
+  const std::string items26 = Repeat("1", 26);
+  const std::string long133 = "1" + std::string(131, ' ') + "2";
+  const std::string piece = std::string(98, '1') + " &";
+  std::string tooLong, tooLongShown;
+  for (int i = 0; i < 11; ++i) {
+    tooLong += piece + "\n";
+    tooLongShown += Shown(i ? "     " : "ROW01", piece);
+  }
+  std::string rows26, rows26Shown;
+  for (int i = 1; i <= 26; ++i) {
+    rows26 += "1\n";
+    rows26Shown += Shown("ROW" + std::string(i < 10 ? "0" : "") + std::to_string(i), "1");
+  }
+  // A failed read that stored no row is followed by the empty-matrix message.
+  const std::string kNoMatrix = "\aNO MATRIX IN FILE <IN>\n";
+  const FileError cases[] = {
+      {"over 25 items", items26 + "\n", Shown("ROW01", items26) + "OVER 25 ITEMS ON A ROW\n" + kNoMatrix},
+      {"END as a later item", "1 2 END\n", "ROW01>1 2 END\nERROR IN VALUE\nEND\n^\n\a" + kNoMatrix},
+      {"END LOPPU", "END LOPPU\n", "ROW01>END LOPPU\nERROR IN VALUE\nEND\n^\n\a" + kNoMatrix},
+      {"tab inside an item", "1\t2\n", "ROW01>1\t2\nERROR IN VALUE\n1\t2\n ^\n\a" + kNoMatrix},
+      {"value out of range", "1 2E38\n", "ROW01>1 2E38\nERROR IN VALUE\n2E38\n    ^\n\a" + kNoMatrix},
+      {"26 rows", rows26, rows26Shown + "MAXIMUM NUMBER 25 OF ROWS EXCEEDED\n\a"},
+      {"column count", "1 2\n3\n", "ROW01>1 2\nROW02>3\n\aEXACTLY 2 ELEMENTS EXPECTED ON ROW 2\n"},
+      {"column count, second matrix", "1\nEND\n1 2\n3\n",
+       "ROW01>1\nROW02>END\nROW01>1 2\nROW02>3\n\aEXACTLY 2 ELEMENTS EXPECTED ON ROW 2\n"},
+      {"row over 132", long133 + "\n",
+       Shown("ROW01", long133) +
+           "\aA ROW MUST NOT EXCEED 132 CHARACTERS, APPLY CONTINUATION MARK (& or *)\n" + kNoMatrix},
+      {"misplaced mark", "1 & 2\n", "ROW01>1 & 2\n\aMISPLACED CONTINUATION MARK (& or *)\n" + kNoMatrix},
+      {"combined row over 1023", tooLong,
+       tooLongShown + "THE COMBINED ROW EXCEEDS 1023 CHARACTERS\n\a" + kNoMatrix},
+      {"premature end", "1 2 &\n! only a comment\n",
+       "ROW01>1 2 &\n     >! only a comment\nPREMATURE END OF FILE <IN>\n\a" + kNoMatrix},
+      {"no matrix", "END\n1\nEND\n", "ROW01>END\n\aNO MATRIX IN FILE <IN>\n"},
+      {"empty file", "", "\aNO MATRIX IN FILE <IN>\n"},
+      {"no second matrix", "1\nEND\n", "ROW01>1\nROW02>END\n\aNO SECOND MATRIX IN FILE <IN>\n"},
+      {"no END after the first", "1\n2\n", "ROW01>1\nROW02>2\n\aNO SECOND MATRIX IN FILE <IN>\n"},
+      {"error in the second matrix", "1\nEND\n.5X\n",
+       "ROW01>1\nROW02>END\nROW01>.5X\nERROR IN VALUE\n0.5X\n   ^\n\a\aNO SECOND MATRIX IN FILE <IN>\n"},
+  };
+  for (const FileError& c : cases) {
+    dir.Write("in.txt", c.input);
+    const auto r = Run({"in.txt", "out.txt"});
+    std::string expected = c.screen;
+    for (std::size_t at; (at = expected.find("<IN>")) != std::string::npos;) {
+      expected.replace(at, 4, PathOf("in.txt"));
+    }
+    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.out, Start() + expected) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.txt")) << c.what;
+  }
+}
+
+TEST_F(PraxenRun, AcceptedRowShapes) {
+  // 25 items and a trailing comma; separators in runs; a continued row; items with a point.
+  dir.Write("in.txt", Repeat("1", 25, ",") + ",\nEND\n" + Repeat("2", 24, " , ") + " &\n,, 2\nEND\n");
+  auto r = Run({"in.txt", "out.txt"});
+  EXPECT_EQ(r.exitCode, 0);
+  std::string expected;
+  for (int k = 0; k < 4; ++k) expected += Line({"1.0000", "1.0000", "1.0000", "1.0000", "1.0000", "1.0000"});
+  expected += Line({"1.0000"});
+  std::string listingOfB;
+  for (int k = 0; k < 4; ++k) listingOfB += Line({"2.0000", "2.0000", "2.0000", "2.0000", "2.0000", "2.0000"});
+  listingOfB += Line({"2.0000"});
+  EXPECT_EQ(dir.Read("out.txt"), "ROW 1\n" + expected + "ROW 1\n" + listingOfB);
+  EXPECT_NE(r.out.find("\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\n"), std::string::npos);
+
+  dir.Write("in.txt", "1 2 &\n3 4\nEND\n.5\n-.5\n+5.\n1e1\nEND\n");
+  r = Run({"in.txt", "out.txt"}, "y\n");
+  EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000", "2.0000", "3.0000", "4.0000"}) +
+                                     Line({"0.5000"}) + Line({"-0.5000"}) + Line({"5.0000"}) +
+                                     Line({"10.0000"}) + Line({"54.5000"}));
+}
+
+TEST_F(PraxenRun, ARowOfCommasOnlySetsTheColumnCountToZero) {
+  dir.Write("in.txt", ",,\n, ,\nEND\n1\nEND\n");
+  const auto r = Run({"in.txt", "out.txt"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, Start() + "ROW01>,,\nROW02>, ,\nROW03>END\nROW01>1\nROW02>END\n"
+                   "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\nFILE " +
+                       PathOf("out.txt") + " READY\n<STAMP>");
+  EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000"}));
+}
+
+// At the keyboard a refused row is asked for again; the run completes afterwards.
+struct KeyboardError {
+  const char* what;
+  std::string keys;
+  std::string screen;  // from the first row prompt to the first matrix's END
+};
+
+TEST_F(PraxenRun, ReadingErrorsAtTheKeyboardAskTheRowAgain) {
+  const std::string items26 = Repeat("1", 26);
+  const KeyboardError cases[] = {
+      {"over 25 items", items26 + "\n7\nEND\n",
+       "ROW01>" + items26 + "\nOVER 25 ITEMS ON A ROW\nROW01>7\nROW02>END\n"},
+      {"error in value", "7 X\n7\nEND\n", "ROW01>7 X\nERROR IN VALUE\nX\n^\n\aROW01>7\nROW02>END\n"},
+      {"column count", "7\n1 2\nEND\n",
+       "ROW01>7\nROW02>1 2\n\aEXACTLY 1 ELEMENTS EXPECTED ON ROW 2\nROW02>END\n"},
+      {"misplaced mark", "1 & 2\n7\nEND\n",
+       "ROW01>1 & 2\n\aMISPLACED CONTINUATION MARK (& or *)\nROW01>7\nROW02>END\n"},
+      {"retyped first row", "1 2 X\n7\nEND\n",
+       "ROW01>1 2 X\nERROR IN VALUE\nX\n^\n\aROW01>7\nROW02>END\n"},
+      {"continued row dropped by END", "1 &\nEND\n", "ROW01>1 &\n     >END\n\aNO MATRIX\n"},
+  };
+  for (const KeyboardError& c : cases) {
+    std::filesystem::remove(dir.path() / "out.txt");
+    const auto r = Run({"con", "out.txt"}, c.keys + "2\nEND\n");
+    EXPECT_EQ(r.exitCode, 0) << c.what;
+    if (std::string(c.what) == "continued row dropped by END") {
+      EXPECT_EQ(r.out, Banner() + kHelpHint + c.screen) << c.what;
+      continue;
+    }
+    EXPECT_EQ(r.out, Banner() + kHelpHint + c.screen + "ROW01>2\nROW02>END\nFILE " + PathOf("out.txt") +
+                         " READY\n<STAMP>")
+        << c.what;
+    EXPECT_EQ(dir.Read("out.txt"), Line({"7.0000"}) + Line({"2.0000"}) + Line({"14.0000"})) << c.what;
+  }
+}
+
+TEST_F(PraxenRun, TheCombinedRowLimitAtTheKeyboard) {
+  // 15 continued lines of 70 characters exceed 1023; the row is then asked for again.
+  const std::string piece = std::string(68, '1') + " &";
+  std::string keys, shown;
+  for (int i = 0; i < 15; ++i) {
+    keys += piece + "\n";
+    shown += (i ? "     >" : "ROW01>") + piece + "\n";
+  }
+  const auto r = Run({"con", "out.txt"}, keys + "7\nEND\n2\nEND\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, Banner() + kHelpHint + shown + "THE COMBINED ROW EXCEEDS 1023 CHARACTERS\n\a" +
+                       "ROW01>7\nROW02>END\nROW01>2\nROW02>END\nFILE " + PathOf("out.txt") +
+                       " READY\n<STAMP>");
+}
+
+TEST_F(PraxenRun, The26thRowAtTheKeyboardEndsTheRun) {
+  std::string keys, shown;
+  for (int i = 1; i <= 26; ++i) {
+    keys += std::to_string(i) + "\n";
+    shown += "ROW" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ">" + std::to_string(i) + "\n";
+  }
+  const auto r = Run({}, keys + "END\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, Banner() + kHelpHint + shown + "MAXIMUM NUMBER 25 OF ROWS EXCEEDED\n\a");
+}
+
+TEST_F(PraxenRun, EmptyMatricesAtTheKeyboard) {
+  auto r = Run({}, "END\n");
+  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>END\n\aNO MATRIX\n");
+  r = Run({}, "1\nEND\n\nEND\n");
+  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1\nROW02>END\n" + kPause + "ROW01>END\n\aNO SECOND MATRIX\n");
+}
+
+TEST_F(PraxenRun, HelpAtARowPrompt) {
+  const auto r = Run({"con", "nul"}, "?\n1\nEND\n ?\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out,
+            Banner() + kHelpHint + "ROW01>?\n"
+            "This program multiplies two matrixes. To give your matrix, enter it one row at\n"
+            "time. Now enter e.g.\n"
+            "  100 20 4.5\n"
+            "    or\n"
+            "  100,20,4.5\n"
+            "A row can be continued by using an & or a * at the end. E.g.\n"
+            "  100 &\n"
+            "   20 4.5\n"
+            "┌───────────────────────────────────┐\n"
+            "│ Write END (alone) to end a matrix │\n"
+            "└───────────────────────────────────┘\n"
+            "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc\n"
+            "For more help apply PRAXEN ? or see the documentation.\n"
+            "ROW01>1\nROW02>END\n"
+            // " ?" is not a help request but an item
+            "ROW01> ?\nERROR IN VALUE\n?\n^\n\aROW01>\n<STAMP>\n");
+}
+
+TEST_F(PraxenRun, AConfirmedAbortAtARowEndsWithTheStamp) {
+  const auto r = Run({}, "1\n\x03x\x03\x1b");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1\nROW02>\n"
+                   "You requested program abort\nPress ESC to confirm, any other key to cancel\n"
+                   "ROW02>\n"
+                   "You requested program abort\nPress ESC to confirm, any other key to cancel\n"
+                   "\n<STAMP>\n");
+}
+
+// --- Sizes and pauses ---
+
+// The listing lines of one row of n columns: "ROW i" above more than 6 columns, six to a line.
+std::string ListedRow(int i, const std::vector<long long>& values) {
+  std::string text = values.size() > 6 ? "ROW " + std::to_string(i) + "\n" : "";
+  std::vector<std::string> fields;
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    fields.push_back(std::to_string(values[j]) + ".0000");
+    if (fields.size() == 6 || j + 1 == values.size()) {
+      text += Line(fields);
+      fields.clear();
+    }
+  }
+  return text;
+}
+
+TEST_F(PraxenRun, TwentyFiveByTwentyFiveProductToAFile) {
+  // Whole numbers keep every sum exact, so the listing is known digit for digit.
+  std::string input, listingA, listingB, listingP;
+  auto a = [](int i, int j) { return static_cast<long long>((i * 7 + j * 3) % 19 - 9); };
+  auto b = [](int i, int j) { return static_cast<long long>((i * 5 + j * 11) % 23 - 11) * 1000; };
+  for (auto [f, listing] : {std::pair{+a, &listingA}, std::pair{+b, &listingB}}) {
+    for (int i = 1; i <= 25; ++i) {
+      std::vector<long long> row;
+      for (int j = 1; j <= 25; ++j) {
+        row.push_back(f(i, j));
+        // Rows of B are too long for one physical row: continued after the 12th item.
+        input += std::to_string(f(i, j)) + (j == 12 ? " &\n" : j < 25 ? " " : "\n");
+      }
+      *listing += ListedRow(i, row);
+    }
+    input += "END\n";
+  }
+  for (int i = 1; i <= 25; ++i) {
+    std::vector<long long> row;
+    for (int j = 1; j <= 25; ++j) {
+      long long sum = 0;
+      for (int k = 1; k <= 25; ++k) sum += a(i, k) * b(k, j);
+      row.push_back(sum);
+    }
+    listingP += ListedRow(i, row);
+  }
+  dir.Write("in.txt", input);
+  const auto r = Run({"in.txt", "out.txt"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(dir.Read("out.txt"), listingA + listingB + listingP);
+  EXPECT_NE(r.out.find("FILE " + PathOf("out.txt") + " READY\n<STAMP>"), std::string::npos);
+}
+
+TEST_F(PraxenRun, OneByOneProduct) {
+  dir.Write("in.txt", "-3\nEND\n0.25\nEND\n");
+  const auto r = Run({"in.txt", "out.txt"});
+  EXPECT_EQ(dir.Read("out.txt"), "      -3.0000\n       0.2500\n      -0.7500\n");
+}
+
+TEST_F(PraxenRun, ScreenPausesAfterMoreThanTenLines) {
+  // A: 12 rows of 6 columns (one line each): the pause comes after the 11th row. B: 6 rows of 25
+  // columns (five lines each): after the 3rd row, then after the 6th. The product: 12 by 25.
+  std::string input, rowA, rowB;
+  for (int j = 1; j <= 6; ++j) rowA += "1 ";
+  for (int j = 1; j <= 25; ++j) rowB += "2 ";
+  for (int i = 0; i < 12; ++i) input += rowA + "\n";
+  input += "END\n";
+  for (int i = 0; i < 6; ++i) input += rowB + "\n";
+  input += "END\n";
+  dir.Write("in.txt", input);
+  // Enough Enters for every pause: 1 plain + 1 + 2 (A) + 1 + 2 (B) + 4 (P).
+  const auto r = Run({"in.txt"}, std::string(11, '\n'));
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string ones = ListedRow(1, std::vector<long long>(6, 1));
+  std::string expected;
+  for (int i = 1; i <= 12; ++i) {
+    expected += ones;
+    if (i == 11) expected += kPause;
+  }
+  expected += kPause;  // the pause after the listing of A
+  for (int i = 1; i <= 6; ++i) {
+    expected += ListedRow(i, std::vector<long long>(25, 2));
+    if (i % 3 == 0) expected += kPause;
+  }
+  expected += kPause;
+  for (int i = 1; i <= 12; ++i) {
+    expected += ListedRow(i, std::vector<long long>(25, 12));
+    if (i % 3 == 0) expected += kPause;
+  }
+  const std::size_t listingStart = r.out.find(ones);
+  ASSERT_NE(listingStart, std::string::npos);
+  EXPECT_EQ(r.out.substr(listingStart), expected + "<STAMP>");
 }
 
 }  // namespace
