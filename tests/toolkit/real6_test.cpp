@@ -255,3 +255,123 @@ TEST(Real6Arithmetic, OverflowIsSticky) {
   EXPECT_EQ(arith.Mul(y, y).ToDouble(), 9.0);
   EXPECT_TRUE(arith.overflowed());
 }
+
+namespace {
+
+// 2^-128 (1 - 2^-41): halfway between 2^-128 and the unrepresentable 2^-128 (1 - 2^-40) below it.
+const char* const kBoundaryMidpoint =
+    "2.9387358770543823875667952452325439263130881509908112053318267413470621798907377328084126848206647508732203277759"
+    "253978729248046875E-39";
+
+struct DecimalCase {
+  const char* text;
+  const char* exact;  // ExactDecimal of the result; "overflow" for an overflow
+};
+
+}  // namespace
+
+TEST(Real6FromDecimal, NearestValueOfAcceptedTexts) {
+  const DecimalCase cases[] = {
+      {"1.0", "1"},
+      {"-2.5", "-2.5"},
+      {"3", "3"},
+      {"5.", "5"},
+      {".5", "0.5"},
+      {"+12", "12"},
+      {"-0", "0"},
+      {"-0.000E+5", "0"},
+      {"1E3", "1000"},
+      {"1e3", "1000"},
+      {"2.5E-1", "0.25"},
+      {"0.1", "0.1000000000000227373675443232059478759765625"},
+      {"1.0E-7", "0.000000099999999999948220585910263480400317348539829254150390625"},
+      {"0.01", "0.0100000000000051159076974727213382720947265625"},
+      {"9.99", "9.990000000005238689482212066650390625"},
+      {"1.0E37", "9999999999997247579694765916372860928"},
+      {"1.7E38", "170000000000001565887595605745326882816"},
+      // The largest value, the tie above it (to even: overflow), and just below the tie.
+      {"170141183460314489226776631181521715200", "170141183460314489226776631181521715200"},
+      {"170141183460391860479231967448702910464", "overflow"},
+      {"170141183460391860479231967448702910463.999", "170141183460314489226776631181521715200"},
+      {"1.8E38", "overflow"},
+      {"1E39", "overflow"},
+      {"-1E99999999999999999999", "overflow"},
+      {"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000", "overflow"},
+      // 2^-128 itself, the tie just below it (to even: 2^-128), and less than that: 0.
+      {"2.93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625E-39",
+       "0.00000000000000000000000000000000000000293873587705571876992184134305561419454666389193021880377187926569604"
+       "314863681793212890625"},
+      {kBoundaryMidpoint,
+       "0.00000000000000000000000000000000000000293873587705571876992184134305561419454666389193021880377187926569604"
+       "314863681793212890625"},
+      {"2.93873587705438238756679524523254392631308815099081120533182674134706217989073773280841268482066475087322032777"
+       "59253978729248046874999E-39",
+       "0"},
+      {"2.9E-39", "0"},
+      {"1E-99999999999999999999", "0"},
+      {"0.000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001", "0"},
+      // Digits far beyond the significant ones still decide a rounding: 1 + 2^-40 is a tie (to 1),
+      // anything above it goes up.
+      {"1.0000000000009094947017729282379150390625", "1"},
+      {"1.00000000000090949470177292823791503906250000000000000000000000000000000000000000000000000000000000000000000000000"
+       "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "0000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+       "1.000000000001818989403545856475830078125"},
+  };
+  for (const auto& c : cases) {
+    const Real6::Parsed p = Real6::FromDecimal(c.text);
+    EXPECT_TRUE(p.ok) << c.text;
+    if (std::string(c.exact) == "overflow") {
+      EXPECT_TRUE(p.overflow) << c.text;
+      EXPECT_TRUE(p.value.IsZero());
+    } else {
+      EXPECT_FALSE(p.overflow) << c.text;
+      EXPECT_EQ(p.value.ExactDecimal(), c.exact) << c.text;
+      if (p.value.IsZero()) ExpectPositiveZero(p.value);
+    }
+  }
+  EXPECT_EQ(Real6::FromDecimal("-2.5").value.ToBytes(), (Real6::Bytes{0x82, 0, 0, 0, 0, 0xA0}));
+}
+
+TEST(Real6FromDecimal, RefusesOtherTexts) {
+  const char* const bad[] = {"",    "+",   "-",    ".",    "+.",   "1.2.3", "1E",  "1E+",   "E5",  "1 ",
+                             " 1",  "1,5", "0x10", "1E5.5", "--1", "1e-",   "1D5", "1E5E5", "+-1", "5.E",
+                             "1.5-", "inf", "nan"};
+  for (const char* text : bad) {
+    const Real6::Parsed p = Real6::FromDecimal(text);
+    EXPECT_FALSE(p.ok) << '"' << text << '"';
+    EXPECT_FALSE(p.overflow) << text;
+    EXPECT_TRUE(p.value.IsZero()) << text;
+  }
+}
+
+TEST(Real6Constant, GivesTheNearestValueAndRefusesBadTexts) {
+  EXPECT_EQ(Real6::Constant("1.0E-7"), Real6::FromDecimal("1.0E-7").value);
+  EXPECT_EQ(Real6::Constant("10.0"), Real6::FromInt(10));
+  EXPECT_DEATH(Real6::Constant("1.0E-7x"), "");
+  EXPECT_DEATH(Real6::Constant("1.0E39"), "");
+}
+
+TEST(Real6ExactDecimal, AllDigitsOfTheValue) {
+  struct Case {
+    Real6 in;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Real6{}, "0"},
+      {kOne, "1"},
+      {Real6::FromInt(-86399), "-86399"},
+      {Pow2(-1).Negated(), "-0.5"},
+      {Value(Real6::Div(kOne, Real6::FromInt(3))), "0.33333333333348491578362882137298583984375"},
+      {Make(false, 128, kAllOnes), "0.9999999999990905052982270717620849609375"},
+      {kLargest, "170141183460314489226776631181521715200"},
+      {Pow2(126), "85070591730234615865843651857942052864"},
+      {kSmallest.Negated(),
+       "-0.00000000000000000000000000000000000000293873587705571876992184134305561419454666389193021880377187926569604"
+       "314863681793212890625"},
+      {Make(false, 1, kAllOnes),
+       "0.00000000000000000000000000000000000000587747175410609201042349829481894731615902482010280721378354843399616"
+       "242228931506697583823928265900349288131110370159149169921875"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.in.ExactDecimal(), c.text);
+}
