@@ -20,6 +20,10 @@ namespace {
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// A problem text is small; a larger "file" is most likely a device without an end
+// (/dev/zero), which must not take all memory.
+constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
+
 // Reads the whole of an open descriptor; false with errno on a read failure.
 bool ReadAll(int fd, std::string& bytes) {
   char chunk[65536];
@@ -31,6 +35,10 @@ bool ReadAll(int fd, std::string& bytes) {
       return false;
     }
     bytes.append(chunk, static_cast<std::size_t>(n));
+    if (bytes.size() > kMaxTextBytes) {
+      errno = EFBIG;
+      return false;
+    }
   }
 }
 

@@ -93,7 +93,11 @@ bool PrinterNotReady(Session& session) {
 }
 
 CountedString FullPath(const CountedString& name) {
-  return CountedString(platform::FullPathOf(name.view()));
+  std::string full = platform::FullPathOf(name.view());
+  // A full path cut to 255 characters would name another file; the name as typed still names
+  // the right one from the current directory.
+  if (full.size() > CountedString::kMaxLength) return name;
+  return CountedString(full);
 }
 
 }  // namespace toolkit

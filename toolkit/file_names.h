@@ -12,7 +12,8 @@ bool IsDeviceName(const CountedString& name);
 bool IsConsole(const CountedString& name);
 bool PrinterNotReady(Session& session);
 // The full path of a name that is not a device name (drive dropped, "\" as "/", "." and ".."
-// resolved, case kept as typed).
+// resolved, case kept as typed). When that path would not fit in 255 characters, the name as
+// typed, which still names the same file from the current directory.
 CountedString FullPath(const CountedString& name);
 
 }  // namespace toolkit

@@ -91,6 +91,13 @@ TEST(TextInputTest, OpensFilesAndReportsHostErrors) {
   error = {};
   EXPECT_FALSE(TextInput::Open(dir.path().string(), error).has_value());
   EXPECT_EQ(error.number, EISDIR);
+
+  // A device without an end is refused instead of filling the memory.
+  if (::access("/dev/zero", R_OK) == 0) {
+    error = {};
+    EXPECT_FALSE(TextInput::Open("/dev/zero", error).has_value());
+    EXPECT_EQ(error.number, EFBIG);
+  }
 }
 
 TEST(TextOutputTest, WritesUtf8WithLfAndReplacesAnExistingFile) {

@@ -160,6 +160,9 @@ TEST(FullPathTest, DotsBackslashesAndTheDrive) {
   EXPECT_EQ(toolkit::FullPath("C:Eq.Dat").str(), cwd + "/Eq.Dat");
   EXPECT_EQ(toolkit::FullPath("C:\\DATA\\.\\SUB\\..\\Eq.Dat").str(), "/DATA/Eq.Dat");
   EXPECT_EQ(toolkit::FullPath("d:/data/eq.dat").str(), "/data/eq.dat");
+  // A full path longer than 255 characters: the name as typed stands for it.
+  const std::string deep = std::string(120, 'a') + "\\" + std::string(120, 'b') + "\\x.dat";
+  EXPECT_EQ(toolkit::FullPath(CountedString(deep)).str(), deep);
   std::filesystem::current_path(old);
 }
 
