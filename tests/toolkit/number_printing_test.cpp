@@ -1,7 +1,14 @@
 #include "toolkit/number_printing.h"
 
+#include <gmp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "toolkit/text.h"
@@ -95,9 +102,9 @@ TEST(NumberPrinting, Table) {
       {E, "9.9999999", 12, 0, " 1.00000E+01"},      // carry out of the first digit
       {E, "1.25", 8, 0, " 1.3E+00"},                // exact tie: away from zero
       {E, "-1.25", 8, 0, "-1.3E+00"},
-      {E, "1.25", 4, 0, "1.3E+00"},                 // at least 2 digits; never cut
+      {E, "1.25", 4, 0, " 1.3E+00"},                // at least 2 digits; never cut
       {E, "0.1", 30, 0, "              1.0000000000E-01"},  // at most 11 digits
-      {E, "2.938735877055718769921841343055614194546663891930218803771879265696043148636817932128906250E-39",
+      {E, "2.93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625E-39",
        17, 0, " 2.9387358771E-39"},                // the smallest Real6
       // FixedForm rounding: D decimals or 11 significant digits, whichever is coarser
       {X, "0.125", 8, 2, "    0.13"},
@@ -106,9 +113,13 @@ TEST(NumberPrinting, Table) {
       {X, "123456.789012345", 20, 8, "     123456.78901000"},
       {X, "99999999999.5", 4, 2, "100000000000.00"},
       {X, "0.00004", 1, 4, "0.0000"},
-      {X, "0.00005", 1, 4, "0.0001"},
-      {X, "170141183460469231731687303715884105728", 0, 1,
+      {X, "0.03125", 1, 4, "0.0313"},    // exact tie at the last decimal: away from zero
+      {X, "-0.03125", 1, 4, "-0.0313"},
+      {X, "0.03125", 1, 0, "0"},
+      {X, "170141183460314489226776631181521715200", 0, 1,  // the largest Real6
        "170141183460000000000000000000000000000.0"},
+      {E, "170141183460314489226776631181521715200", 17, 0, " 1.7014118346E+38"},
+      {E, "-170141183460314489226776631181521715200", 8, 0, "-1.7E+38"},
       // PadLeft and PadRight
       {Kind::kPadLeft, "ABCDEFGHIJ", 13, 0, "   ABCDEFGHIJ"},
       {Kind::kPadRight, "ABCDEFGHIJ", 11, 0, "ABCDEFGHIJ "},
@@ -126,7 +137,9 @@ TEST(NumberPrinting, CountIntegerDigits) {
     const char* value;
     int count;
   } rows[] = {{"0.5", 1}, {"9.99", 1}, {"10", 2}, {"-5", 2}, {"-123.4", 4}, {"0", 1},
-              {"-0.5", 2}, {"999999.99996", 6}, {"1000000", 7}, {"1.0E37", 38}};
+              {"-0.5", 2}, {"999999.99996", 6}, {"1000000", 7},
+              {"1.0E37", 37},   // the nearest Real6 lies below 10^37
+              {"1.0E20", 21}};  // just below 10^20, but the rounded divisions reach 10 on the way
   for (const auto& row : rows) {
     EXPECT_EQ(CountIntegerDigits(Real6::Constant(row.value)), row.count) << row.value;
   }
@@ -141,6 +154,144 @@ TEST(NumberPrinting, RaiseToPowerGivesTheNearestReal6) {
   const Real6 t = Real6::Mul(Real6::Constant("9.99"),
                              RaiseToPower(Real6::FromInt(10), Real6::FromInt(-3))).value;
   EXPECT_NEAR(t.ToDouble(), 0.00999, 1e-14);
+}
+
+}  // namespace
+}  // namespace toolkit
+
+// ---------------------------------------------------------------------------------------------
+// An independent oracle: the exact value of a Real6 as a fraction of big integers (GMP), rounded
+// to nearest with ties away from zero by integer division.
+
+namespace toolkit {
+namespace {
+
+struct Fraction {
+  mpz_t num, den;
+  explicit Fraction(Real6 v) {
+    mpz_init_set_ui(num, static_cast<unsigned long>(v.Significand()));
+    mpz_init_set_ui(den, 1);
+    const int shift = v.BiasedExponent() - 129 - 39;
+    if (shift >= 0) {
+      mpz_mul_2exp(num, num, static_cast<mp_bitcnt_t>(shift));
+    } else {
+      mpz_mul_2exp(den, den, static_cast<mp_bitcnt_t>(-shift));
+    }
+  }
+  ~Fraction() {
+    mpz_clear(num);
+    mpz_clear(den);
+  }
+  Fraction(const Fraction&) = delete;
+  Fraction& operator=(const Fraction&) = delete;
+
+  // Whether |v| >= 10^place.
+  bool AtLeastPowerOfTen(int place) const {
+    mpz_t a, b;
+    mpz_init_set(a, num);
+    mpz_init_set(b, den);
+    mpz_t p;
+    mpz_init(p);
+    mpz_ui_pow_ui(p, 10, static_cast<unsigned long>(place < 0 ? -place : place));
+    if (place >= 0) {
+      mpz_mul(b, b, p);
+    } else {
+      mpz_mul(a, a, p);
+    }
+    const bool result = mpz_cmp(a, b) >= 0;
+    mpz_clears(a, b, p, nullptr);
+    return result;
+  }
+  int LeadingPlace(Real6 v) const {
+    int place = static_cast<int>(std::floor(std::log10(v.Magnitude().ToDouble())));
+    while (AtLeastPowerOfTen(place + 1)) ++place;
+    while (!AtLeastPowerOfTen(place)) --place;
+    return place;
+  }
+  // |v| / 10^place rounded to a whole number, ties away from zero, as decimal digits.
+  std::string RoundedAt(int place) const {
+    mpz_t a, b, q, r, p;
+    mpz_init_set(a, num);
+    mpz_init_set(b, den);
+    mpz_inits(q, r, p, nullptr);
+    mpz_ui_pow_ui(p, 10, static_cast<unsigned long>(place < 0 ? -place : place));
+    if (place >= 0) {
+      mpz_mul(b, b, p);
+    } else {
+      mpz_mul(a, a, p);
+    }
+    mpz_fdiv_qr(q, r, a, b);
+    mpz_mul_2exp(r, r, 1);
+    if (mpz_cmp(r, b) >= 0) mpz_add_ui(q, q, 1);
+    std::string digits(mpz_sizeinbase(q, 10) + 2, '\0');
+    mpz_get_str(digits.data(), 10, q);
+    digits.resize(std::strlen(digits.c_str()));
+    mpz_clears(a, b, q, r, p, nullptr);
+    return digits;
+  }
+};
+
+std::string OracleFixed(Real6 v, int d) {
+  std::string text = v.IsNegative() ? "-" : "";
+  std::string digits = "0";
+  int place = -d;
+  if (!v.IsZero()) {
+    const Fraction f(v);
+    place = std::max(-std::min(d, 11), f.LeadingPlace(v) - 10);
+    digits = f.RoundedAt(place);
+  }
+  digits += std::string(static_cast<std::size_t>(place + d), '0');  // down to 10^-d
+  if (digits.size() < static_cast<std::size_t>(d) + 1) {
+    digits.insert(0, static_cast<std::size_t>(d) + 1 - digits.size(), '0');
+  }
+  std::size_t intLength = digits.size() - static_cast<std::size_t>(d);
+  std::size_t lead = 0;
+  while (lead + 1 < intLength && digits[lead] == '0') ++lead;
+  text += digits.substr(lead, intLength - lead);
+  if (d > 0) text += "." + digits.substr(intLength);
+  return text;
+}
+
+std::string OracleExponent(Real6 v, int s) {
+  std::string text = v.IsNegative() ? "-" : " ";
+  if (v.IsZero()) return text + "0." + std::string(static_cast<std::size_t>(s - 1), '0') + "E+00";
+  const Fraction f(v);
+  int exponent = f.LeadingPlace(v);
+  std::string digits = f.RoundedAt(exponent - (s - 1));
+  if (static_cast<int>(digits.size()) > s) {  // carried into a new first digit
+    ++exponent;
+    digits.resize(static_cast<std::size_t>(s));
+  }
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return text + digits.substr(0, 1) + "." + digits.substr(1) + tail;
+}
+
+TEST(NumberPrinting, FixedAndExponentFormsMatchAnExactOracle) {
+  std::mt19937_64 random(20261220);
+  auto check = [](Real6 v) {
+    for (int d : {0, 4, 11, 13}) {
+      ASSERT_EQ(FixedForm(v, 0, d).str(), OracleFixed(v, d)) << v.ExactDecimal() << " d=" << d;
+    }
+    for (int w : {8, 12, 14, 17}) {
+      ASSERT_EQ(ExponentForm(v, w).str(), OracleExponent(v, w - 6))
+          << v.ExactDecimal() << " w=" << w;
+    }
+  };
+  // Any Real6 at all (the exponent byte kept in a range whose fixed text fits 255 characters).
+  for (int i = 0; i < 5000; ++i) {
+    const std::uint64_t bits = random();
+    Real6::Bytes bytes;
+    for (int b = 0; b < 6; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    check(Real6::FromBytes(bytes));
+  }
+  // Short binary fractions: exact decimal ties at the rounding place are frequent here.
+  for (int i = 0; i < 5000; ++i) {
+    const std::int64_t whole = static_cast<std::int64_t>(random() % 2000001) - 1000000;
+    const int shift = static_cast<int>(random() % 24);
+    const Real6 v = Real6::Div(Real6::FromInt(whole), Real6::FromInt(std::int64_t{1} << shift)).value;
+    check(v);
+  }
 }
 
 }  // namespace
