@@ -66,6 +66,7 @@ void TerminalConsole::SetInputMode(InputMode mode) {
 void TerminalConsole::Emit(std::string_view bytes) { pending_.append(bytes); }
 
 void TerminalConsole::Send() {
+  NoteCursor();  // first: a signal during the write must find the account already up to date
   const char* bytes = pending_.data();
   std::size_t size = pending_.size();
   while (size > 0) {
@@ -78,7 +79,6 @@ void TerminalConsole::Send() {
     size -= static_cast<std::size_t>(done);
   }
   pending_.clear();
-  NoteCursor();
 }
 
 void TerminalConsole::NoteCursor() const { NoteTerminalScreen(screenMode_, row_, column_); }
