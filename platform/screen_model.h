@@ -52,8 +52,9 @@ class ScreenModel final : public Console {
   void ClearScreen() override;
   // Rows top..bottom scroll; the cursor goes to the window's top-left corner.
   void SetWindow(int top, int bottom) override;
-  void SetTextColor(int color) override { color_ = color; }
-  void SetTextBackground(int color) override { background_ = color; }
+  // Colours 0..15 with the blink bit 128; backgrounds 0..7.
+  void SetTextColor(int color) override { color_ = color & (128 | 15); }
+  void SetTextBackground(int color) override { background_ = color & 7; }
   CursorShape GetCursorShape() const override { return shape_; }
   void SetCursorShape(CursorShape shape) override { shape_ = shape; }
   bool EnterScreenMode() override;

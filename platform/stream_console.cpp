@@ -1,6 +1,7 @@
 #include "platform/stream_console.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +101,11 @@ bool StreamConsole::KeyWaiting() {
   return decoder_.HasKey();
 }
 
+void StreamConsole::Interrupt() {
+  row_.Flush();
+  ::raise(SIGINT);
+}
+
 std::optional<std::string> StreamConsole::ReadPlainLine(int maxChars) {
   const std::size_t limit = static_cast<std::size_t>(std::max(maxChars, 0));
   std::string line;
@@ -112,7 +118,9 @@ std::optional<std::string> StreamConsole::ReadPlainLine(int maxChars) {
     }
     anyKey = true;
     if (key == 13) break;
-    if (key == 0) {
+    if (key == 3 && interruptKey_) {
+      Interrupt();
+    } else if (key == 0) {
       if (KeyWaiting()) ReadKey();  // the scan code of an extended key
     } else if (key == 8) {
       if (!line.empty()) line.pop_back();

@@ -41,16 +41,18 @@ class StreamConsole final : public Console {
   void FlushKeyboard() override {}  // the input is a script: nothing is discarded
   // The keys up to Enter: characters are kept (at most maxChars), BackSpace takes the last one
   // back, extended and control keys are dropped. The line is echoed behind the prompt and the
-  // row ends. A last line without Enter counts; after it, the end of the input.
+  // row ends. A last line without Enter counts; after it, the end of the input. With the
+  // interrupt key on, Ctrl-C (code 3) ends the program as the terminal's interrupt key does.
   std::optional<std::string> ReadPlainLine(int maxChars) override;
-  // Bytes of a script are no keyboard interrupt: Ctrl-C is an ordinary key code 3 here.
-  void SetInterruptKey(bool) override {}
+  void SetInterruptKey(bool enabled) override { interruptKey_ = enabled; }
 
  private:
   void Emit(std::string_view cp437) const;
   // Reads more input into the decoder, waiting at most timeoutMs (-1: as long as it takes).
   // False when nothing came (the wait ran out, or the input ended).
   bool ReadMore(int timeoutMs);
+  // The interrupt key at a plain line read: the row as it stands is written, then SIGINT.
+  void Interrupt();
 
   int inFd_;
   int outFd_;
@@ -59,6 +61,7 @@ class StreamConsole final : public Console {
   StreamRow row_;
   WindowRows rows_;
   CursorShape shape_{};
+  bool interruptKey_ = true;
 };
 
 }  // namespace platform

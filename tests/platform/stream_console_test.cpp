@@ -1,6 +1,7 @@
 #include "platform/stream_console.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,23 @@ TEST(StreamConsole, PlainLineIsEchoedBehindThePromptAndEndsTheRow) {
   EXPECT_FALSE(c.ReadPlainLine(255).has_value());
   EXPECT_EQ(c.ReadKey(), kEndOfInput);
   EXPECT_EQ(run.Output(), "Q? yes\nQ? n\n\nacd\nlast\n");
+}
+
+TEST(StreamConsole, InterruptKeyAtAPlainLineEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        StreamRun run("ab\x03" "cd\n");
+        run.console->Write("Q? ");
+        run.console->ReadPlainLine(255);
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+}
+
+TEST(StreamConsole, CtrlCIsDroppedFromAPlainLineWithTheInterruptKeyOff) {
+  StreamRun run("ab\x03" "cd\n\x03");
+  run.console->SetInterruptKey(false);
+  EXPECT_EQ(run.console->ReadPlainLine(255), "abcd");
+  EXPECT_EQ(run.console->ReadKey(), 3);  // a key read always gets it
 }
 
 TEST(StreamConsole, EndOfInputAtOnce) {
