@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/console_factory.h"
+#include "platform/stream_console.h"
 #include "platform/screen_model.h"
 #include "tests/support/vterm_terminal.h"
 
@@ -428,6 +432,67 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminalConsoleSignal,
                          [](const ::testing::TestParamInfo<int>& param) {
                            return std::string(sigabbrev_np(param.param));
                          });
+
+// exit() without unwinding and an uncaught error (abort) give the terminal back too.
+class TerminalConsoleAbruptEnd : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TerminalConsoleAbruptEnd, GivesTheTerminalBack) {
+  const bool uncaught = GetParam();
+  VtermTerminal term([uncaught] {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    auto* console = new TerminalConsole(0, 1);  // never destroyed: only exit's handlers run
+    if (!StartScreen(*console)) return 2;
+    console->SetWindow(4, 24);
+    console->SetCursorShape({3, 7});
+    WriteLine(*console, "ENDING");
+    if (uncaught) throw std::runtime_error("uncaught");
+    std::exit(0);
+  });
+  ASSERT_TRUE(term.WaitForExit());
+  if (uncaught) {
+    EXPECT_EQ(term.TermSignal(), SIGABRT);
+  } else {
+    EXPECT_EQ(term.ExitCode(), 0);
+  }
+  const termios t = term.Termios();
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  EXPECT_TRUE(t.c_lflag & ECHO);
+  EXPECT_TRUE(term.CursorBlink());
+  EXPECT_EQ(term.CursorRow(), 5);
+  EXPECT_NE(term.Output().find("\x1b[r"), std::string::npos) << "scroll region reset";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalConsoleAbruptEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "UncaughtError" : "Exit");
+                         });
+
+// --- The console factory ---
+
+TEST(ConsoleFactory, TerminalModeOnlyWhenInputAndOutputAreTerminals) {
+  VtermTerminal term([] {
+    std::string kinds;
+    {
+      const auto console = platform::OpenConsole(false);
+      kinds += dynamic_cast<TerminalConsole*>(console.get()) != nullptr ? "terminal" : "other";
+    }
+    const int savedInput = dup(0);
+    int ends[2];
+    if (pipe(ends) != 0) return 4;
+    dup2(ends[0], 0);
+    {
+      const auto console = platform::OpenConsole(false);
+      kinds += dynamic_cast<platform::StreamConsole*>(console.get()) != nullptr ? " stream" : " other";
+    }
+    dup2(savedInput, 0);
+    kinds += "\n";
+    [[maybe_unused]] const ssize_t done = write(1, kinds.data(), kinds.size());
+    return 0;
+  });
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.RowText(1), "terminal stream");
+}
 
 // --- Too small a terminal ---
 

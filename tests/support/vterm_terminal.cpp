@@ -116,7 +116,9 @@ VtermTerminal::VtermTerminal(const std::string& program, const std::vector<std::
 VtermTerminal::VtermTerminal(const std::function<int()>& child, Size size) : size_(size) {
   Start([&] {
     setenv("TERM", "xterm-256color", 1);
-    const int code = child();
+    // An exception escaping the child ends it as an uncaught error does (std::terminate),
+    // instead of unwinding into the test runner's copy in the child.
+    const int code = [&]() noexcept { return child(); }();
     std::fflush(nullptr);
     _exit(code);
   });

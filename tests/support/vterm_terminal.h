@@ -50,7 +50,8 @@ class VtermTerminal {
                 const std::filesystem::path& cwd = {}, Size size = {},
                 const std::vector<std::string>& extraEnv = {});
   // Runs `child` in a forked child whose standard input, output and error are the terminal;
-  // its return value is the child's exit code.
+  // its return value is the child's exit code (an exception escaping it ends the child by
+  // std::terminate, as an uncaught error ends a program).
   explicit VtermTerminal(const std::function<int()>& child, Size size = {});
   ~VtermTerminal();
   VtermTerminal(const VtermTerminal&) = delete;
