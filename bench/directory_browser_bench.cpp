@@ -80,9 +80,19 @@ class NoPrinter final : public platform::Printer {
   void Wait(int) override {}
 };
 
+// The benchmark's folders, removed at the end of the run.
+struct Folders {
+  std::map<int, fs::path> byCount;
+  ~Folders() {
+    std::error_code ec;
+    for (const auto& [count, path] : byCount) fs::remove_all(path, ec);
+  }
+};
+
 // A folder of n files named as DOS names would be, made once per size.
 const fs::path& FolderOf(int n) {
-  static std::map<int, fs::path> folders;
+  static Folders all;
+  std::map<int, fs::path>& folders = all.byCount;
   auto it = folders.find(n);
   if (it != folders.end()) return it->second;
   fs::path folder = fs::temp_directory_path() / ("zp-bench-dir-" + std::to_string(n));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -262,13 +263,41 @@ TEST_F(BrowserFixture, HiddenAndReadOnlyMarks) {
   EXPECT_EQ(fields.count("plain"), 1u);
   EXPECT_EQ(fields.count(".d"), 1u);   // the dot entries are never hidden
   EXPECT_EQ(fields.count("..d"), 1u);
-  // The read-only mark follows access(W_OK); the superuser may write anything.
-  if (::geteuid() == 0) {
-    EXPECT_EQ(fields.count("locked"), 1u);
-  } else {
-    EXPECT_EQ(fields.count("lockedr"), 1u);
-  }
   EXPECT_EQ(l.totals, Totals(3, 3, Cwd() + "/M/"));
+  if (::geteuid() != 0) {
+    EXPECT_EQ(fields.count("lockedr"), 1u);
+    EXPECT_EQ(fields.count("plain"), 1u);
+    return;
+  }
+  // The read-only mark follows access(W_OK), which always succeeds for the superuser: the
+  // superuser sees no mark, and an ordinary user (a child process as "nobody") sees it.
+  EXPECT_EQ(fields.count("locked"), 1u);
+  const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                    fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(temp.path(), open);
+  fs::permissions(temp.path() / "m", open);
+  fs::permissions(temp.path() / "m/plain", fs::perms::all & ~(fs::perms::owner_exec |
+                                                              fs::perms::group_exec |
+                                                              fs::perms::others_exec));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 2;
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      platform::ScreenModel screen;
+      Session session{screen, clock, printer, Real6(), false, {}};
+      ListDirectory(session, CountedString(Cwd() + "/M/"), "*.*", 80);
+      const std::multiset<std::string> seen = Fields(Lines(screen.Transcript()));
+      code = (seen.count("lockedr") == 1 && seen.count("plain") == 1 && seen.count(".dr") == 1)
+                 ? 0
+                 : 1;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: marks wrong for an ordinary user; 2: setuid failed";
 }
 
 TEST_F(BrowserFixture, LowerCaseMaskWithBlanksIsCleanedAndMatched) {
