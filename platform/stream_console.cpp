@@ -16,10 +16,26 @@ namespace {
 // How long an unfinished escape sequence waits for its next byte, as in terminal mode.
 constexpr int kSequenceWaitMs = 50;
 
+// Waits until fd is ready for the events or the time runs out (-1: no limit); false on timeout.
+bool WaitFor(int fd, short events, int timeoutMs) {
+  pollfd p{fd, events, 0};
+  int ready;
+  do {
+    ready = ::poll(&p, 1, timeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  return ready != 0;  // an error counts as ready: the read or write that follows reports it
+}
+
+bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && WouldBlock()) {  // an output left in non-blocking mode by whoever opened it
+      WaitFor(fd, POLLOUT, -1);
+      continue;
+    }
     if (n <= 0) return;  // output gone (closed pipe, full disk): nothing more can be shown
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -59,19 +75,19 @@ void StreamConsole::ClearScreen() {
 
 bool StreamConsole::ReadMore(int timeoutMs) {
   if (inputEnded_) return false;
-  if (timeoutMs >= 0) {
-    pollfd p{inFd_, POLLIN, 0};
-    int ready;
-    do {
-      ready = ::poll(&p, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0) return false;
-  }
+  if (timeoutMs >= 0 && !WaitFor(inFd_, POLLIN, timeoutMs)) return false;
   char buffer[4096];
   ssize_t n;
-  do {
+  for (;;) {
     n = ::read(inFd_, buffer, sizeof buffer);
-  } while (n < 0 && errno == EINTR);
+    if (n >= 0 || errno == EINTR) {
+      if (n >= 0) break;
+      continue;
+    }
+    if (!WouldBlock()) break;
+    // A non-blocking input: wait for it as a blocking one would.
+    if (!WaitFor(inFd_, POLLIN, timeoutMs)) return false;
+  }
   if (n <= 0) {
     // The end of the input (or an input that cannot be read): a pending sequence is decided.
     inputEnded_ = true;

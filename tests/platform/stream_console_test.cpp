@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -161,6 +163,27 @@ TEST(StreamConsole, CtrlCIsDroppedFromAPlainLineWithTheInterruptKeyOff) {
   run.console->SetInterruptKey(false);
   EXPECT_EQ(run.console->ReadPlainLine(255), "abcd");
   EXPECT_EQ(run.console->ReadKey(), 3);  // a key read always gets it
+}
+
+TEST(StreamConsole, NonBlockingInputIsWaitedFor) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  ::fcntl(in[0], F_SETFL, O_NONBLOCK);
+  {
+    StreamConsole console(in[0], out[1]);
+    EXPECT_FALSE(console.KeyWaiting());
+    // The key comes only after the read has started.
+    std::thread typist([fd = in[1]] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_EQ(::write(fd, "k", 1), 1);
+      ::close(fd);
+    });
+    EXPECT_EQ(console.ReadKey(), 'k');
+    EXPECT_EQ(console.ReadKey(), kEndOfInput);
+    typist.join();
+  }
+  for (int fd : {in[0], out[0], out[1]}) ::close(fd);
 }
 
 TEST(StreamConsole, EndOfInputAtOnce) {
