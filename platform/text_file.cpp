@@ -42,6 +42,17 @@ bool ReadAll(int fd, std::string& bytes) {
   }
 }
 
+// Opens without waiting (a pipe without a writer, a port without a carrier), then makes the
+// descriptor blocking again for ordinary reads and writes.
+int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode = 0) {
+  int fd = ::open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  if (fd >= 0) {
+    int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
 }  // namespace
 
 TextInput TextInput::FromBytes(std::string_view bytes) {
@@ -57,15 +68,19 @@ TextInput TextInput::FromBytes(std::string_view bytes) {
 }
 
 std::optional<TextInput> TextInput::Open(const std::string& hostPath, IoError& error) {
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int fd = OpenWithoutWaiting(hostPath, O_RDONLY);
   if (fd < 0) {
     error.number = errno;
     return std::nullopt;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  int refusal = 0;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) refusal = EISDIR;
+  // A terminal has no end of text to read up to: the keyboard is not an input file.
+  if (::isatty(fd) != 0) refusal = EINVAL;
+  if (refusal != 0) {
     ::close(fd);
-    error.number = EISDIR;
+    error.number = refusal;
     return std::nullopt;
   }
   std::string bytes;
@@ -149,7 +164,7 @@ bool FdTextOutput::Close() {
 }
 
 std::unique_ptr<TextOutput> CreateTextFile(const std::string& hostPath, IoError& error) {
-  int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = OpenWithoutWaiting(hostPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
     error.number = errno;
     return nullptr;

@@ -100,6 +100,19 @@ TEST(TextInputTest, OpensFilesAndReportsHostErrors) {
   }
 }
 
+TEST(TextInputTest, APipeWithoutAWriterDoesNotWait) {
+  testing_support::TempDir dir;
+  const std::string fifo = (dir.path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  IoError error;
+  auto input = TextInput::Open(fifo, error);
+  ASSERT_TRUE(input.has_value());
+  EXPECT_TRUE(input->AtEnd());
+  // Nor does creating one as an output without a reader: it fails at once.
+  EXPECT_EQ(platform::CreateTextFile(fifo, error), nullptr);
+  EXPECT_EQ(error.number, ENXIO);
+}
+
 TEST(TextOutputTest, WritesUtf8WithLfAndReplacesAnExistingFile) {
   testing_support::TempDir dir;
   dir.Write("out.txt", "old contents that are longer than the new ones\n");
