@@ -35,6 +35,11 @@ int LetterKey(unsigned char final) {
     case 'B': return scan::kDown;
     case 'C': return scan::kRight;
     case 'D': return scan::kLeft;
+    // rxvt's Shift (CSI) and Ctrl (SS3) arrows
+    case 'a': return scan::kUp;
+    case 'b': return scan::kDown;
+    case 'c': return scan::kRight;
+    case 'd': return scan::kLeft;
     case 'H': return scan::kHome;
     case 'F': return scan::kEnd;
     case 'P': return scan::kF1;

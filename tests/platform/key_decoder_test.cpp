@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ctrl-right", "\x1b[1;5C", Ext(scan::kRight)},
         Case{"shift-up", "\x1b[1;2A", Ext(scan::kUp)},
         Case{"ss3-with-modifier", "\x1bO5D", Ext(scan::kLeft)},
+        Case{"rxvt-shift-up", "\x1b[a", Ext(scan::kUp)},
+        Case{"rxvt-ctrl-left", "\x1bOd", Ext(scan::kLeft)},
         // Home and End of every common terminal.
         Case{"home-csi", "\x1b[H", Ext(scan::kHome)},
         Case{"end-csi", "\x1b[F", Ext(scan::kEnd)},
