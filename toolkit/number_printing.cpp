@@ -109,6 +109,14 @@ Real6 NearestReal6(long double x) {
   return Real6::FromBytes(bytes);
 }
 
+// A Real6 as a long double: exact, since its 40-bit significand fits.
+long double ExactLongDouble(Real6 v) {
+  if (v.IsZero()) return 0.0L;
+  const long double magnitude = std::ldexp(static_cast<long double>(v.Significand()),
+                                           v.BiasedExponent() - 129 - 39);
+  return v.IsNegative() ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 CountedString FixedForm(Real6 v, int w, int d) {
@@ -172,8 +180,7 @@ std::int16_t CountIntegerDigits(Real6 v) {
 
 Real6 RaiseToPower(Real6 x, Real6 y) {
   if (!(x > Real6())) return Real6();  // x > 0 is the caller's promise; anything else gives 0
-  const long double power = std::exp(static_cast<long double>(y.ToDouble()) *
-                                     std::log(static_cast<long double>(x.ToDouble())));
+  const long double power = std::exp(ExactLongDouble(y) * std::log(ExactLongDouble(x)));
   if (std::isinf(power)) return NearestReal6(std::numeric_limits<long double>::max());
   return NearestReal6(power);
 }

@@ -150,6 +150,13 @@ TEST(NumberPrinting, RaiseToPowerGivesTheNearestReal6) {
   EXPECT_EQ(RaiseToPower(Real6::FromInt(2), Real6::FromInt(10)), Real6::FromInt(1024));
   EXPECT_EQ(RaiseToPower(Real6::FromInt(10), Real6::FromInt(0)), Real6::FromInt(1));
   EXPECT_EQ(RaiseToPower(Real6::FromInt(10), Real6::FromInt(-200)), Real6());  // below the range
+  EXPECT_EQ(RaiseToPower(Real6::FromInt(2), Real6::Constant("0.5")),
+            Real6::Constant("1.41421356237309504880168872"));
+  EXPECT_EQ(RaiseToPower(Real6::FromInt(10), Real6::FromInt(38)), Real6::Constant("1.0E38"));
+  EXPECT_EQ(RaiseToPower(Real6::FromInt(10), Real6::FromInt(-38)), Real6::Constant("1.0E-38"));
+  // Beyond the range the largest Real6 stands in: the result is never a wrapped value.
+  EXPECT_EQ(RaiseToPower(Real6::FromInt(10), Real6::FromInt(39)),
+            Real6::Constant("170141183460314489226776631181521715200"));
   // The small-number threshold for 4 decimals is 9.99 * 10^-3 computed in Real6.
   const Real6 t = Real6::Mul(Real6::Constant("9.99"),
                              RaiseToPower(Real6::FromInt(10), Real6::FromInt(-3))).value;
