@@ -3,6 +3,7 @@
 #include <string>
 
 #include "solver/help_texts.h"
+#include "toolkit/directory_browser.h"
 #include "toolkit/file_names.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
@@ -15,6 +16,9 @@ using toolkit::CountedString;
 namespace {
 
 constexpr std::int16_t kLastColumn = 79;
+constexpr std::int16_t kBrowserPause = 80;
+constexpr int kHintColor = 0;       // black
+constexpr int kHintBackground = 2;  // on green
 
 void WriteLine(toolkit::Session& session, std::string_view text) {
   session.console.Write(text);
@@ -87,7 +91,8 @@ void AskInputFileName(toolkit::Session& session, RunState& state, bool& ok) {
     bool browse = false;
     toolkit::AskYesNo(session, "DIRECTORY", 'N', browse);
     if (browse) {
-      // The directory browser comes here (pause interval 80, yellow on black, black on green).
+      toolkit::BrowseDirectory(session, kBrowserPause, toolkit::kNormalColor, toolkit::kBackground,
+                               kHintColor, kHintBackground);
     }
     ok = false;
     return;

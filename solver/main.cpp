@@ -8,17 +8,18 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/printer.h"
-#include "platform/stream_console.h"
+#include "platform/console_factory.h"
 #include "solver/driver.h"
 #include "toolkit/session.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    platform::StreamConsole console(0, 1);
+    // zolta keeps the interrupt key off for the whole run: Ctrl-C reaches the line editor.
+    std::unique_ptr<platform::Console> console = platform::OpenConsole(false);
     platform::SystemClock clock;
     std::unique_ptr<platform::Printer> printer = platform::MakeSystemPrinter();
-    platform::Host host{console, clock, *printer, platform::LargestFreeBlock};
+    platform::Host host{*console, clock, *printer, platform::LargestFreeBlock};
     return solver::RunZolta(host, args);
   } catch (const toolkit::ProgramExit& exit) {
     return exit.exitCode;
