@@ -17,6 +17,7 @@ struct RestoreRecord {
   termios found{};
   int inputFd = -1;
   int outputFd = -1;
+  const char* cursorReset = "";
   volatile sig_atomic_t armed = 0;
   volatile sig_atomic_t screenMode = 0;
   volatile sig_atomic_t row = 1;
@@ -88,12 +89,13 @@ void InstallHandlers() {
 
 }  // namespace
 
-void ArmTerminalRestore(int inputFd, int outputFd, const termios& found) {
+void ArmTerminalRestore(int inputFd, int outputFd, const termios& found, const char* cursorReset) {
   RestoreRecord& record = Record();
   record.armed = 0;
   record.found = found;
   record.inputFd = inputFd;
   record.outputFd = outputFd;
+  record.cursorReset = cursorReset;
   record.screenMode = 0;
   record.row = 1;
   record.column = 1;
@@ -124,7 +126,9 @@ void RestoreTerminal() {
     Buffer reset;
     // Whole-screen scroll region (this homes the cursor), plain colours, the terminal's own
     // cursor shape, a visible cursor; then the cursor below the last row written.
-    reset.Add("\x1b[r\x1b[0m\x1b[0 q\x1b[?25h\x1b[");
+    reset.Add("\x1b[r\x1b[0m");
+    reset.Add(record.cursorReset);
+    reset.Add("\x1b[?25h\x1b[");
     reset.AddNumber(record.row);
     reset.Add(";1H");
     if (record.column > 1) reset.Add("\r\n");

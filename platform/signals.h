@@ -12,8 +12,9 @@
 namespace platform {
 
 // Remembers the terminal's mode as found and arms the handlers. Once per console; a second
-// arming replaces the first.
-void ArmTerminalRestore(int inputFd, int outputFd, const termios& found);
+// arming replaces the first. cursorReset: the sequence that gives the terminal its own cursor
+// shape back (a string literal: it must live until the end of the program).
+void ArmTerminalRestore(int inputFd, int outputFd, const termios& found, const char* cursorReset);
 // What the restoration must undo besides the input mode: whether the screen was taken over
 // (scroll region, colours, cursor shape) and where the cursor stands (1-based row and column).
 void NoteTerminalScreen(bool screenMode, int row, int column);

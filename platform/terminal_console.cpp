@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/code_page.h"
@@ -27,21 +28,36 @@ constexpr const char* kDelGlyph = "⌂";
 // Console colour numbers (blue 1, green 2, cyan 3, red 4, ...) as ANSI colour numbers.
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// Cursor shapes: the terminal's own, and the block of insert mode (DECSCUSR; the Linux
+// console's cursor sizes).
+constexpr const char* kNormalCursor = "\x1b[0 q";
+constexpr const char* kBlockCursor = "\x1b[2 q";
+constexpr const char* kLinuxNormalCursor = "\x1b[?0c";
+constexpr const char* kLinuxBlockCursor = "\x1b[?6c";
+
 std::string Number(int value) { return std::to_string(value); }
+
+
+bool IsLinuxConsole() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "linux";
+}
 
 }  // namespace
 
 TerminalConsole::TerminalConsole(int inputFd, int outputFd)
-    : inputFd_(inputFd), outputFd_(outputFd), decoder_(KeyDecoder::CrLf::kTwoEnters) {
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      linuxConsole_(IsLinuxConsole()),
+      decoder_(KeyDecoder::CrLf::kTwoEnters) {
   if (tcgetattr(inputFd_, &found_) == 0) {
     haveFound_ = true;
-    ArmTerminalRestore(inputFd_, outputFd_, found_);
+    ArmTerminalRestore(inputFd_, outputFd_, found_, linuxConsole_ ? kLinuxNormalCursor : kNormalCursor);
   }
 }
 
 TerminalConsole::~TerminalConsole() {
   Send();
-  NoteCursor();
   RestoreTerminal();
 }
 
@@ -90,7 +106,13 @@ void TerminalConsole::MoveCursor() {
 void TerminalConsole::ApplyColors() {
   const int foreground = color_ & 15;
   std::string sgr = std::string(kEsc) + "[0;";
-  sgr += Number(foreground < 8 ? 30 + kAnsiColor[foreground] : 90 + kAnsiColor[foreground - 8]);
+  if (foreground < 8) {
+    sgr += Number(30 + kAnsiColor[foreground]);
+  } else if (linuxConsole_) {
+    sgr += "1;" + Number(30 + kAnsiColor[foreground - 8]);
+  } else {
+    sgr += Number(90 + kAnsiColor[foreground - 8]);
+  }
   sgr += ";" + Number(40 + kAnsiColor[background_ & 7]);
   if ((color_ & 128) != 0) sgr += ";5";
   sgr += "m";
@@ -199,7 +221,12 @@ void TerminalConsole::SetCursorShape(CursorShape shape) {
   if (!screenMode_) return;
   // A cursor starting at scan line 3 or above covers most of the cell: a block. Anything else
   // is the normal cursor, which here is the terminal's own (the shape found at start).
-  Emit((shape.start & 0xDF) <= 3 ? "\x1b[2 q" : "\x1b[0 q");
+  const bool block = (shape.start & 0xDF) <= 3;
+  if (linuxConsole_) {
+    Emit(block ? kLinuxBlockCursor : kLinuxNormalCursor);
+  } else {
+    Emit(block ? kBlockCursor : kNormalCursor);
+  }
   Send();
 }
 

@@ -67,6 +67,9 @@ class TerminalConsole final : public Console {
 
   int inputFd_;
   int outputFd_;
+  // The Linux console knows neither DECSCUSR nor the bright colours 90..97: it has its own
+  // cursor sizes, and bold makes a colour bright.
+  bool linuxConsole_;
   termios found_{};
   bool haveFound_ = false;
   InputMode inputMode_ = InputMode::kFound;

@@ -277,6 +277,34 @@ TEST(TerminalConsoleScreen, CursorShapeBlockForInsertAndTheTerminalsOwnOtherwise
   EXPECT_EQ(term.ExitCode(), 0);
 }
 
+TEST(TerminalConsoleScreen, LinuxConsoleGetsItsOwnCursorSizesAndBoldForBright) {
+  VtermTerminal term([] {
+    setenv("TERM", "linux", 1);
+    {
+      TerminalConsole console(0, 1);
+      if (!StartScreen(console)) return 2;
+      console.SetCursorShape({3, 7});
+      console.SetTextColor(14);
+      console.Write("Y");
+      console.SetTextColor(6);
+      WriteLine(console, "B");
+    }
+    return 0;
+  });
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0);
+  const auto yellow = term.CellAt(1, 1);
+  EXPECT_EQ(yellow.foreground, 3);
+  EXPECT_TRUE(yellow.bold);
+  const auto brown = term.CellAt(1, 2);
+  EXPECT_EQ(brown.foreground, 3);
+  EXPECT_FALSE(brown.bold);
+  const std::string& out = term.Output();
+  EXPECT_NE(out.find("\x1b[?6c"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?0c"), std::string::npos);
+  EXPECT_EQ(out.find(" q"), std::string::npos) << "no DECSCUSR: the Linux console would print it";
+}
+
 // --- Plain line reads ---
 
 TEST(TerminalConsoleLine, ReadsAPlainLineWithEchoAndLimit) {
