@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -84,19 +85,26 @@ struct BrowserFixture : ::testing::Test {
     return screen.Transcript();
   }
 
-  // The totals line expected for a directory path.
+  // The totals line expected for a directory path, with the free space (which other processes
+  // change meanwhile) as "<free>"; compare it with WithoutFreeBytes of the line written.
   static std::string Totals(int files, int directories, const std::string& directory) {
     const platform::DiskSpace space = platform::SpaceOf(directory);
     std::string line = std::string(files < 10 ? 3 : files < 100 ? 2 : 1, ' ') +
                        std::to_string(files) + " files, " + std::to_string(directories) +
                        " directories";
     if (space.freeBytes != -1) {
-      line += ", " + std::to_string(space.freeBytes) + " bytes free of " +
+      line += ", <free> bytes free of " +
               std::to_string(space.totalBytes) + " on " + space.mountPoint + ":";
     }
     return line;
   }
 };
+
+// The totals line with its free-space figure, when it is a number, replaced by "<free>".
+std::string WithoutFreeBytes(const std::string& line) {
+  static const std::regex kFree(", [0-9]+ bytes free of ");
+  return std::regex_replace(line, kFree, ", <free> bytes free of ");
+}
 
 // One listing: the lines between "Directory using mask" and the totals line.
 struct Listing {
@@ -131,7 +139,7 @@ TEST_F(BrowserFixture, EmptyMaskListsTheCurrentDirectory) {
   EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/*.*");
   ASSERT_EQ(l.rows.size(), 1u);
   EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{".d", "..d", "a.dat", "b.txt", "subd"}));
-  EXPECT_EQ(l.totals, Totals(2, 3, Cwd() + "/"));
+  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(2, 3, Cwd() + "/"));
 }
 
 TEST_F(BrowserFixture, PromptColoursAndTheEndOnZero) {
@@ -164,7 +172,7 @@ TEST_F(BrowserFixture, FolderWithoutClosingSeparatorListsItsOwnEntry) {
   const Listing l = OneListing(Browse("sub\n0\n"), "sub");
   EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/SUB");
   EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{"Subd"}));
-  EXPECT_EQ(l.totals, Totals(0, 1, Cwd() + "/"));
+  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(0, 1, Cwd() + "/"));
 }
 
 TEST_F(BrowserFixture, DotEntriesOfASubdirectoryAreDirectories) {
@@ -173,7 +181,7 @@ TEST_F(BrowserFixture, DotEntriesOfASubdirectoryAreDirectories) {
   const Listing l = OneListing(Browse("sub\\\n0\n"), "sub\\");
   EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/SUB/*.*");
   EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{".d", "..d", "deeperd", "one.txt"}));
-  EXPECT_EQ(l.totals, Totals(1, 3, Cwd() + "/SUB/"));
+  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(1, 3, Cwd() + "/SUB/"));
 }
 
 TEST_F(BrowserFixture, RowsOfFiveAndNoEmptyLineBeforeTheTotals) {
@@ -191,7 +199,7 @@ TEST_F(BrowserFixture, RowsOfFiveAndNoEmptyLineBeforeTheTotals) {
     EXPECT_EQ(l.rows.size(), static_cast<std::size_t>((count + 4) / 5)) << count;
     for (const std::string& row : l.rows) EXPECT_FALSE(row.empty()) << count;
     EXPECT_EQ(Fields(l.rows), expected) << count;
-    EXPECT_EQ(l.totals, Totals(count, 0, Cwd() + "/" + folder + "/"));
+    EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(count, 0, Cwd() + "/" + folder + "/"));
   }
 }
 
@@ -245,7 +253,7 @@ TEST_F(BrowserFixture, PausesAfterEvery80EntriesAtTheStartOfARow) {
     EXPECT_EQ(Fields(entryRows).size(), static_cast<std::size_t>(count));
     EXPECT_EQ(entryRows.size(), static_cast<std::size_t>(count / 5 + 1));
     EXPECT_EQ(Fields({entryRows.back()}).size(), 1u) << entryRows.back();
-    EXPECT_EQ(l.totals, Totals(count, 0, Cwd() + "/" + folder + "/"));
+    EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(count, 0, Cwd() + "/" + folder + "/"));
   }
 }
 
@@ -263,7 +271,7 @@ TEST_F(BrowserFixture, HiddenAndReadOnlyMarks) {
   EXPECT_EQ(fields.count("plain"), 1u);
   EXPECT_EQ(fields.count(".d"), 1u);   // the dot entries are never hidden
   EXPECT_EQ(fields.count("..d"), 1u);
-  EXPECT_EQ(l.totals, Totals(3, 3, Cwd() + "/M/"));
+  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(3, 3, Cwd() + "/M/"));
   if (::geteuid() != 0) {
     EXPECT_EQ(fields.count("lockedr"), 1u);
     EXPECT_EQ(fields.count("plain"), 1u);
@@ -309,7 +317,7 @@ TEST_F(BrowserFixture, LowerCaseMaskWithBlanksIsCleanedAndMatched) {
   const Listing l = OneListing(Browse(typed + "\n0\n"), typed);
   EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/WORK/*.DAT");
   EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{"eq.dat", "Other.DAT"}));
-  EXPECT_EQ(l.totals, Totals(2, 0, Cwd() + "/WORK/"));
+  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(2, 0, Cwd() + "/WORK/"));
 
   platform::ScreenModel screen("c: \\ work \\ *.dat\n");
   Session session{screen, clock, printer, Real6(), false, {}};
@@ -328,9 +336,9 @@ TEST_F(BrowserFixture, MissingDirectoryGivesOnlyTheTotals) {
     EXPECT_TRUE(l.rows.empty()) << mask;
     const platform::DiskSpace space = platform::SpaceOf(Cwd());
     EXPECT_NE(space.freeBytes, -1);
-    EXPECT_EQ(l.totals, "   0 files, 0 directories, " + std::to_string(space.freeBytes) +
-                            " bytes free of " + std::to_string(space.totalBytes) + " on " +
-                            space.mountPoint + ":")
+    EXPECT_EQ(WithoutFreeBytes(l.totals), "   0 files, 0 directories, <free> bytes free of " +
+                                              std::to_string(space.totalBytes) + " on " +
+                                              space.mountPoint + ":")
         << mask;
   }
 }
@@ -342,11 +350,11 @@ TEST_F(BrowserFixture, SeveralMasksInOneRun) {
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[2], "Directory using mask " + Cwd() + "/*.DAT");
   EXPECT_EQ(lines[3], "a.dat");
-  EXPECT_EQ(lines[4], Totals(1, 0, Cwd() + "/"));
+  EXPECT_EQ(WithoutFreeBytes(lines[4]), Totals(1, 0, Cwd() + "/"));
   EXPECT_EQ(lines[5], kPrompt);
   EXPECT_EQ(lines[7], "Directory using mask " + Cwd() + "/S");
   EXPECT_EQ(lines[8], "sd");
-  EXPECT_EQ(lines[9], Totals(0, 1, Cwd() + "/"));
+  EXPECT_EQ(WithoutFreeBytes(lines[9]), Totals(0, 1, Cwd() + "/"));
 }
 
 }  // namespace

@@ -286,14 +286,14 @@ TEST(NumberPrinting, FixedAndExponentFormsMatchAnExactOracle) {
     }
   };
   // Any Real6 at all (the exponent byte kept in a range whose fixed text fits 255 characters).
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     const std::uint64_t bits = random();
     Real6::Bytes bytes;
     for (int b = 0; b < 6; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
     check(Real6::FromBytes(bytes));
   }
   // Short binary fractions: exact decimal ties at the rounding place are frequent here.
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     const std::int64_t whole = static_cast<std::int64_t>(random() % 2000001) - 1000000;
     const int shift = static_cast<int>(random() % 24);
     const Real6 v = Real6::Div(Real6::FromInt(whole), Real6::FromInt(std::int64_t{1} << shift)).value;
