@@ -630,4 +630,104 @@ TEST_F(ZoltaRun, SingularAndOverflowingSystems) {
   EXPECT_EQ(std::count(report.begin(), report.end(), "THE SOLUTION"), 0);
 }
 
+TEST_F(ZoltaRun, DirectoryAnswerYesRunsTheBrowserUntilZero) {
+  dir_.Write("A.TXT", "X=1\nEND\n");
+  const Transcript run = Zolta("y\nnone.dat\ny\n*.txt\n 0 \nn\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const Lines lines = DialogueWithoutStamp(run);
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[3], "DIRECTORY (N,y)? y");
+  EXPECT_EQ(lines[4], "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)");
+  EXPECT_EQ(lines[5], "? *.txt");
+  EXPECT_EQ(lines[6], "Directory using mask " + dir_.path().string() + "/*.TXT");
+  EXPECT_EQ(lines[7], "A.TXT");
+  EXPECT_EQ(lines[8].rfind("   1 files, 0 directories", 0), 0u) << lines[8];
+  EXPECT_EQ(lines[9], "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)");
+  EXPECT_EQ(lines[10], "?  0");
+  EXPECT_EQ(lines[11], "AGAIN (from beginning) (n,Y)? n");
+}
+
+// The examples of the distribution, each from its file into a file.
+class ZoltaExamples : public ZoltaRun {
+ protected:
+  Lines Solve(const std::string& example) {
+    const std::string source = std::string(SOURCE_DIR) + "/examples/" + example;
+    const std::string output = "out" + std::to_string(++solved_) + ".txt";
+    const Transcript run = Zolta("y\n" + source + "\n" + output + "\nn\n");
+    EXPECT_EQ(run.exitCode, 0);
+    const Lines report = SplitLines(dir_.Read(output));
+    EXPECT_GE(report.size(), 2u);
+    if (report.size() < 2) return {};
+    return Lines(report.begin() + 1, report.end());
+  }
+  int solved_ = 0;
+};
+
+TEST_F(ZoltaExamples, TheManualsSystem) {
+  const Lines report = Solve("example.txt");
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report[1], "The example system of the manual");
+  EXPECT_EQ(Lines(report.begin() + 2, report.end()),
+            Concat({kExampleReport, {kExampleInaccuracy}}));
+}
+
+TEST_F(ZoltaExamples, RowExchangeAndContinuationLines) {
+  const Lines exchange = Solve("exchange.txt");
+  ASSERT_FALSE(exchange.empty());
+  EXPECT_EQ(Lines(exchange.begin() + 1, exchange.end()),
+            (Lines{
+                "            X            Y            Z",
+                "       0.0000       1.0000       2.0000",
+                "       0.0000       2.0000      -1.0000",
+                "       5.0000       1.0000       1.0000",
+                "RIGHT-HAND SIDES",
+                "       8.0000       1.0000      15.0000",
+                "THE SOLUTION",
+                "X          =         2.0000",
+                "Y          =         2.0000",
+                "Z          =         3.0000",
+                "INACCURACY OF THE SOLUTION =  0.0000000000E+00",
+            }));
+  const Lines continued = Solve("continue.txt");
+  EXPECT_EQ(Lines(continued.begin() + 1, continued.end()),
+            (Lines{
+                "Prices: three goods in three shops",
+                "       APPLES        PEARS        PLUMS",
+                "       2.5000       1.2500       4.0000",
+                "       1.0000       3.0000       0.5000",
+                "       1.0000       1.0000       1.0000",
+                "RIGHT-HAND SIDES",
+                "      20.6250      11.7500       8.0000",
+                "THE SOLUTION",
+                "APPLES     =         3.0000",
+                "PEARS      =         2.5000",
+                "PLUMS      =         2.5000",
+                "INACCURACY OF THE SOLUTION =  0.0000000000E+00",
+            }));
+  const Lines singular = Solve("singular.txt");
+  ASSERT_FALSE(singular.empty());
+  EXPECT_EQ(singular.back(), "THE SIMULTANEOUS EQUATIONS HAVE NO SOLUTION");
+}
+
+TEST_F(ZoltaExamples, ThirtyByThirty) {
+  const Lines report = Solve("sys30.txt");
+  // input name, header, 5 name rows, 30 x (ROW line + 5 rows), label, 5 rows, label, 30, 1
+  ASSERT_EQ(report.size(), 2u + 5u + 180u + 1u + 5u + 1u + 30u + 1u);
+  EXPECT_EQ(report[2], "           X1           X2           X3           X4           X5           X6");
+  EXPECT_EQ(report[7], "ROW 1");
+  EXPECT_EQ(report[8], "      40.0000       1.0000      -1.0000       2.0000       0.0000      -2.0000");
+  EXPECT_EQ(report[187], "RIGHT-HAND SIDES");
+  EXPECT_EQ(report[193], "THE SOLUTION");
+  for (int j = 1; j <= 30; ++j) {
+    std::string name = "X" + std::to_string(j);
+    name.resize(11, ' ');
+    std::string value = std::to_string(j <= 15 ? j - 16 : j - 15) + ".0000";
+    value.insert(0, 14 - value.size(), ' ');
+    EXPECT_EQ(report[static_cast<std::size_t>(193 + j)], name + "= " + value) << j;
+  }
+  EXPECT_TRUE(std::regex_match(report.back(),
+                               std::regex("INACCURACY OF THE SOLUTION =  [1-9]\\.[0-9]{10}E-0[5-9]")))
+      << report.back();
+}
+
 }  // namespace
