@@ -220,8 +220,10 @@ TEST_P(TerminalConsoleScreen, ShowsWhatTheScreenModelHolds) {
       const auto want = model.At(row, column);
       const auto got = term.CellAt(row, column);
       EXPECT_EQ(got.background, PaletteIndex(want.background)) << row << "," << column;
+      EXPECT_EQ(got.consoleBackground, want.background) << row << "," << column;
       if (want.ch == ' ') continue;
       EXPECT_EQ(got.foreground, PaletteIndex(want.color & 15)) << row << "," << column;
+      EXPECT_EQ(got.consoleColor, want.color & 15) << row << "," << column;
       EXPECT_EQ(got.blink, (want.color & 128) != 0) << row << "," << column;
     }
   }

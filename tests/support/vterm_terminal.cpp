@@ -52,6 +52,13 @@ int PaletteIndex(const VTermState* state, const VTermColor& color, bool backgrou
   return -1;
 }
 
+// Palette index 0..15 (ANSI order: red 1, blue 4) as a console colour number (blue 1, red 4).
+int ConsoleColor(int paletteIndex) {
+  constexpr int kConsole[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (paletteIndex < 0 || paletteIndex > 15) return -1;
+  return kConsole[paletteIndex & 7] + (paletteIndex & 8);
+}
+
 }  // namespace
 
 struct VtermCallbacks {
@@ -95,6 +102,9 @@ VtermTerminal::VtermTerminal(const std::string& program, const std::vector<std::
                              const std::filesystem::path& cwd, Size size,
                              const std::vector<std::string>& extraEnv)
     : size_(size) {
+  if (access(program.c_str(), X_OK) != 0) {
+    ADD_FAILURE() << "cannot run " << program << ": " << std::strerror(errno);
+  }
   Start([&] {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
@@ -276,6 +286,8 @@ VtermTerminal::Cell VtermTerminal::CellAt(int row, int column) const {
   const VTermState* state = vterm_obtain_state(vterm_);
   cell.foreground = PaletteIndex(state, v.fg, false);
   cell.background = PaletteIndex(state, v.bg, true);
+  cell.consoleColor = ConsoleColor(cell.foreground);
+  cell.consoleBackground = ConsoleColor(cell.background);
   cell.blink = v.attrs.blink != 0;
   cell.bold = v.attrs.bold != 0;
   return cell;

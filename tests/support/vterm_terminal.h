@@ -6,7 +6,7 @@
 //   ASSERT_TRUE(term.WaitForText("INPUT FROM"));
 //   term.Send("\x1b[A");                       // bytes as a terminal's keyboard sends them
 //   EXPECT_EQ(term.RowText(4), "...");
-//   EXPECT_EQ(term.CellAt(4, 1).foreground, 14);
+//   EXPECT_EQ(term.CellAt(4, 1).consoleColor, 14);    // yellow, as the console numbers it
 //   ASSERT_TRUE(term.WaitForExit());
 //   EXPECT_EQ(term.ExitCode(), 0);
 //   EXPECT_TRUE(term.Termios().c_lflag & ICANON);
@@ -77,6 +77,10 @@ class VtermTerminal {
     char32_t codePoint = 0;  // first code point, 0 for an empty cell
     int foreground = -1;     // palette index 0..255, -1 for the terminal's default colour
     int background = -1;
+    // The same as console colour numbers (0..15: blue 1, green 2, cyan 3, red 4, ..., yellow
+    // 14, white 15; -1 for the default colour or a colour outside the 16).
+    int consoleColor = -1;
+    int consoleBackground = -1;
     bool blink = false;
     bool bold = false;
   };
