@@ -201,6 +201,13 @@ TEST(Editor, PromptStartsAtColumnOneAndTheRestOfTheRowStays) {
   EXPECT_EQ(run.answer.str(), "ab");
 }
 
+TEST(Editor, RedrawBlanksWhatStoodBehindTheText) {
+  EditorRun run("ab" + kDel + "\r");
+  run.screen().Write(std::string(79, '#'));
+  run.Edit("P>");
+  EXPECT_EQ(run.screen().RowText(1), "P>ab");
+}
+
 TEST(Editor, RedrawBlanksColumns1To79Only) {
   EditorRun run(kDel + "\r");
   run.Edit("P>");
