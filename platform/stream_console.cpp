@@ -80,10 +80,8 @@ bool StreamConsole::ReadMore(int timeoutMs) {
   ssize_t n;
   for (;;) {
     n = ::read(inFd_, buffer, sizeof buffer);
-    if (n >= 0 || errno == EINTR) {
-      if (n >= 0) break;
-      continue;
-    }
+    if (n >= 0) break;
+    if (errno == EINTR) continue;
     if (!WouldBlock()) break;
     // A non-blocking input: wait for it as a blocking one would.
     if (!WaitFor(inFd_, POLLIN, timeoutMs)) return false;
