@@ -89,6 +89,10 @@ void TerminalConsole::Send() {
     const ssize_t done = write(outputFd_, bytes, size);
     if (done < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd p{outputFd_, POLLOUT, 0};
+        if (poll(&p, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       break;  // the terminal is gone; nothing sensible is left to do with the output
     }
     bytes += done;
