@@ -116,7 +116,9 @@ void SolveLinear(std::int16_t n, LinearTable a, LinearVector b, LinearVector& x,
     if (w.outcome == SolveOutcome::Solved) SubstituteBack(w);
   }
   outcome = w.outcome;
-  if (outcome == SolveOutcome::Solved) x = w.x;
+  if (outcome == SolveOutcome::Solved) {
+    for (int c = 1; c <= n; ++c) x[c] = w.x[c];  // entries beyond n are not the routine's
+  }
 }
 
 }  // namespace solver

@@ -182,10 +182,17 @@ TEST(SolveLinear, WorksOnItsOwnCopiesAndWritesXOnlyWhenSolved) {
   EXPECT_EQ(outcome, SolveOutcome::NoSolution);
   EXPECT_EQ(x, before);
   a[2][2] = I(2);
+  x[3] = I(9);
+  x[30] = I(30);
   SolveLinear(2, a, b, x, outcome);
   EXPECT_EQ(outcome, SolveOutcome::Solved);
   EXPECT_EQ(x[1], I(1));
   EXPECT_EQ(x[2], I(1));
+  EXPECT_EQ(x[3], I(9));  // only entries 1..n are written
+  EXPECT_EQ(x[30], I(30));
+  // The caller's a and b were copies: still the values given.
+  EXPECT_EQ(a[2][1], I(1));
+  EXPECT_EQ(b[2], I(3));
 }
 
 }  // namespace
