@@ -1,0 +1,95 @@
+// Arbitrary bytes through the row reader, as an input file or as typed keys, under either
+// program's profile. Every call gives exactly one of a row, the end or a failure; a row is
+// never empty, never over the combined limit, holds no comment and no continuation mark, and
+// the buffer behind it is blank. Keyboard reading ends only with the end of the keys.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_model.h"
+#include "platform/text_file.h"
+#include "toolkit/row_reader.h"
+#include "toolkit/session.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "row_reader_fuzz: %s\n", what);
+  std::abort();
+}
+
+struct FixedClock final : platform::Clock {
+  platform::LocalTime Now() const override { return {}; }
+};
+
+struct NoPrinter final : platform::Printer {
+  int StatusByte() override { return 0x90; }
+  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
+  void Wait(int) override {}
+};
+
+void CheckRow(const toolkit::RowReaderProfile& profile, const toolkit::RowBuffer& row,
+              std::int16_t length) {
+  if (length < 1 || length > profile.capacity - 1) Fail("row length out of range");
+  for (int i = 1; i <= length; ++i) {
+    const unsigned char c = row.At(i);
+    if (c == '!') Fail("comment left in a row");
+    if (c == '&' || c == '*') Fail("continuation mark left in a row");
+    if (profile.dropAllBlanks && c <= 32) Fail("blank left in a zolta row");
+    if (c >= 'a' && c <= 'z') Fail("lower-case letter left in a row");
+  }
+  for (std::size_t i = static_cast<std::size_t>(length) + 1; i < row.chars.size(); ++i) {
+    if (row.chars[i] != ' ') Fail("buffer not blank behind the row");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool zolta = (data[0] & 1) != 0;
+  const bool fromFile = (data[0] & 2) != 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  platform::ScreenModel screen(fromFile ? std::string() : std::string(bytes));
+  FixedClock clock;
+  NoPrinter printer;
+  toolkit::Session session{screen, clock, printer, {}, false, {}};
+  auto help = [](toolkit::Session& s) { s.console.Write("HELP"); s.console.WriteLineEnd(); };
+  const toolkit::RowReaderProfile profile =
+      zolta ? toolkit::ZoltaRowProfile(help) : toolkit::PraxenRowProfile(help);
+
+  toolkit::RowRecall recall{};
+  platform::TextInput file = platform::TextInput::FromBytes(fromFile ? bytes : std::string_view());
+  toolkit::RowSource source;
+  source.file = &file;
+  source.fileName = "in.dat";
+  source.recall = &recall;
+  toolkit::CountedString header = "HEADER";
+  toolkit::RowBuffer row;
+
+  try {
+    // Each call takes at least one line (a keyboard restart at least one key), so the
+    // number of calls is bounded by the input.
+    for (std::int16_t n = 1; n <= 1000; ++n) {
+      std::int16_t length = -1;
+      bool atEnd = true, failed = true;
+      toolkit::ReadSourceRow(session, profile, source, fromFile, n, row, length,
+                             profile.captureHeader ? &header : nullptr, atEnd, failed);
+      if (atEnd && failed) Fail("both the end and a failure");
+      if (failed && !fromFile) Fail("keyboard input failed");
+      if (atEnd || failed) return 0;
+      CheckRow(profile, row, length);
+    }
+    if (size > 1000) return 0;
+    Fail("more rows than the input can hold");
+  } catch (const toolkit::ProgramExit& exit) {
+    if (fromFile) Fail("the run ended during file input");
+    if (exit.exitCode != 0) Fail("non-zero exit at the end of the keys");
+  }
+  return 0;
+}
