@@ -8,7 +8,9 @@
 // largest Real6 is an overflow, reported to the caller and never turned into a value.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,22 +48,24 @@ class Real6 {
 
   Real6 Negated() const;   // zero stays zero
   Real6 Magnitude() const;
-  bool IsZero() const { return exponent_ == 0; }
-  bool IsNegative() const { return exponent_ != 0 && negative_; }
+  bool IsZero() const { return bits_ == 0; }
+  bool IsNegative() const { return (bits_ >> 47) != 0; }
 
   // Truncation toward zero: the whole part of the value, sign kept.
   Real6 WholePart() const;
 
-  friend bool operator==(Real6 a, Real6 b);
-  friend bool operator<(Real6 a, Real6 b);
+  friend bool operator==(Real6 a, Real6 b) { return a.bits_ == b.bits_; }
+  friend bool operator<(Real6 a, Real6 b) { return a.OrderKey() < b.OrderKey(); }
   friend bool operator>(Real6 a, Real6 b) { return b < a; }
   friend bool operator<=(Real6 a, Real6 b) { return !(b < a); }
   friend bool operator>=(Real6 a, Real6 b) { return !(a < b); }
 
   // The unpacked form: value = (-1)^negative * significand * 2^(exponent - 129 - 39), where the
   // significand has 40 bits (hidden 1 included). For zero, exponent and significand are 0.
-  int BiasedExponent() const { return exponent_; }
-  std::uint64_t Significand() const { return significand_; }
+  int BiasedExponent() const { return static_cast<int>((bits_ >> 39) & 0xFF); }
+  std::uint64_t Significand() const {
+    return bits_ == 0 ? 0 : (bits_ & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39);
+  }
 
   // The exact value as a decimal text: sign (only "-"), integer digits, and when there is a
   // fraction a point and all its digits (every Real6 has a finite decimal expansion).
@@ -71,11 +75,18 @@ class Real6 {
   double ToDouble() const;
 
  private:
-  friend struct Real6Packer;  // the rounding and packing helpers of real6.cpp
+  // A signed integer that orders like the value.
+  std::int64_t OrderKey() const {
+    const auto magnitude = static_cast<std::int64_t>(bits_ & ((std::uint64_t{1} << 47) - 1));
+    return IsNegative() ? -magnitude : magnitude;
+  }
 
-  std::uint8_t exponent_ = 0;        // biased exponent, 0 for zero
-  bool negative_ = false;
-  std::uint64_t significand_ = 0;    // 40 bits with the hidden 1 at bit 39; 0 for zero
+  friend struct Real6Packer;  // the rounding and packing helpers below and in real6.cpp
+
+  // Bit 47: the sign; bits 39 to 46: the biased exponent; bits 0 to 38: the mantissa without its
+  // hidden 1. Zero is 0 and nothing else (there is no negative zero), so that equality is
+  // equality of the words and magnitudes order like the words without the sign.
+  std::uint64_t bits_ = 0;
 };
 
 struct Real6::Result {
@@ -88,6 +99,111 @@ struct Real6::Parsed {
   bool ok = false;
   bool overflow = false;
 };
+
+// The arithmetic is inline: it is the inner loop of both programs. Exact integer arithmetic on
+// the unpacked significands, one rounding to 40 bits (nearest, ties to even), then packing.
+struct Real6Packer {
+  __extension__ typedef unsigned __int128 U128;  // exact 80-bit products and quotients
+
+  static constexpr std::uint64_t kSign = std::uint64_t{1} << 47;
+  static constexpr std::uint64_t kHidden = std::uint64_t{1} << 39;
+  static constexpr std::uint64_t kFraction = kHidden - 1;
+
+  static Real6 FromBits(std::uint64_t bits) {
+    Real6 r;
+    r.bits_ = bits;
+    return r;
+  }
+  static std::uint64_t Bits(Real6 r) { return r.bits_; }
+  static int Exponent(std::uint64_t bits) { return static_cast<int>((bits >> 39) & 0xFF); }
+  static std::uint64_t Significand(std::uint64_t bits) { return (bits & kFraction) | kHidden; }
+
+  // Rounds sig * 2^(exponent - 191) to 40 bits and packs it with the sign bit. The leading 1 of
+  // sig is at bit 62; the 23 bits below the kept 40 decide the rounding, their lowest one
+  // standing for everything shifted out below it (sticky).
+  static Real6::Result RoundPack(std::uint64_t sign, int exponent, std::uint64_t sig) {
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 22;
+    const std::uint64_t roundBits = sig & ((kHalf << 1) - 1);
+    std::uint64_t q = (sig + kHalf) >> 23;                          // in [2^39, 2^40]
+    q &= ~static_cast<std::uint64_t>(roundBits == kHalf);             // a tie goes to even
+    // The hidden 1 of q adds one to the exponent field, so it is packed with exponent - 1; a
+    // rounding carry to 2^40 then moves the field up by one as well, as it should.
+    const std::int64_t packed =
+        static_cast<std::int64_t>(exponent - 1) * static_cast<std::int64_t>(kHidden) + static_cast<std::int64_t>(q);
+    Real6::Result result;
+    if (packed < static_cast<std::int64_t>(kHidden)) return result;  // below 2^-128: zero
+    if (packed >= static_cast<std::int64_t>(kSign)) {                  // exponent field above 255
+      result.overflow = true;
+      return result;
+    }
+    result.value.bits_ = sign | static_cast<std::uint64_t>(packed);
+    return result;
+  }
+
+  // a + b for the words of a and b (b's sign already flipped for a subtraction; b may then be
+  // the bare sign bit, a zero with a sign, which the magnitude test below treats as zero).
+  static Real6::Result Add(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t ma = a & ~kSign;
+    std::uint64_t mb = b & ~kSign;
+    // The larger magnitude first; by masks, since with mixed data the order is a coin toss.
+    const std::uint64_t swapMask = std::uint64_t{0} - static_cast<std::uint64_t>(ma < mb);
+    const std::uint64_t swapWords = (a ^ b) & swapMask;
+    const std::uint64_t swapMagnitudes = (ma ^ mb) & swapMask;
+    a ^= swapWords;
+    b ^= swapWords;
+    ma ^= swapMagnitudes;
+    mb ^= swapMagnitudes;
+    if (mb == 0) return Real6::Result{FromBits(ma == 0 ? 0 : a), false};
+    const int ea = Exponent(ma);
+    const int distance = std::min(ea - Exponent(mb), 63);
+    // Both with the leading 1 at bit 61 (room for a carry); b aligned to a, what falls off sticky.
+    const std::uint64_t xa = Significand(ma) << 22;
+    const std::uint64_t yb = Significand(mb) << 22;
+    const std::uint64_t xb = (yb >> distance) | static_cast<std::uint64_t>((yb & ((std::uint64_t{1} << distance) - 1)) != 0);
+    // Opposite signs subtract: xa + (-xb), again by a mask rather than a branch.
+    const std::uint64_t subtractMask = std::uint64_t{0} - (((a ^ b) >> 47) & 1);
+    const std::uint64_t s = xa + ((xb ^ subtractMask) - subtractMask);
+    if (s == 0) return Real6::Result{};  // exact cancellation gives +0
+    const int shift = std::countl_zero(s) - 1;  // leading 1 to bit 62
+    return RoundPack(a & kSign, ea + 1 - shift, s << shift);
+  }
+
+  static Real6::Result Mul(std::uint64_t a, std::uint64_t b) {
+    if (a == 0 || b == 0) return Real6::Result{};
+    const U128 p = static_cast<U128>(Significand(a)) * Significand(b);  // in [2^78, 2^80)
+    const auto low = static_cast<std::uint64_t>(p);
+    std::uint64_t x = static_cast<std::uint64_t>(p >> 16) | static_cast<std::uint64_t>((low & 0xFFFF) != 0);
+    const int top = static_cast<int>(x >> 63);  // the product reached 2^79: one more shift
+    x = (x >> top) | (x & static_cast<std::uint64_t>(top));
+    return RoundPack((a ^ b) & kSign, Exponent(a) + Exponent(b) - 129 + top, x);
+  }
+
+  static Real6::Result Div(std::uint64_t a, std::uint64_t b) {
+    if (b == 0) return Real6::Result{Real6{}, true};
+    if (a == 0) return Real6::Result{};
+    // sa / sb lies in (1/2, 2), so the quotient of sa * 2^62 by sb lies in (2^61, 2^63).
+    const std::uint64_t sa = Significand(a);
+    const std::uint64_t sb = Significand(b);
+    std::uint64_t q;
+    std::uint64_t r;
+#if defined(__x86_64__)
+    // One 128-by-64-bit division; the high word sa >> 2 is below sb, so q fits in 64 bits.
+    asm("divq %4" : "=a"(q), "=d"(r) : "a"(sa << 62), "d"(sa >> 2), "rm"(sb) : "cc");
+#else
+    const U128 n = static_cast<U128>(sa) << 62;
+    q = static_cast<std::uint64_t>(n / sb);
+    r = static_cast<std::uint64_t>(n - static_cast<U128>(q) * sb);
+#endif
+    const int low = static_cast<int>(1 - (q >> 62));  // leading 1 at bit 61: shift up once
+    q = (q << low) | static_cast<std::uint64_t>(r != 0);
+    return RoundPack((a ^ b) & kSign, Exponent(a) - Exponent(b) + 129 - low, q);
+  }
+};
+
+inline Real6::Result Real6::Add(Real6 a, Real6 b) { return Real6Packer::Add(a.bits_, b.bits_); }
+inline Real6::Result Real6::Sub(Real6 a, Real6 b) { return Real6Packer::Add(a.bits_, b.bits_ ^ Real6Packer::kSign); }
+inline Real6::Result Real6::Mul(Real6 a, Real6 b) { return Real6Packer::Mul(a.bits_, b.bits_); }
+inline Real6::Result Real6::Div(Real6 a, Real6 b) { return Real6Packer::Div(a.bits_, b.bits_); }
 
 // A chain of operations with a sticky overflow flag, for algorithms that test for overflow
 // once at the end: after an overflow the operations go on with 0 and overflowed() stays true.
