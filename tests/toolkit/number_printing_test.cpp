@@ -301,5 +301,37 @@ TEST(NumberPrinting, FixedAndExponentFormsMatchAnExactOracle) {
   }
 }
 
+// FormatReal of any Real6 gives one of its three forms in the field: the star form of exactly W
+// characters, or the fixed or exponent text of the value, right-aligned and never cut.
+TEST(NumberPrinting, FormatRealFieldsOfAnyValue) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    const std::uint64_t bits = random();
+    Real6::Bytes bytes;
+    for (int b = 0; b < 6; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    const Real6 v = Real6::FromBytes(bytes);
+    for (const auto& [w, d] : {std::pair{12, 4}, std::pair{14, 4}, std::pair{8, 0}, std::pair{20, 11}}) {
+      const std::string field = FormatReal(v, w, d).str();
+      const std::string trimmed = field.substr(field.find_first_not_of(' '));
+      if (v.Magnitude() > Real6::Constant("1.0E37")) {
+        std::string stars(static_cast<std::size_t>(w), '*');
+        stars[static_cast<std::size_t>(w - d - 1)] = '.';
+        ASSERT_EQ(field, stars);
+        continue;
+      }
+      const bool fixed = trimmed == OracleFixed(v, d);
+      const bool exponent = trimmed == OracleExponent(v, std::clamp(w - 6, 2, 11)).substr(v.IsNegative() ? 0 : 1);
+      ASSERT_TRUE(fixed || exponent) << v.ExactDecimal() << " (" << w << "," << d << "): '" << field << "'";
+      // The fixed form is taken only while the integer part fits the field; a carry of the
+      // rounding may add one character.
+      ASSERT_LE(field.size(), static_cast<std::size_t>(w + 1)) << v.ExactDecimal();
+      ASSERT_GE(field.size(), static_cast<std::size_t>(w)) << v.ExactDecimal();
+      if (exponent && !fixed) {
+        ASSERT_EQ(field.size(), static_cast<std::size_t>(w));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace toolkit
