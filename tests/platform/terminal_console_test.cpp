@@ -343,7 +343,7 @@ TEST(TerminalConsoleLine, InterruptKeyEndsThePlainReadAndGivesTheTerminalBack) {
     return 0;
   });
   ASSERT_TRUE(term.WaitForText("Overwrite?"));
-  EXPECT_FALSE(term.Termios().c_lflag & ICANON);
+  ASSERT_TRUE(term.WaitFor([&] { return (term.Termios().c_lflag & ICANON) == 0; }, "raw mode"));
   term.Send("y\x03");
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.TermSignal(), SIGINT);

@@ -257,6 +257,13 @@ bool VtermTerminal::WaitForRow(int row, std::string_view text, Milliseconds time
   return found;
 }
 
+bool VtermTerminal::WaitFor(const std::function<bool()>& condition, const std::string& what,
+                            Milliseconds timeout) {
+  const bool met = WaitUntil(condition, timeout);
+  if (!met) ReportTimeout(what);
+  return met;
+}
+
 bool VtermTerminal::WaitForExit(Milliseconds timeout) {
   const bool ended = WaitUntil([&] { return exited_; }, timeout);
   if (!ended) ReportTimeout("the child to end");

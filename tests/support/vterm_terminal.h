@@ -66,6 +66,10 @@ class VtermTerminal {
   bool WaitForText(std::string_view text, Milliseconds timeout = kDefaultTimeout);
   // Waits until row `row` reads exactly `text` (trailing blanks removed).
   bool WaitForRow(int row, std::string_view text, Milliseconds timeout = kDefaultTimeout);
+  // Waits until `condition` (checked against the screen as it stands) holds; `what` names it
+  // in the failure report.
+  bool WaitFor(const std::function<bool()>& condition, const std::string& what,
+               Milliseconds timeout = kDefaultTimeout);
   // Waits until the child has ended (its remaining output read).
   bool WaitForExit(Milliseconds timeout = kDefaultTimeout);
   // Sends a signal to the child.
