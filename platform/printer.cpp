@@ -121,8 +121,9 @@ class SpoolJob final : public FdTextOutput {
     if (fd() >= 0 && !Failed()) {
       if (::lseek(fd(), 0, SEEK_SET) != 0) {
         SetFailed(errno);
-      } else if (RunProgram({"lp"}, fd(), nullptr) != 0) {
-        SetFailed(EIO);  // the spooler refused the job or is not installed
+      } else if (int status = RunProgram({"lp"}, fd(), nullptr); status != 0) {
+        // No spooler to run at all, or one that refused the job.
+        SetFailed(status < 0 ? ENOENT : EIO);
       }
     }
     return FdTextOutput::Close();

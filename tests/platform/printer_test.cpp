@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -92,7 +93,7 @@ TEST_F(SpoolerTest, ARefusedJobFailsTheClose) {
   ASSERT_NE(out, nullptr);
   out->Write("X");
   EXPECT_FALSE(out->Close());
-  EXPECT_NE(out->LastError().number, 0);
+  EXPECT_EQ(out->LastError().number, EIO);
 }
 
 TEST_F(SpoolerTest, NoSpoolerAtAll) {
@@ -106,6 +107,7 @@ TEST_F(SpoolerTest, NoSpoolerAtAll) {
   ASSERT_NE(out, nullptr);
   out->Write("X");
   EXPECT_FALSE(out->Close());
+  EXPECT_EQ(out->LastError().number, ENOENT);
 }
 
 TEST(FilePrinterTest, WritesTheReportToItsFileAndWaitsNoTime) {
