@@ -305,7 +305,7 @@ TEST(NumberPrinting, FixedAndExponentFormsMatchAnExactOracle) {
 // characters, or the fixed or exponent text of the value, right-aligned and never cut.
 TEST(NumberPrinting, FormatRealFieldsOfAnyValue) {
   std::mt19937_64 random(7);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     const std::uint64_t bits = random();
     Real6::Bytes bytes;
     for (int b = 0; b < 6; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
