@@ -39,6 +39,15 @@ bool IsAllowed(unsigned char c) {
   return IsNameLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == '=';
 }
 
+// OSARVIFN keeps the first 255 characters of a number text. Digits behind them cannot change
+// a Real6 value, but anything else there would be dropped unseen and must refuse the text.
+bool HiddenTailIsDigits(const RowBuffer& row, int first, int last) {
+  for (int i = first + static_cast<int>(CountedString::kMaxLength); i <= last; ++i) {
+    if (row.At(i) < '0' || row.At(i) > '9') return false;
+  }
+  return true;
+}
+
 std::string Message(std::string_view a, long long number, std::string_view b) {
   std::string text(a);
   text += IntText(number).view();
@@ -123,7 +132,7 @@ void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
   const CountedString rightText = OSARVIFN(session, row, e + 1, length);
   bool converted = false;
   toolkit::TextToReal6(rightText, rightHandSide, converted);
-  if (!converted) {
+  if (!converted || !HiddenTailIsDigits(row, e + 1, length)) {
     WriteLine(session, "ILLEGAL REAL VALUE " + rightText.str());
     return;
   }
@@ -154,7 +163,7 @@ void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
     if (s > 0) coefficientText = CountedString(std::string(1, row.chars[static_cast<std::size_t>(s)])) + coefficientText.view();
     Real6 coefficient;
     toolkit::TextToReal6(coefficientText, coefficient, converted);
-    if (!converted) {
+    if (!converted || (s + 1 < n && !HiddenTailIsDigits(row, s + 1, n - 1))) {
       WriteLine(session, "ILLEGAL REAL VALUE " + coefficientText.str());
       return;
     }

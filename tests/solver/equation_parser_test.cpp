@@ -211,21 +211,34 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 class RowTable : public ::testing::TestWithParam<RowCase> {};
 
-// The checks of ReadEquations, in its order, on one joined row entered as equation 1.
-TEST_P(RowTable, ChecksOnTheJoinedRow) {
-  const RowCase& c = GetParam();
-  Harness h;
-  const toolkit::RowBuffer row = Buffer(c.row);
-  const auto length = static_cast<std::int16_t>(c.row.size());
+struct Checked {
   bool ok = false;
   std::int16_t terms = 0;
   std::int16_t variables = 0;
   Real6 rightHandSide;
-  CheckEquationCharacters(h.session, row, length, ok);
-  if (ok) ParseEquationTerms(h.session, row, length, h.rowCoefficients, h.rowNames, terms, rightHandSide, ok);
-  if (ok) CheckDuplicateNames(h.session, h.rowNames, terms, ok);
-  if (ok) CheckReservedNames(h.session, h.rowNames, terms, ok);
-  if (ok) EnterRowIntoProblem(h.session, 1, terms, h.rowCoefficients, h.rowNames, variables, h.coefficients, h.variableNames, ok);
+};
+
+// The checks of ReadEquations, in its order, on one joined row entered as equation 1.
+Checked RunChecks(Harness& h, const std::string& text) {
+  const toolkit::RowBuffer row = Buffer(text);
+  const auto length = static_cast<std::int16_t>(text.size());
+  Checked r;
+  CheckEquationCharacters(h.session, row, length, r.ok);
+  if (r.ok) ParseEquationTerms(h.session, row, length, h.rowCoefficients, h.rowNames, r.terms, r.rightHandSide, r.ok);
+  if (r.ok) CheckDuplicateNames(h.session, h.rowNames, r.terms, r.ok);
+  if (r.ok) CheckReservedNames(h.session, h.rowNames, r.terms, r.ok);
+  if (r.ok) EnterRowIntoProblem(h.session, 1, r.terms, h.rowCoefficients, h.rowNames, r.variables, h.coefficients, h.variableNames, r.ok);
+  return r;
+}
+
+TEST_P(RowTable, ChecksOnTheJoinedRow) {
+  const RowCase& c = GetParam();
+  Harness h;
+  const Checked r = RunChecks(h, c.row);
+  const bool ok = r.ok;
+  const std::int16_t terms = r.terms;
+  const std::int16_t variables = r.variables;
+  const Real6 rightHandSide = r.rightHandSide;
 
   if (!c.message.empty()) {
     EXPECT_FALSE(ok);
@@ -298,6 +311,41 @@ TEST_P(RowTable, ReadFromKeyboard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EquationRows, RowTable, ::testing::ValuesIn(RowCases()));
+
+// Number texts longer than the 255 characters that OSARVIFN keeps: digits behind them cannot
+// change the value, anything else there refuses the text instead of being dropped unseen.
+TEST(ParseEquationTerms, NumberTextsBeyond255Characters) {
+  struct Case {
+    std::string row;
+    std::string message;
+    std::string rightHandSide;
+  };
+  const std::string zeros(300, '0');
+  const std::vector<Case> cases = {
+      {"X=1." + zeros, "", "1"},
+      {"X=1." + zeros + "7", "", "1"},
+      {"." + std::string(300, '5') + "X=2", "", "2"},
+      {"X=1." + zeros + "Y", "ILLEGAL REAL VALUE " + ("1." + zeros).substr(0, 255), ""},
+      {"X=1." + zeros + "+5", "ILLEGAL REAL VALUE " + ("1." + zeros).substr(0, 255), ""},
+      {"X=1." + zeros + ".5", "ILLEGAL REAL VALUE " + ("1." + zeros).substr(0, 255), ""},
+      {"-1." + zeros + ".5X=1", "ILLEGAL REAL VALUE " + ("-1." + zeros).substr(0, 255), ""},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    const Checked r = RunChecks(h, c.row);
+    if (c.message.empty()) {
+      EXPECT_TRUE(r.ok) << c.row.size();
+      EXPECT_EQ(r.rightHandSide, R(c.rightHandSide));
+      EXPECT_EQ(h.screen.Transcript(), "");
+    } else {
+      EXPECT_FALSE(r.ok) << c.row.size();
+      // The message is one line of 274 characters, which the screen wraps.
+      std::string unwrapped = h.screen.Transcript();
+      std::erase(unwrapped, '\n');
+      EXPECT_EQ(unwrapped, c.message);
+    }
+  }
+}
 
 // ---------------------------------------------------------------------------------------------
 
