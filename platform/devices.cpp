@@ -60,11 +60,12 @@ std::string_view WithoutDrive(std::string_view name) {
   return name;
 }
 
-std::string CurrentDirectory() {
+// The current directory; none when it has been removed or cannot be named.
+std::optional<std::string> CurrentDirectory() {
   std::vector<char> buffer(PATH_MAX + 1);
   for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.data();
-    if (errno != ERANGE) return "/";  // the directory is gone or unreadable: the root stands in
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (errno != ERANGE) return std::nullopt;
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -114,9 +115,13 @@ std::optional<Device> FindDevice(std::string_view name) {
 std::string FullPathOf(std::string_view name) {
   name = WithoutDrive(name);
   std::string whole;
+  bool absolute = true;
   if (name.empty() || !IsSeparator(name.front())) {
-    whole = DecodeTextToCp437(CurrentDirectory());
-    whole += '/';
+    if (auto cwd = CurrentDirectory()) {
+      whole = DecodeTextToCp437(*cwd) + '/';
+    } else {
+      absolute = false;  // without a current directory the name stays relative to it
+    }
   }
   whole += name;
 
@@ -140,8 +145,8 @@ std::string FullPathOf(std::string_view name) {
   finishPart();
 
   std::string result;
-  for (const std::string& p : parts) result += "/" + p;
-  if (result.empty()) return "/";
+  for (const std::string& p : parts) result += (absolute || !result.empty() ? "/" : "") + p;
+  if (result.empty()) return absolute ? "/" : ".";
   if (!name.empty() && IsSeparator(name.back())) result += '/';
   return result;
 }

@@ -85,6 +85,16 @@ TEST(DevicesTest, FullPathResolvesFromTheCurrentDirectory) {
   }
 }
 
+TEST(DevicesTest, FullPathWithoutACurrentDirectoryStaysRelative) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "gone");
+  InDirectory in(dir.path() / "gone");
+  std::filesystem::remove(dir.path() / "gone");
+  EXPECT_EQ(platform::FullPathOf("a\\..\\y.dat"), "y.dat");
+  EXPECT_EQ(platform::FullPathOf("C:\\x\\y.dat"), "/x/y.dat");  // absolute names still are
+  EXPECT_EQ(platform::FullPathOf(".."), ".");
+}
+
 TEST(DevicesTest, HostPathOfTurnsBackslashesAndDropsTheDrive) {
   EXPECT_EQ(platform::HostPathOf("C:\\DATA\\In.txt"), "/DATA/In.txt");
   EXPECT_EQ(platform::HostPathOf("sub\\x"), "sub/x");
