@@ -1,6 +1,8 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,8 +132,18 @@ void FdTextOutput::Write(std::string_view cp437) { Append(Cp437ToUtf8(cp437)); }
 void FdTextOutput::WriteLineEnd() { Append("\n"); }
 
 void FdTextOutput::Flush() {
+  if (buffer_.empty() || failed_ || fd_ < 0) {
+    buffer_.clear();
+    return;
+  }
+  // A pipe whose reader has gone must give a failed write (EPIPE), not end the program with
+  // SIGPIPE: the signal is held back during the write and a pending one taken away.
+  sigset_t pipeSignal, oldMask;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
   std::size_t done = 0;
-  while (done < buffer_.size() && !failed_ && fd_ >= 0) {
+  while (done < buffer_.size() && !failed_) {
     ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -141,6 +153,12 @@ void FdTextOutput::Flush() {
       done += static_cast<std::size_t>(n);
     }
   }
+  if (failed_ && error_.number == EPIPE) {
+    const timespec noWait{};
+    while (sigtimedwait(&pipeSignal, nullptr, &noWait) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
   // What could not be written is lost, as on the original system; the failure stays reported.
   buffer_.clear();
 }

@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +152,22 @@ TEST(TextOutputTest, WriteFailureOnAFullDeviceIsFoundByFailed) {
   EXPECT_TRUE(out->Failed());
   EXPECT_EQ(out->LastError().number, ENOSPC);
   EXPECT_TRUE(out->Failed());  // the failure stays
+  EXPECT_FALSE(out->Close());
+}
+
+TEST(TextOutputTest, APipeWhoseReaderHasGoneFailsWithoutEndingTheProgram) {
+  testing_support::TempDir dir;
+  const std::string fifo = (dir.path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  IoError error;
+  auto out = platform::CreateTextFile(fifo, error);
+  ASSERT_NE(out, nullptr);
+  ::close(reader);
+  out->Write("X=1");
+  EXPECT_TRUE(out->Failed());
+  EXPECT_EQ(out->LastError().number, EPIPE);
   EXPECT_FALSE(out->Close());
 }
 
