@@ -10,7 +10,10 @@
 namespace platform {
 namespace {
 
+// The signals that end the program from outside (or by abort, after an uncaught error)...
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
+// ...and the crashes, caught only when nobody else (a sanitizer) watches them.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // Everything the handlers need, as plain values (no allocation, no locks).
 struct RestoreRecord {
@@ -73,17 +76,26 @@ void OnSignal(int signalNumber) {
 
 void AtExit() { RestoreTerminal(); }
 
+void Install(int signalNumber) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int other : kSignals) sigaddset(&action.sa_mask, other);
+  action.sa_flags = 0;
+  sigaction(signalNumber, &action, nullptr);
+}
+
 void InstallHandlers() {
   for (const int signalNumber : kSignals) {
     struct sigaction old {};
     sigaction(signalNumber, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup stays ignored
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int other : kSignals) sigaddset(&action.sa_mask, other);
-    action.sa_flags = 0;
-    sigaction(signalNumber, &action, nullptr);
+    Install(signalNumber);
+  }
+  for (const int signalNumber : kCrashSignals) {
+    struct sigaction old {};
+    sigaction(signalNumber, nullptr, &old);
+    if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL) Install(signalNumber);
   }
 }
 

@@ -1,6 +1,7 @@
 // Giving the terminal back on every way out of the program: the normal end (the console's
-// destructor), exit() without unwinding (atexit), an abort (uncaught error) and the signals
-// SIGTERM, SIGHUP, SIGINT and SIGQUIT.
+// destructor), exit() without unwinding (atexit), an abort (uncaught error), the signals
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT, and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, unless a
+// sanitizer handles those itself).
 //
 // The handlers run in signal context, so what they need lives in one process-wide record of
 // plain values (there is one terminal per process), and the restoration does only

@@ -457,7 +457,7 @@ TEST_P(TerminalConsoleSignal, SignalGivesTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalConsoleSignal,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGILL),
                          [](const ::testing::TestParamInfo<int>& param) {
                            return std::string(sigabbrev_np(param.param));
                          });
