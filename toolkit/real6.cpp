@@ -72,14 +72,6 @@ class BigNat {
     limbs_ = std::move(out);
   }
 
-  void ShiftRightOne() {
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      const std::uint32_t next = i + 1 < limbs_.size() ? limbs_[i + 1] : 0;
-      limbs_[i] = (limbs_[i] >> 1) | (next << 31);
-    }
-    Trim();
-  }
-
   friend int Compare(const BigNat& a, const BigNat& b) {
     if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
     for (std::size_t i = a.limbs_.size(); i-- > 0;) {
@@ -88,17 +80,74 @@ class BigNat {
     return 0;
   }
 
-  // *this -= other, for other <= *this
-  void Subtract(const BigNat& other) {
-    std::int64_t borrow = 0;
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      std::int64_t t = static_cast<std::int64_t>(limbs_[i]) - borrow -
-                       (i < other.limbs_.size() ? static_cast<std::int64_t>(other.limbs_[i]) : 0);
-      borrow = t < 0 ? 1 : 0;
-      if (t < 0) t += std::int64_t{1} << 32;
-      limbs_[i] = static_cast<std::uint32_t>(t);
+  // Divides by divisor (which must be non-zero) and returns the quotient, which must be below
+  // 2^128; *this becomes the remainder. Long division by 32-bit digits (Knuth's algorithm D).
+  U128 DivideBy(const BigNat& divisor) {
+    const std::size_t n = divisor.limbs_.size();
+    if (Compare(*this, divisor) < 0) return 0;
+    if (n == 1) {
+      // The quotient is limbs_ after a short division.
+      const std::uint32_t rest = DivSmall(divisor.limbs_[0]);
+      U128 q = 0;
+      for (std::size_t i = limbs_.size(); i-- > 0;) q = (q << 32) | limbs_[i];
+      *this = BigNat(rest);
+      return q;
+    }
+    const std::size_t m = limbs_.size();
+    const int s = std::countl_zero(divisor.limbs_.back());
+    // Normalise so that the divisor's top limb has its top bit set.
+    std::vector<std::uint32_t> v(n);
+    std::vector<std::uint32_t> u(m + 1);
+    for (std::size_t i = n; i-- > 0;) {
+      v[i] = (divisor.limbs_[i] << s) |
+             (s != 0 && i > 0 ? static_cast<std::uint32_t>(divisor.limbs_[i - 1] >> (32 - s)) : 0);
+    }
+    u[m] = s != 0 ? static_cast<std::uint32_t>(limbs_[m - 1] >> (32 - s)) : 0;
+    for (std::size_t i = m; i-- > 0;) {
+      u[i] = (limbs_[i] << s) | (s != 0 && i > 0 ? static_cast<std::uint32_t>(limbs_[i - 1] >> (32 - s)) : 0);
+    }
+    constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
+    U128 quotient = 0;
+    for (std::size_t j = m - n + 1; j-- > 0;) {
+      const std::uint64_t top = (static_cast<std::uint64_t>(u[j + n]) << 32) | u[j + n - 1];
+      std::uint64_t qhat = top / v[n - 1];
+      std::uint64_t rhat = top % v[n - 1];
+      while (qhat >= kBase || qhat * v[n - 2] > ((rhat << 32) | u[j + n - 2])) {
+        --qhat;
+        rhat += v[n - 1];
+        if (rhat >= kBase) break;
+      }
+      // u[j .. j+n] -= qhat * v
+      std::int64_t borrow = 0;
+      std::uint64_t carry = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t p = qhat * v[i] + carry;
+        carry = p >> 32;
+        const std::int64_t t = static_cast<std::int64_t>(u[i + j]) - borrow - static_cast<std::int64_t>(p & 0xFFFFFFFFu);
+        u[i + j] = static_cast<std::uint32_t>(t);
+        borrow = t < 0 ? 1 : 0;
+      }
+      const std::int64_t t = static_cast<std::int64_t>(u[j + n]) - borrow - static_cast<std::int64_t>(carry);
+      u[j + n] = static_cast<std::uint32_t>(t);
+      if (t < 0) {  // qhat was one too large: add the divisor back
+        --qhat;
+        std::uint64_t c = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::uint64_t sum = static_cast<std::uint64_t>(u[i + j]) + v[i] + c;
+          u[i + j] = static_cast<std::uint32_t>(sum);
+          c = sum >> 32;
+        }
+        u[j + n] = static_cast<std::uint32_t>(u[j + n] + c);
+      }
+      quotient = (quotient << 32) | qhat;
+    }
+    // The remainder is u[0 .. n-1] shifted back down by s.
+    limbs_.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      limbs_[i] = (u[i] >> s) | (s != 0 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(u[i + 1]) << (32 - s)) : 0);
     }
     Trim();
+    return quotient;
   }
 
   std::string ToDecimal() const {
@@ -256,32 +305,35 @@ Real6::Parsed Real6::FromDecimal(std::string_view text) {
   if (lead <= -40) return parsed;  // below 1E-39, which rounds below 2^-128 (about 2.9E-39)
 
   BigNat numerator;
-  for (const char c : digits) numerator.MulAdd(10, static_cast<std::uint32_t>(c - '0'));
+  {
+    // Nine digits at a time, each chunk one pass over the limbs.
+    std::uint32_t chunk = 0;
+    std::uint32_t factor = 1;
+    for (const char c : digits) {
+      chunk = chunk * 10 + static_cast<std::uint32_t>(c - '0');
+      factor *= 10;
+      if (factor == 1000000000u) {
+        numerator.MulAdd(factor, chunk);
+        chunk = 0;
+        factor = 1;
+      }
+    }
+    if (factor != 1) numerator.MulAdd(factor, chunk);
+  }
   BigNat denominator(1);
   if (exponent10 >= 0) {
     for (long long k = 0; k < exponent10; ++k) numerator.MulAdd(10, 0);  // exponent10 < 39 here
   } else {
     denominator = PowerOfTen(static_cast<long>(-exponent10));
   }
-  // Scale so that the quotient has 65 or 66 bits, then divide bit by bit; the remainder is the
-  // sticky bit.
+  // Scale so that the quotient has 65 or 66 bits; the remainder is the sticky bit.
   const int scale = denominator.BitLength() - numerator.BitLength() + 65;
   if (scale >= 0) {
     numerator.ShiftLeft(scale);
   } else {
     denominator.ShiftLeft(-scale);
   }
-  BigNat step = denominator;
-  step.ShiftLeft(66);
-  U128 quotient = 0;
-  for (int bit = 66; bit >= 0; --bit) {
-    quotient <<= 1;
-    if (Compare(numerator, step) >= 0) {
-      numerator.Subtract(step);
-      quotient |= 1;
-    }
-    step.ShiftRightOne();
-  }
+  const U128 quotient = numerator.DivideBy(denominator);  // in [2^64, 2^66); numerator: the rest
   const Result r = RoundPackWide(negative, quotient, -scale, !numerator.IsZero());
   parsed.value = r.value;
   parsed.overflow = r.overflow;
@@ -314,7 +366,9 @@ std::string Real6::ExactDecimal() const {
   if (fraction == 0) return out;
   // fraction / 2^k = fraction * 5^k / 10^k: the digits of fraction * 5^k, padded to k places.
   BigNat scaled(fraction);
-  for (int k = 0; k < fractionBits; ++k) scaled.MulAdd(5, 0);
+  int k = fractionBits;
+  for (; k >= 13; k -= 13) scaled.MulAdd(1220703125u, 0);  // 5^13
+  for (; k > 0; --k) scaled.MulAdd(5, 0);
   std::string digits = scaled.ToDecimal();
   digits.insert(0, static_cast<std::size_t>(fractionBits) - digits.size(), '0');
   while (digits.back() == '0') digits.pop_back();

@@ -15,20 +15,24 @@ using toolkit::Real6;
 
 namespace {
 
-// The sanitizer build runs the uninstrumented MPFR side at full speed but Real6 itself several
-// times slower; it checks fewer pairs to keep the suite fast. The normal build checks a million
-// pairs per operation.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kPairs = 200000;
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kPairs = 200000;
+constexpr bool kSanitized = true;
 #else
-constexpr int kPairs = 1000000;
+constexpr bool kSanitized = false;
 #endif
 #else
-constexpr int kPairs = 1000000;
+constexpr bool kSanitized = false;
 #endif
+
+// A million pairs per operation in the normal build. The sanitizer build (Debug, ASan) runs the
+// Real6 side about ten times slower, so it checks a fifth of them to stay within a few seconds.
+constexpr int kPairs = kSanitized ? 200000 : 1000000;
+// Decimal texts cost big-integer work on both sides: fewer of them (a tenth in the sanitizer
+// build, where the Debug big-integer code is slowest).
+constexpr int kTexts = kSanitized ? 10000 : 100000;
 
 constexpr std::uint64_t kHidden = std::uint64_t{1} << 39;
 constexpr std::uint64_t kAllOnes = (std::uint64_t{1} << 40) - 1;
@@ -235,9 +239,6 @@ TEST(Real6Oracle, MultiplicationMatchesMpfr) { CheckOperation("Mul", Real6::Mul,
 TEST(Real6Oracle, DivisionMatchesMpfr) { CheckOperation("Div", Real6::Div, mpfr_div, true, true, 4); }
 
 namespace {
-
-// Decimal texts are slower to check (big-integer work on both sides): fewer of them.
-constexpr int kTexts = kPairs / 10;
 
 // The digits of an MPFR value exactly (enough digits for every midpoint), as "0.ddd...Eexp".
 std::string ExactText(mpfr_ptr value) {
