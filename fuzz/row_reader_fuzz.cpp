@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+#include "platform/file_printer.h"
 #include "platform/screen_model.h"
 #include "platform/text_file.h"
 #include "toolkit/row_reader.h"
@@ -21,16 +22,6 @@ namespace {
   std::fprintf(stderr, "row_reader_fuzz: %s\n", what);
   std::abort();
 }
-
-struct FixedClock final : platform::Clock {
-  platform::LocalTime Now() const override { return {}; }
-};
-
-struct NoPrinter final : platform::Printer {
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
-  void Wait(int) override {}
-};
 
 void CheckRow(const toolkit::RowReaderProfile& profile, const toolkit::RowBuffer& row,
               std::int16_t length) {
@@ -56,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
   platform::ScreenModel screen(fromFile ? std::string() : std::string(bytes));
-  FixedClock clock;
-  NoPrinter printer;
+  platform::SystemClock clock;
+  platform::FilePrinter printer(0x90, "/dev/null");
   toolkit::Session session{screen, clock, printer, {}, false, {}};
   auto help = [](toolkit::Session& s) { s.console.Write("HELP"); s.console.WriteLineEnd(); };
   const toolkit::RowReaderProfile profile =
