@@ -628,6 +628,22 @@ TEST_F(ZoltaRun, SingularAndOverflowingSystems) {
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report.back(), "ARITHMETIC OVERFLOW");
   EXPECT_EQ(std::count(report.begin(), report.end(), "THE SOLUTION"), 0);
+
+  // Solved (X = Y = Z = 1), but the residual of the first row passes the range of Real6: no
+  // solution lines, no inaccuracy, the overflow message.
+  const std::string v(38, '9');
+  dir_.Write("res.txt", v + "X + " + v + "Y &\n - " + v + "Z = " + v + "\nY = 1\nZ = 1\nEND\n");
+  run = Zolta("y\nres.txt\nres.out\n\n");
+  EXPECT_EQ(run.exitCode, 0);
+  report = SplitLines(dir_.Read("res.out"));
+  ASSERT_GE(report.size(), 3u);
+  EXPECT_EQ(report[report.size() - 3], "RIGHT-HAND SIDES");
+  EXPECT_EQ(report[report.size() - 2], " *******.****       1.0000       1.0000");  // beyond 1.0E37
+  EXPECT_EQ(report.back(), "ARITHMETIC OVERFLOW");
+  const Lines shown = DialogueWithoutStamp(run);
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[shown.size() - 3], "ARITHMETIC OVERFLOW");
+  EXPECT_EQ(run.bells, 1);
 }
 
 TEST_F(ZoltaRun, DirectoryAnswerYesRunsTheBrowserUntilZero) {
