@@ -152,6 +152,8 @@ std::string FullPathOf(std::string_view name) {
 }
 
 std::string HostPathOf(std::string_view name) {
+  // The host cannot name a file with a NUL in it; cut there it would name another file.
+  if (name.find('\0') != std::string_view::npos) return {};
   std::string path(WithoutDrive(name));
   for (char& c : path) {
     if (c == '\\') c = '/';

@@ -33,7 +33,8 @@ std::optional<Device> FindDevice(std::string_view name);
 // resolved, a drive prefix "X:" dropped, case kept. A name that ends with a separator keeps one.
 std::string FullPathOf(std::string_view name);
 
-// The host's spelling of a file name (UTF-8), "\" as "/" and a drive prefix dropped.
+// The host's spelling of a file name (UTF-8), "\" as "/" and a drive prefix dropped; empty for
+// a name the host cannot spell (one holding a NUL).
 std::string HostPathOf(std::string_view name);
 
 // Whether the name (device or file) can be opened for reading; a directory cannot.

@@ -99,6 +99,7 @@ TEST(DevicesTest, HostPathOfTurnsBackslashesAndDropsTheDrive) {
   EXPECT_EQ(platform::HostPathOf("C:\\DATA\\In.txt"), "/DATA/In.txt");
   EXPECT_EQ(platform::HostPathOf("sub\\x"), "sub/x");
   EXPECT_EQ(platform::HostPathOf("\x84.txt"), "\xC3\xA4.txt");  // code page 437 to UTF-8
+  EXPECT_EQ(platform::HostPathOf(std::string("in\0.txt", 7)), "");
 }
 
 TEST(DevicesTest, WhatCanBeOpenedForReading) {
@@ -108,6 +109,8 @@ TEST(DevicesTest, WhatCanBeOpenedForReading) {
   EXPECT_FALSE(platform::CanOpenForReading((dir.path() / "missing.txt").string()));
   EXPECT_FALSE(platform::CanOpenForReading(dir.path().string()));  // a directory
   EXPECT_FALSE(platform::CanOpenForReading(""));
+  // Cut at the NUL the name would be the existing file.
+  EXPECT_FALSE(platform::CanOpenForReading(file.string() + std::string(1, '\0') + "x"));
   EXPECT_TRUE(platform::CanOpenForReading("NUL"));
   EXPECT_TRUE(platform::CanOpenForReading("con"));
   EXPECT_FALSE(platform::CanOpenForReading("CLOCK$"));
