@@ -41,8 +41,10 @@ bool IsAllowed(unsigned char c) {
 
 // OSARVIFN keeps the first 255 characters of a number text. Digits behind them cannot change
 // a Real6 value, but anything else there would be dropped unseen and must refuse the text.
-bool HiddenTailIsDigits(const RowBuffer& row, int first, int last) {
-  for (int i = first + static_cast<int>(CountedString::kMaxLength); i <= last; ++i) {
+// kept: how many characters from first on the text holds.
+bool HiddenTailIsDigits(const RowBuffer& row, int first, int last,
+                        int kept = static_cast<int>(CountedString::kMaxLength)) {
+  for (int i = first + kept; i <= last; ++i) {
     if (row.At(i) < '0' || row.At(i) > '9') return false;
   }
   return true;
@@ -159,11 +161,13 @@ void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
       return;
     }
 
-    CountedString coefficientText = s + 1 < n ? OSARVIFN(session, row, s + 1, n - 1) : "1.0";
-    if (s > 0) coefficientText = CountedString(std::string(1, row.chars[static_cast<std::size_t>(s)])) + coefficientText.view();
+    CountedString coefficientText;
+    if (s > 0) coefficientText += static_cast<char>(row.At(s));
+    coefficientText += (s + 1 < n ? OSARVIFN(session, row, s + 1, n - 1) : CountedString("1.0")).view();
+    const int kept = static_cast<int>(CountedString::kMaxLength) - (s > 0 ? 1 : 0);
     Real6 coefficient;
     toolkit::TextToReal6(coefficientText, coefficient, converted);
-    if (!converted || (s + 1 < n && !HiddenTailIsDigits(row, s + 1, n - 1))) {
+    if (!converted || !HiddenTailIsDigits(row, s + 1, n - 1, kept)) {
       WriteLine(session, "ILLEGAL REAL VALUE " + coefficientText.str());
       return;
     }

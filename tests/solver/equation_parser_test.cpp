@@ -329,6 +329,9 @@ TEST(ParseEquationTerms, NumberTextsBeyond255Characters) {
       {"X=1." + zeros + "+5", "ILLEGAL REAL VALUE " + ("1." + zeros).substr(0, 255), ""},
       {"X=1." + zeros + ".5", "ILLEGAL REAL VALUE " + ("1." + zeros).substr(0, 255), ""},
       {"-1." + zeros + ".5X=1", "ILLEGAL REAL VALUE " + ("-1." + zeros).substr(0, 255), ""},
+      // The sign takes one of the 255 places: a second point at place 256 is still seen.
+      {"-1." + std::string(252, '0') + ".X=1", "ILLEGAL REAL VALUE -1." + std::string(252, '0'), ""},
+      {"+1." + std::string(252, '0') + "5X=1", "", "1"},
   };
   for (const Case& c : cases) {
     Harness h;
