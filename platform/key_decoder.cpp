@@ -202,7 +202,7 @@ void KeyDecoder::FinishCsi(unsigned char final) {
       key = LetterKey(final);
     }
   }
-  Extended(key != 0 ? key : kRefusedScan);
+  Extended(key != 0 ? key : scan::kRefused);
   Reset();
 }
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
+
 namespace platform {
 
 class KeyDecoder {
@@ -59,10 +61,9 @@ class KeyDecoder {
   void FinishCsi(unsigned char final);
   void FinishSs3(unsigned char final);
   void Extended(int scanCode);
-  void Refused() { Extended(kRefusedScan); }
+  void Refused() { Extended(scan::kRefused); }
   void Reset();
 
-  static constexpr int kRefusedScan = 255;
   static constexpr std::size_t kMaxParameters = 16;
 
   CrLf crLf_;
