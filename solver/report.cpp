@@ -41,6 +41,7 @@ void ReportOutput::Write(std::string_view cp437) {
     session_.console.Write(cp437);
   } else {
     state_.outputFile->Write(cp437);
+    uncheckedChars_ += cp437.size();
   }
 }
 
@@ -49,15 +50,22 @@ void ReportOutput::WriteLineEnd() {
     session_.console.WriteLineEnd();
   } else {
     state_.outputFile->WriteLineEnd();
+    ++uncheckedChars_;
   }
 }
 
+bool ReportOutput::FileFailed() {
+  uncheckedChars_ = 0;
+  return state_.outputFile->Failed();
+}
+
 void ReportOutput::TestWriteFailure() {
-  if (!ToScreen() && state_.outputFile->Failed()) StopOnOutputError(*this);
+  if (!ToScreen() && FileFailed()) StopOnOutputError(*this);
 }
 
 void ReportOutput::CheckUntestedWrite() {
-  if (!ToScreen() && state_.outputFile->Failed()) {
+  if (ToScreen() || uncheckedChars_ < kUntestedCheckInterval) return;
+  if (FileFailed()) {
     StopOnIoError(session_, "WRITE", state_.outputFileName, state_.outputFile->LastError());
   }
 }

@@ -3,6 +3,7 @@
 // left margin in a file and pauses on the screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,17 +29,26 @@ class ReportOutput {
   void WriteLineEnd();
   // The test for a write failure: a failed write so far ends the program (StopOnOutputError).
   void TestWriteFailure();
-  // After a write the report does not test: a failure ends the program with the I/O error
-  // report.
+  // After a line the report does not test: a failure ends the program with the I/O error
+  // report. The output is buffered, so a write can only have failed once a buffer's worth has
+  // been delivered: the check asks the output (which delivers the rest) only after that much
+  // text since the last question; the closing of the output catches the remainder.
   void CheckUntestedWrite();
 
   toolkit::Session& session() { return session_; }
   RunState& state() { return state_; }
 
  private:
+  bool FileFailed();
+
   toolkit::Session& session_;
   RunState& state_;
+  std::size_t uncheckedChars_ = 0;  // written to the file since it was last asked
 };
+
+// The text written to a file between two questions of CheckUntestedWrite: the size of the
+// output's buffer.
+inline constexpr std::size_t kUntestedCheckInterval = 2048;
 
 // LeftMargin blanks, then the test for a write failure; nothing when the margin is 0.
 void WriteMargin(ReportOutput& out);

@@ -60,6 +60,7 @@ class FailingOutput final : public platform::TextOutput {
   bool Failed() override { return failed_; }
   platform::IoError LastError() const override { return {28}; }
   bool Close() override { return !failed_; }
+  int Writes() const { return writes_; }
 
  private:
   void Count() {
@@ -414,12 +415,13 @@ TEST_F(ReportTest, PrinterWriteFailureIsNotAccessible) {
 }
 
 TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
-  // The head (4 writes) and the names (3) pass; the first coefficient fails. Nothing tests it,
-  // so the I/O error report ends the program with exit code 2.
-  Problem p = Diagonal(2);
+  // The head (4 writes) and the names (30, with 5 line ends) pass; the first coefficient fails.
+  // Nothing tests the coefficients, so the I/O error report ends the program with exit code 2,
+  // within a buffer's worth of text of the failure.
+  Problem p = Diagonal(30);
   state_.outputToFile = true;
   state_.outputFileName = "/x/out.txt";
-  state_.outputFile = std::make_unique<FailingOutput>(4 + 3);
+  state_.outputFile = std::make_unique<FailingOutput>(4 + 35);
   try {
     Report(p);
     FAIL() << "the report went on";
@@ -429,6 +431,9 @@ TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
   const std::string shown = screen_.Transcript();
   EXPECT_EQ(shown.rfind("\aI/O ERROR: WRITE /x/out.txt: ERROR 28 (", 0), 0u) << shown;
   EXPECT_EQ(releases_, 1);
+  // The check came after the row whose end passed 2048 characters: ROW 6 (six rows of six
+  // values of 13 characters and their line ends after each "ROW" line).
+  EXPECT_LE(static_cast<FailingOutput&>(*state_.outputFile).Writes(), 4 + 35 + 6 * 38);
 
   // A failing margin is a tested write: access denied, exit code 0.
   platform::ScreenModel screen;
@@ -436,13 +441,24 @@ TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
   state_.leftMargin = 2;
   state_.outputFile = std::make_unique<FailingOutput>(6 + 4);
   ReportOutput out(session, state_);
+  Problem q = Diagonal(2);
   try {
-    solver::WriteEquationListing(out, 2, 2, p.a, p.b, p.names, state_.headerComment);
+    solver::WriteEquationListing(out, 2, 2, q.a, q.b, q.names, state_.headerComment);
     FAIL() << "the report went on";
   } catch (const toolkit::ProgramExit& exit) {
     EXPECT_EQ(exit.exitCode, 0);
   }
   EXPECT_EQ(screen.Transcript(), "\aACCESS TO /x/out.txt DENIED BY MS-DOS\n");
+}
+
+TEST_F(ReportTest, SmallReportWithAFailedUntestedWriteLeavesItToTheClosing) {
+  Problem p = Diagonal(2);
+  state_.outputToFile = true;
+  state_.outputFileName = "/x/out.txt";
+  state_.outputFile = std::make_unique<FailingOutput>(4 + 3);
+  Report(p);  // less than a buffer's worth after the failure: no question asked
+  EXPECT_FALSE(state_.outputFile->Close());
+  EXPECT_EQ(screen_.Transcript(), "");
 }
 
 TEST_F(ReportTest, InaccuracyOverflowIsDetected) {
