@@ -564,6 +564,23 @@ TEST(OSARVIFN, BadBoundsStopTheProgramAfterReleasingTheStorage) {
   }
 }
 
+// The term split relies on the character check; called on a row without "=" it stops.
+TEST(ParseEquationTerms, ARowWithoutEqualSignIsAProgramFailure) {
+  Harness h;
+  const toolkit::RowBuffer row = Buffer("X+Y");
+  std::int16_t terms = 0;
+  Real6 rightHandSide;
+  bool ok = true;
+  try {
+    ParseEquationTerms(h.session, row, 3, h.rowCoefficients, h.rowNames, terms, rightHandSide, ok);
+    ADD_FAILURE() << "no stop";
+  } catch (const toolkit::ProgramExit& exit) {
+    EXPECT_EQ(exit.exitCode, 0);
+  }
+  EXPECT_EQ(h.releases, 1);
+  EXPECT_EQ(h.screen.Transcript(), "\aPROGRAM FAILURE\n");
+}
+
 TEST(ClearProblemTables, SetsEveryCoefficientAndRightHandSideToZero) {
   CoefficientTable a;
   RightHandSides b;
