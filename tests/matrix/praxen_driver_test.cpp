@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "matrix/driver.h"
+#include "matrix/matrix_reader.h"
 #include "platform/code_page.h"
 #include "platform/file_printer.h"
 #include "platform/host.h"
@@ -142,6 +143,18 @@ TEST_F(PraxenInProcess, ResultsOfTheProgramOnlyGoToTheOutput) {
   EXPECT_EQ(out, Banner() + kExampleRows + kExampleSecondRows + "FILE " + PathOf("out.txt") +
                      " READY\n" + kStamp);
   EXPECT_EQ(dir.Read("out.txt"), kExampleListing);
+}
+
+TEST_F(PraxenInProcess, TheInternalFailureStop) {
+  toolkit::Session session{screen(), clock, printer, toolkit::Real6(), false, {}};
+  try {
+    matrix::ReportProgramFailure(session, true);
+    FAIL() << "ReportProgramFailure returned";
+  } catch (const toolkit::ProgramExit& exit) {
+    EXPECT_EQ(exit.exitCode, 0);
+  }
+  EXPECT_EQ(screen().Transcript(),
+            "PROGRAM FAILURE\nPLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR\n\a");
 }
 
 }  // namespace

@@ -109,6 +109,20 @@ TEST(PraxenTerminal, CtrlCAtThePlainPauseEndsTheProgramAtOnce) {
   ExpectTerminalGivenBack(term);
 }
 
+TEST(PraxenTerminal, CtrlCAtTheOverwriteQuestionLeavesTheFileAlone) {
+  TempDir dir;
+  dir.Write("in.txt", "1\nEND\n2\nEND\n");
+  dir.Write("out.txt", "keep\n");
+  VtermTerminal term(PRAXEN_BIN, {"in.txt", "out.txt"}, dir.path());
+  ASSERT_TRUE(term.WaitForText("OVERWRITE (N,y)?"));
+  EXPECT_NE(term.ScreenText().find("ALREADY EXISTS"), std::string::npos);
+  term.Send("y\x03");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(dir.Read("out.txt"), "keep\n");
+  EXPECT_EQ(term.ScreenText().find("PRAXEN"), std::string::npos);  // no screen was set up
+  ExpectTerminalGivenBack(term);
+}
+
 TEST(PraxenTerminal, ListingsPauseWithinTheScrollingWindow) {
   // 12 rows of 6 columns: the pause comes after the 11th line of numbers.
   TempDir dir;

@@ -254,6 +254,13 @@ TEST_F(PraxenRun, AFailingWriteEndsTheRunWithTheIoErrorReport) {
 }
 
 
+TEST_F(PraxenRun, AnInputThatCannotBeReadAsATextEndsWithTheIoErrorReport) {
+  // /dev/zero passes the existence test but never ends: the text input refuses it.
+  const auto r = Run({"/dev/zero"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, Start() + "\aI/O ERROR: OPENING /dev/zero: ERROR 27 (File too large)\n");
+}
+
 // --- Reading errors ---
 
 // A physical row as the reader shows it: the label, ">" and the line, wrapped at 80 columns.
