@@ -294,7 +294,7 @@ void Driver::ReportOverflow() {
 void Driver::CloseOutput() {
   if (!state_.outputToFile) return;
   std::unique_ptr<platform::TextOutput> file = std::move(state_.outputFile);
-  if (!file->Close()) StopOnIoError(session_, "WRITE", state_.outputFileName, file->LastError());
+  if (!file->Close()) StopOnIoError(session_, "CLOSE", state_.outputFileName, file->LastError());
   if (toolkit::UpperCaseAscii(state_.outputFileName).view() != "PRN") {
     WriteLine("FILE " + state_.outputFileName.str() + " READY");
   }

@@ -237,4 +237,35 @@ TEST_F(ZoltaDriver, CommandLineLeavesTheScreenModeAlone) {
   EXPECT_EQ(other.Transcript(), "\nUsage: ZOLTA\n   or: ZOLTA ?\n");
 }
 
+// A printer whose job cannot be delivered when it is closed (a spooler that refuses it).
+class RefusingPrinter final : public platform::Printer {
+ public:
+  class Job final : public platform::TextOutput {
+   public:
+    void Write(std::string_view) override {}
+    void WriteLineEnd() override {}
+    bool Failed() override { return false; }
+    platform::IoError LastError() const override { return {5}; }
+    bool Close() override { return false; }
+  };
+  int StatusByte() override { return 0x90; }
+  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override {
+    return std::make_unique<Job>();
+  }
+  void Wait(int) override {}
+};
+
+TEST_F(ZoltaDriver, FailedClosingOfTheOutputGivesTheIoErrorReport) {
+  dir_.Write("ex.txt", kExample);
+  RefusingPrinter printer;
+  platform::ScreenModel screen(Keys("y\n" + Path("ex.txt") + "\nprn\n\nn\n"));
+  platform::Host host{screen, clock_, printer, [] { return std::int64_t{1 << 20}; }};
+  solver::Driver driver(host);
+  EXPECT_EQ(driver.Run({}), 2);
+  EXPECT_FALSE(driver.BlocksReserved());
+  const Lines lines = SplitLines(screen.Transcript());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "\aI/O ERROR: CLOSE prn: ERROR 5 (Input/output error)");
+}
+
 }  // namespace
