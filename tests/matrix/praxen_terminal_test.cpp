@@ -160,6 +160,22 @@ TEST(PraxenTerminal, ListingsPauseWithinTheScrollingWindow) {
   ExpectTerminalGivenBack(term);
 }
 
+TEST(PraxenTerminal, TheInformationScreenOnAWideTerminal) {
+  // Written in the terminal as found: the banner's rule of 80 columns ends its row there too.
+  TempDir dir;
+  VtermTerminal term(PRAXEN_BIN, {"?"}, dir.path(), TerminalSize{40, 120});
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.RowText(1).substr(0, 15), "PRAXEN, Ver 1.1");
+  EXPECT_EQ(term.RowText(3), Repeat("═", 80));
+  EXPECT_EQ(term.RowText(4), "");
+  EXPECT_EQ(term.RowText(5), "Usage: PRAXEN [optional input file name] [optional output file name]");
+  EXPECT_EQ(term.RowText(10), "The input can be taken from a file or the keyboard.");
+  EXPECT_EQ(term.RowText(21), "    20  !First row");
+  EXPECT_EQ(term.RowText(22), "");
+  ExpectTerminalGivenBack(term);
+}
+
 TEST(PraxenTerminal, ATooSmallTerminalEndsWithExitCodeOne) {
   TempDir dir;
   VtermTerminal term(PRAXEN_BIN, {}, dir.path(), TerminalSize{24, 80});
