@@ -179,6 +179,7 @@ class OperandSource {
       const Real6::Result product = Real6::Mul(b, Operand(target + static_cast<int>(Below(3)) - 1));
       if (!product.overflow && !product.value.IsZero()) a = product.value;
     }
+    if (!division && Below(3) == 0) b = TieFactor(a, b);
     Sprinkle(a, b);
   }
 
@@ -186,6 +187,29 @@ class OperandSource {
   std::uint64_t Below(std::uint64_t n) { return rng_() % n; }
 
  private:
+  // b with its significand chosen so that the low 39 or 40 bits of the product of the
+  // significands (the bits rounded away) are exactly half, or half plus or minus a little, the
+  // little sometimes far below the half bit. a's significand must be odd to have an inverse.
+  Real6 TieFactor(Real6& a, Real6 b) {
+    const std::uint64_t sa = a.Significand() | 1;
+    a = Make(a.IsNegative(), a.BiasedExponent(), sa);
+    std::uint64_t inverse = sa;  // Newton's iteration for sa^-1 modulo 2^64
+    for (int i = 0; i < 6; ++i) inverse *= 2 - sa * inverse;
+    const int bits = Below(2) == 0 ? 39 : 40;
+    const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
+    std::uint64_t low = std::uint64_t{1} << (bits - 1);
+    switch (Below(4)) {
+      case 0: break;
+      case 1: low += 1 + Below(3); break;
+      case 2: low -= 1 + Below(3); break;
+      default: low += (Below(2) == 0 ? 1 : mask) << Below(17); break;
+    }
+    std::uint64_t sb = (low & mask) * inverse & mask;
+    if (bits == 39) sb |= kHidden;
+    if (sb < kHidden) return b;  // no such significand with these low bits
+    return Make(b.IsNegative(), b.BiasedExponent(), sb);
+  }
+
   void Sprinkle(Real6& a, Real6& b) {
     const auto r = Below(100);
     if (r == 0) a = Real6{};

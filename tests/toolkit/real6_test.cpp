@@ -110,6 +110,10 @@ TEST(Real6Arith, RoundsTiesToEven) {
   // Multiplication: (1 + 2^-20)^2 = 1 + 2^-19 + 2^-40, a tie that goes down to even.
   EXPECT_EQ(Value(Real6::Mul(Above(0, std::uint64_t{1} << 19), Above(0, std::uint64_t{1} << 19))),
             Above(0, std::uint64_t{1} << 20));
+  // A product whose rounded-away bits are half plus 2^-40 of a unit: the excess lies far below
+  // the half bit and must still round up (0x...552 would be the even neighbour).
+  EXPECT_EQ(Value(Real6::Mul(Make(false, 129, 0xFFFFFFFFFD), Make(false, 129, 0xD555555555))),
+            Make(false, 130, 0xD555555553));
   // Division: 1/3 is never a tie; it rounds to nearest.
   EXPECT_EQ(Value(Real6::Div(kOne, Real6::FromInt(3))).ToDouble(), 0x1.5555555556p-2);
 }
