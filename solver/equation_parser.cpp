@@ -291,13 +291,15 @@ void ReadEquations(Session& session, const toolkit::RowReaderProfile& profile,
       failed = true;
       return;
     }
-    // The tables hold 30 equations: a further row can never be entered, at the keyboard no
-    // more than from a file, so the reading ends here in both cases.
+    // The tables hold 30 equations: a further row is refused before anything of it is
+    // stored. At the keyboard it is asked for again like any refused row, so the user can
+    // still end the text with END.
     if (equationCount >= kMaxEquations) {
       RefuseEquationNumber(session);
       toolkit::Beep(session);
       failed = true;
-      return;
+      if (inputFromFile) return;
+      continue;
     }
 
     bool ok = false;

@@ -506,7 +506,7 @@ TEST(ReadEquations, ThirtyEquationsFillTheTables) {
   EXPECT_EQ(h.rightHandSides[30], Real6::FromInt(30));
 }
 
-TEST(ReadEquations, A31stEquationEndsTheReadingInBothModes) {
+TEST(ReadEquations, A31stEquationIsRefusedAndAskedAgainAtTheKeyboard) {
   {
     Harness h;
     h.ReadFile(ThirtyEquations("\n") + "V1=0\nEND\n");
@@ -516,12 +516,14 @@ TEST(ReadEquations, A31stEquationEndsTheReadingInBothModes) {
     EXPECT_EQ(h.rightHandSides[30], Real6::FromInt(30));
   }
   {
+    // At the keyboard the row is asked for again, and END still completes the problem.
     Harness h(ThirtyEquations("\r") + "V1=0\rEND\r");
     h.ReadKeyboard();
-    EXPECT_TRUE(h.failed);
+    EXPECT_FALSE(h.failed);
+    EXPECT_EQ(h.equationCount, 30);
     const std::string transcript = h.screen.Transcript();
-    EXPECT_TRUE(EndsWith(transcript, "ROW31>V1=0\nMORE THAN 30 EQUATIONS\n\a")) << transcript;
-    EXPECT_EQ(h.screen.KeysLeft(), 4u);  // the end row was not read any more
+    EXPECT_TRUE(EndsWith(transcript, "ROW31>V1=0\nMORE THAN 30 EQUATIONS\n\aROW31>END\n"))
+        << transcript;
   }
 }
 
