@@ -94,9 +94,7 @@ class ParallelPrinter final : public Printer {
     int rc = ::ioctl(fd, LPGETSTATUS, &raw);
     ::close(fd);
     if (rc != 0) return kNotReady;
-    // The port's status register has nError and nAck active low; the BIOS service reports
-    // both inverted (bit 3 set means an I/O error). The low three bits are not status lines.
-    return (raw & 0xF8) ^ 0x48;
+    return BiosStatusFromPort(raw);
   }
 
   std::unique_ptr<TextOutput> Open(IoError& error) override {
@@ -179,6 +177,12 @@ class SpoolerPrinter final : public Printer {
 };
 
 }  // namespace
+
+int BiosStatusFromPort(int portStatus) {
+  // The register has nError (bit 3) and nAck (bit 6) active low; the BIOS service reports
+  // both inverted, so that bit 3 set means an I/O error. Bits 0 to 2 are no status lines.
+  return (portStatus & 0xF8) ^ 0x48;
+}
 
 std::unique_ptr<Printer> MakeSystemPrinter() {
   struct stat st {};

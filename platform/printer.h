@@ -22,4 +22,8 @@ class Printer {
 // /dev/lp0 when it exists, otherwise the system's print spooler (lp).
 std::unique_ptr<Printer> MakeSystemPrinter();
 
+// The BIOS printer status byte of a parallel port's status register as the port reports it
+// (LPGETSTATUS): the active-low error and acknowledge lines inverted, the unused bits cleared.
+int BiosStatusFromPort(int portStatus);
+
 }  // namespace platform

@@ -110,6 +110,24 @@ TEST_F(SpoolerTest, NoSpoolerAtAll) {
   EXPECT_EQ(out->LastError().number, ENOENT);
 }
 
+TEST(ParallelPortTest, BiosStatusFromThePortRegister) {
+  const struct {
+    int port;
+    int bios;
+  } cases[] = {
+      {0xD8, 0x90},  // idle and on line: not busy, selected, no error, no acknowledge pulse
+      {0x58, 0x10},  // busy and selected
+      {0x50, 0x18},  // busy, selected, error line low
+      {0xF8, 0xB0},  // out of paper while not busy
+      {0x98, 0xD0},  // acknowledging
+      {0x48, 0x00},  // nothing on the lines but the inactive error and acknowledge
+      {0x07, 0x48},  // the unused low bits do not show
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::BiosStatusFromPort(c.port), c.bios) << std::hex << c.port;
+  }
+}
+
 TEST(FilePrinterTest, WritesTheReportToItsFileAndWaitsNoTime) {
   testing_support::TempDir dir;
   platform::FilePrinter printer(0x10, (dir.path() / "p.txt").string());
