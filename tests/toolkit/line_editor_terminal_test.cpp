@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -139,6 +140,8 @@ const std::vector<KeySet>& KeySets() {
   return sets;
 }
 
+void PrintTo(const KeySet& keys, std::ostream* os) { *os << keys.name << " keys"; }
+
 // A key script: bytes as they are, and {Name} for a key of the set. {Esc} is a lone Esc: it is
 // sent on its own, and nothing follows for 100 ms. The result is the chunks to send in order.
 std::vector<std::string> Expand(const KeySet& keys, std::string_view script) {
@@ -227,6 +230,10 @@ struct EditCase {
   int bells;
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(c.script);
+}
+
 const std::string kFull(69, 'x');  // fills the line behind a 10-character prompt
 const std::string kPrompt10 = "0123456789";
 
@@ -260,6 +267,8 @@ const std::vector<EditCase>& EditCases() {
       {"EscThenUpBringsTheTypedTextBack", "NAME? ", "OLD", "abc{Esc}{Up}", "NAME? abc", 10,
        "[abc] 3", 0},
       {"EscBeforeEditingKeepsTheRecall", "NAME? ", "OLD", "{Esc}{Up}", "NAME? OLD", 10, "[OLD] 3", 0},
+      // Esc followed at once by another byte that starts no sequence: Esc, then that key.
+      {"EscFollowedAtOnceByAKey", "NAME? ", "", "abc\x1bx", "NAME? x", 8, "[x] 1", 0},
       {"EscTwiceThenUpBeeps", "NAME? ", "OLD", "abc{Esc}{Esc}{Up}", "NAME?", 7, "[] 0", 1},
       {"CodePage437Character", "NAME? ", "", "M\xc3\xa4ki", "NAME? M\xc3\xa4ki", 11, "[M\xc3\xa4ki] 4", 0},
       // A full line: typing and End leave the cursor at column 80, Right stops at 79.
@@ -315,12 +324,33 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
     });
 
+// A lone Esc is taken as Esc after a short wait, with nothing sent behind it.
+TEST(EditorOnTerminalEsc, LoneEscClearsTheLineAfterAShortWait) {
+  VtermTerminal term([] { return EditOnce("NAME? ", "OLD"); });
+  ASSERT_TRUE(term.WaitForRow(4, "NAME?"));
+  term.Send("abc");
+  ASSERT_TRUE(term.WaitForRow(4, "NAME? abc"));
+  term.Send("\x1b");
+  term.Pump(Milliseconds(100));
+  // Some grace for a busy machine; a wait of its own for a further byte would not end here.
+  ASSERT_TRUE(term.WaitFor([&] { return term.RowText(4) == "NAME?" && term.CursorColumn() == 7; },
+                           "the line cleared", Milliseconds(150)));
+  EXPECT_EQ(term.BellCount(), 0);
+  term.Send("\x1b[A\r");  // the text cleared by Esc is the recall text now
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.RowText(5), "[abc] 3");
+}
+
 // --- Keys that are not editing keys ---
 
 struct RefusedCase {
   const char* name;
   std::string bytes;  // sent between "a" and "b"
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name << ": " << ::testing::PrintToString(c.bytes);
+}
 
 class EditorRefusesOnTerminal : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -393,16 +423,36 @@ TEST(EditorCursorOnTerminal, InsertModeShowsASteadyBlockAndTheEntryShapeComesBac
   EXPECT_EQ(term.ExitCode(), 0);
 }
 
+// Ctrl-C leaves the editor with the entry shape: the confirmation waits under the terminal's
+// own cursor, and the question asked again has the block again.
 TEST(EditorCursorOnTerminal, CtrlCRestoresTheEntryShape) {
+  VtermTerminal term(AskAgain);
+  ASSERT_TRUE(term.WaitForRow(4, kAgainPrompt));
+  EXPECT_FALSE(term.CursorBlink());
+  term.Send("ab\x03");
+  ASSERT_TRUE(term.WaitForRow(6, "Press ESC to confirm, any other key to cancel"));
+  EXPECT_TRUE(term.CursorBlink());
+  term.Send("n");
+  ASSERT_TRUE(term.WaitForRow(7, kAgainPrompt));
+  EXPECT_FALSE(term.CursorBlink());
+  term.Send("\x1b[2~\x03");  // Ctrl-C in overwrite mode
+  ASSERT_TRUE(term.WaitForRow(9, "Press ESC to confirm, any other key to cancel"));
+  EXPECT_TRUE(term.CursorBlink());
+  term.Send("\x1b");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.RowText(11), kDateLine);
+}
+
+// Ctrl-C returns from the editor with the answer as it was and no line end.
+TEST(EditorOnTerminalAbort, CtrlCLeavesTheAnswerAndTheRow) {
   VtermTerminal term([] { return EditOnce("NAME? ", ""); });
   ASSERT_TRUE(term.WaitForRow(4, "NAME?"));
-  EXPECT_FALSE(term.CursorBlink());
   term.Send("ab\x03");
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 0);
   EXPECT_EQ(term.RowText(4), "NAME? ab");
   EXPECT_EQ(term.RowText(5), "[unchanged] 9 ABORTED");
-  EXPECT_TRUE(term.CursorBlink());
 }
 
 TEST(EditorCursorOnTerminal, LinuxConsoleGetsItsCursorSizes) {
@@ -501,21 +551,80 @@ TEST(TerminalGivenBack, AfterANormalEnd) {
   EXPECT_TRUE(term.CursorBlink());
 }
 
-TEST(TerminalGivenBack, AfterSigtermAtAQuestion) {
+// A signal while the child waits at a question, or at the abort confirmation.
+struct SignalCase {
+  const char* name;
+  int signalNumber;
+  bool atConfirmation;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalGivenBackOnSignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(TerminalGivenBackOnSignal, InputModeScrollRegionAndCursor) {
+  const SignalCase& c = GetParam();
   VtermTerminal term(AskAgain);
   ASSERT_TRUE(term.WaitForRow(4, kAgainPrompt));
-  term.Send("y");
-  ASSERT_TRUE(term.WaitForRow(4, kAgainPrompt + " y"));
-  ASSERT_TRUE(term.WaitFor([&] { return term.CursorColumn() == 32; }, "the cursor behind the y"));
-  term.Signal(SIGTERM);
+  int row = 4;
+  if (c.atConfirmation) {
+    term.Send("\x03");
+    ASSERT_TRUE(term.WaitForRow(6, "Press ESC to confirm, any other key to cancel"));
+    row = 7;  // the cursor stands at the start of the row below the two lines
+  } else {
+    term.Send("y");
+    ASSERT_TRUE(term.WaitForRow(4, kAgainPrompt + " y"));
+    ASSERT_TRUE(term.WaitFor([&] { return term.CursorColumn() == 32; }, "the cursor behind the y"));
+  }
+  ASSERT_TRUE(term.WaitFor([&] { return (term.Termios().c_lflag & (ICANON | ECHO)) == 0; },
+                           "raw mode while waiting"));
+  term.Signal(c.signalNumber);
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.TermSignal(), SIGTERM);
+  EXPECT_EQ(term.TermSignal(), c.signalNumber);
   ExpectLineMode(term);
   ExpectEndsWithTheReset(term.Output());
-  EXPECT_EQ(term.CursorRow(), 5);  // below the row of the question
+  // Below the last row written: the question's row when the cursor stood behind its text.
+  EXPECT_EQ(term.CursorRow(), c.atConfirmation ? row : row + 1);
   EXPECT_EQ(term.CursorColumn(), 1);
   EXPECT_TRUE(term.CursorBlink());
   EXPECT_TRUE(term.CursorVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, TerminalGivenBackOnSignal,
+    ::testing::Values(SignalCase{"SigtermAtTheQuestion", SIGTERM, false},
+                      SignalCase{"SigtermAtTheConfirmation", SIGTERM, true},
+                      SignalCase{"SighupAtTheQuestion", SIGHUP, false},
+                      SignalCase{"SigintAtTheQuestion", SIGINT, false}),
+    [](const ::testing::TestParamInfo<SignalCase>& param) { return std::string(param.param.name); });
+
+// On the last row of the window, Enter scrolls the window only: the banner rows and row 25 stay.
+TEST(EditorOnTerminalWindow, EnterOnTheLastRowScrollsTheWindow) {
+  VtermTerminal term([] {
+    return RunSession([](Session& s) {
+      for (int i = 1; i <= 20; ++i) {
+        s.console.Write("filler " + std::to_string(i));
+        s.console.WriteLineEnd();
+      }
+      CountedString answer;
+      bool aborted = false;
+      toolkit::EDREADLN(s, "LAST? ", "", 79, answer, aborted);
+      s.console.Write("[" + answer.str() + "]");
+      s.console.WriteLineEnd();
+    });
+  });
+  ASSERT_TRUE(term.WaitForRow(24, "LAST?"));
+  EXPECT_EQ(term.RowText(23), "filler 20");
+  term.Send("abc\x1b[D\x1b[3~\r");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.RowText(1), "BANNER ONE");
+  EXPECT_EQ(term.RowText(3), "BANNER THREE");
+  EXPECT_EQ(term.RowText(4), "filler 3");
+  EXPECT_EQ(term.RowText(22), "LAST? ab");
+  EXPECT_EQ(term.RowText(23), "[ab]");
+  EXPECT_EQ(term.RowText(24), "");
+  EXPECT_EQ(term.RowText(25), "");
 }
 
 // --- A question with help ---
@@ -560,6 +669,29 @@ TEST(QuestionOnTerminal, PressToContinueShowsTheEnterKeyGlyphs) {
   term.Send("zz\r");
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.RowText(5), "CONTINUED");
+}
+
+TEST(QuestionOnTerminal, PressToContinueIgnoresKeysTypedAhead) {
+  VtermTerminal term([] {
+    return RunSession([](Session& s) {
+      s.console.Write("GO?");
+      s.console.ReadKey();  // the rest of what came with this key is typed ahead of the pause
+      s.console.WriteLineEnd();
+      toolkit::PressToContinue(s);
+      s.console.Write("CONTINUED");
+      s.console.WriteLineEnd();
+    });
+  });
+  ASSERT_TRUE(term.WaitForRow(4, "GO?"));
+  term.Send("g\r");
+  ASSERT_TRUE(term.WaitFor([&] { return term.RowText(5).rfind("TO CONTINUE: PRESS ", 0) == 0; },
+                           "the pause"));
+  term.Pump(Milliseconds(150));
+  EXPECT_FALSE(term.Exited()) << "the Enter typed ahead ended the pause";
+  EXPECT_EQ(term.RowText(6), "");
+  term.Send("\r");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.RowText(6), "CONTINUED");
 }
 
 }  // namespace
