@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "matrix/matrix.h"
+#include "matrix/matrix_listing.h"
 #include "matrix/matrix_product.h"
 #include "matrix/number_syntax.h"
 #include "toolkit/real6.h"
@@ -96,5 +97,13 @@ void BM_ConvertItem(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ConvertItem);
+
+void BM_FormatNumber(benchmark::State& state) {
+  const toolkit::Real6 value = toolkit::Real6::Constant("-1234.5678");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(matrix::FormatNumber(value, 12, 4));
+  }
+}
+BENCHMARK(BM_FormatNumber);
 
 }  // namespace
