@@ -58,12 +58,31 @@ void Real6Elementwise(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
 }
 
+// The double loop as the compiler likes it (vectorised where it can).
 template <typename Op>
 void DoubleElementwise(benchmark::State& state, Op op) {
   const Operands& o = TheOperands();
   std::vector<double> out(kCount);
   for (auto _ : state) {
     for (std::size_t i = 0; i < kCount; ++i) out[i] = op(o.da[i], o.db[i]);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
+}
+
+// The same loop one double operation at a time, as Real6 must go: each result passes through
+// a register the compiler may not look into, which keeps it from vectorising.
+template <typename Op>
+void DoubleScalarElementwise(benchmark::State& state, Op op) {
+  const Operands& o = TheOperands();
+  std::vector<double> out(kCount);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kCount; ++i) {
+      double r = op(o.da[i], o.db[i]);
+      asm volatile("" : "+x"(r));
+      out[i] = r;
+    }
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
@@ -119,6 +138,15 @@ std::vector<double> AsDoubles(const std::vector<Real6>& v) {
 
 void BM_Real6Add(benchmark::State& s) { Real6Elementwise<Real6::Add>(s); }
 void BM_DoubleAdd(benchmark::State& s) { DoubleElementwise(s, [](double x, double y) { return x + y; }); }
+void BM_DoubleScalarAdd(benchmark::State& s) {
+  DoubleScalarElementwise(s, [](double x, double y) { return x + y; });
+}
+void BM_DoubleScalarMul(benchmark::State& s) {
+  DoubleScalarElementwise(s, [](double x, double y) { return x * y; });
+}
+void BM_DoubleScalarDiv(benchmark::State& s) {
+  DoubleScalarElementwise(s, [](double x, double y) { return x / y; });
+}
 void BM_Real6Mul(benchmark::State& s) { Real6Elementwise<Real6::Mul>(s); }
 void BM_DoubleMul(benchmark::State& s) { DoubleElementwise(s, [](double x, double y) { return x * y; }); }
 void BM_Real6Div(benchmark::State& s) { Real6Elementwise<Real6::Div>(s); }
@@ -143,10 +171,13 @@ void BM_DoubleDivChain(benchmark::State& s) {
 
 BENCHMARK(BM_Real6Add);
 BENCHMARK(BM_DoubleAdd);
+BENCHMARK(BM_DoubleScalarAdd);
 BENCHMARK(BM_Real6Mul);
 BENCHMARK(BM_DoubleMul);
+BENCHMARK(BM_DoubleScalarMul);
 BENCHMARK(BM_Real6Div);
 BENCHMARK(BM_DoubleDiv);
+BENCHMARK(BM_DoubleScalarDiv);
 BENCHMARK(BM_Real6AddChain);
 BENCHMARK(BM_DoubleAddChain);
 BENCHMARK(BM_Real6MulChain);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace toolkit {
 
@@ -122,18 +123,17 @@ struct Real6Packer {
   // sig is at bit 62; the 23 bits below the kept 40 decide the rounding, their lowest one
   // standing for everything shifted out below it (sticky).
   static Real6::Result RoundPack(std::uint64_t sign, int exponent, std::uint64_t sig) {
-    constexpr std::uint64_t kHalf = std::uint64_t{1} << 22;
-    const std::uint64_t roundBits = sig & ((kHalf << 1) - 1);
-    std::uint64_t q = (sig + kHalf) >> 23;                          // in [2^39, 2^40]
-    q &= ~static_cast<std::uint64_t>(roundBits == kHalf);             // a tie goes to even
+    // Adding just under half, plus the lowest kept bit, carries into the kept bits exactly
+    // when the rest is above half, or is half and the kept bits are odd: nearest, ties to even.
+    const std::uint64_t q = (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;  // in [2^39, 2^40]
     // The hidden 1 of q adds one to the exponent field, so it is packed with exponent - 1; a
     // rounding carry to 2^40 then moves the field up by one as well, as it should.
     const std::int64_t packed =
         static_cast<std::int64_t>(exponent - 1) * static_cast<std::int64_t>(kHidden) + static_cast<std::int64_t>(q);
     Real6::Result result;
-    if (packed < static_cast<std::int64_t>(kHidden)) return result;  // below 2^-128: zero
-    if (packed >= static_cast<std::int64_t>(kSign)) {                  // exponent field above 255
-      result.overflow = true;
+    // One unsigned test for both ends: the exponent field must be 1 to 255.
+    if (static_cast<std::uint64_t>(packed) - kHidden >= kSign - kHidden) [[unlikely]] {
+      result.overflow = packed >= static_cast<std::int64_t>(kSign);  // otherwise below 2^-128: zero
       return result;
     }
     result.value.bits_ = sign | static_cast<std::uint64_t>(packed);
@@ -145,24 +145,19 @@ struct Real6Packer {
   static Real6::Result Add(std::uint64_t a, std::uint64_t b) {
     std::uint64_t ma = a & ~kSign;
     std::uint64_t mb = b & ~kSign;
-    // The larger magnitude first; by masks, since with mixed data the order is a coin toss.
-    const std::uint64_t swapMask = std::uint64_t{0} - static_cast<std::uint64_t>(ma < mb);
-    const std::uint64_t swapWords = (a ^ b) & swapMask;
-    const std::uint64_t swapMagnitudes = (ma ^ mb) & swapMask;
-    a ^= swapWords;
-    b ^= swapWords;
-    ma ^= swapMagnitudes;
-    mb ^= swapMagnitudes;
+    if (ma < mb) {  // the larger magnitude first (the compiler makes this a conditional move)
+      std::swap(a, b);
+      std::swap(ma, mb);
+    }
     if (mb == 0) return Real6::Result{FromBits(ma == 0 ? 0 : a), false};
     const int ea = Exponent(ma);
     const int distance = std::min(ea - Exponent(mb), 63);
     // Both with the leading 1 at bit 61 (room for a carry); b aligned to a, what falls off sticky.
     const std::uint64_t xa = Significand(ma) << 22;
     const std::uint64_t yb = Significand(mb) << 22;
-    const std::uint64_t xb = (yb >> distance) | static_cast<std::uint64_t>((yb & ((std::uint64_t{1} << distance) - 1)) != 0);
-    // Opposite signs subtract: xa + (-xb), again by a mask rather than a branch.
-    const std::uint64_t subtractMask = std::uint64_t{0} - (((a ^ b) >> 47) & 1);
-    const std::uint64_t s = xa + ((xb ^ subtractMask) - subtractMask);
+    const std::uint64_t kept = yb >> distance;
+    const std::uint64_t xb = kept | static_cast<std::uint64_t>((kept << distance) != yb);
+    const std::uint64_t s = ((a ^ b) & kSign) != 0 ? xa - xb : xa + xb;
     if (s == 0) return Real6::Result{};  // exact cancellation gives +0
     const int shift = std::countl_zero(s) - 1;  // leading 1 to bit 62
     return RoundPack(a & kSign, ea + 1 - shift, s << shift);
