@@ -23,11 +23,24 @@ void WriteInHelpColor(toolkit::Session& session, const std::vector<std::string>&
   session.console.SetTextColor(toolkit::kNormalColor);
 }
 
+// The three lines of a box around one line of text, joined by "\n".
 std::string Box(const std::string& inner) {
   const std::size_t width = inner.size() + 2;
-  return std::string(1, kTopLeft) + std::string(width, kHorizontal) + kTopRight + "\n" +
-         kVertical + " " + inner + " " + kVertical + "\n" + kBottomLeft +
-         std::string(width, kHorizontal) + kBottomRight;
+  std::string box;
+  box += kTopLeft;
+  box.append(width, kHorizontal);
+  box += kTopRight;
+  box += '\n';
+  box += kVertical;
+  box += ' ';
+  box += inner;
+  box += ' ';
+  box += kVertical;
+  box += '\n';
+  box += kBottomLeft;
+  box.append(width, kHorizontal);
+  box += kBottomRight;
+  return box;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -95,11 +108,21 @@ std::vector<std::string> OutputHelpLines() {
 
 std::vector<std::string> EquationHelpLines() {
   const std::string pad(11, ' ');
+  std::string pointers = pad;  // under the coefficient 2, the name Z and the 8
+  pointers += kVertical;
+  pointers += kVertical;
+  pointers += "   ";
+  pointers += kBottomLeft;
+  pointers += " righ-hand side";
+  std::string name = pad;
+  name += kVertical;
+  name += kBottomLeft;
+  name += " variable name";
   std::vector<std::string> lines = {
       "Give one equation. E.g.",
       "  -X + Y + 2Z = 8",
-      pad + kVertical + kVertical + "   " + kBottomLeft + " righ-hand side",
-      pad + kVertical + kBottomLeft + " variable name",
+      pointers,
+      name,
       pad + "coefficient",
       "It is possible to continue a line by ending it with ampersand &, e.g.",
       " -X + Y &",

@@ -83,7 +83,9 @@ Problem Diagonal(int n) {
   Problem p;
   p.n = n;
   for (int i = 1; i <= n; ++i) {
-    p.names[i] = "V" + std::to_string(i);
+    std::string name = "V";
+    name += std::to_string(i);
+    p.names[i] = name;
     p.a[i][i] = Real6::FromInt(2);
     p.b[i] = Real6::FromInt(2 * i);
     p.x[i] = Real6::FromInt(i);

@@ -735,7 +735,8 @@ TEST_F(ZoltaExamples, ThirtyByThirty) {
   EXPECT_EQ(report[187], "RIGHT-HAND SIDES");
   EXPECT_EQ(report[193], "THE SOLUTION");
   for (int j = 1; j <= 30; ++j) {
-    std::string name = "X" + std::to_string(j);
+    std::string name = "X";
+    name += std::to_string(j);
     name.resize(11, ' ');
     std::string value = std::to_string(j <= 15 ? j - 16 : j - 15) + ".0000";
     value.insert(0, 14 - value.size(), ' ');
