@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <memory>
 #include <regex>
@@ -341,6 +342,27 @@ TEST(EditorOnTerminalEsc, LoneEscClearsTheLineAfterAShortWait) {
   EXPECT_EQ(term.RowText(5), "[abc] 3");
 }
 
+// The bytes of one key may come apart (a slow line): within the short wait they are one key.
+TEST(EditorOnTerminalEsc, SequenceArrivingInPiecesIsOneKey) {
+  VtermTerminal term([] { return EditOnce("NAME? ", ""); });
+  ASSERT_TRUE(term.WaitForRow(4, "NAME?"));
+  const auto sendInPieces = [&](std::initializer_list<const char*> pieces) {
+    for (const char* piece : pieces) {
+      term.Send(piece);
+      term.Pump(Milliseconds(10));
+    }
+  };
+  term.Send("ab");
+  sendInPieces({"\x1b", "[", "1", "~", "X"});  // Home of the Linux console, then X
+  SyncAndExpect(term, 0, 4, "NAME? Xab", 8);
+  sendInPieces({"\x1b", "O", "F"});  // End of xterm's application mode
+  SyncAndExpect(term, 1, 4, "NAME? Xab", 10);
+  term.Send("\r");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.RowText(5), "[Xab] 3");
+  EXPECT_EQ(term.BellCount(), 2);  // the sync keys' only
+}
+
 // --- Keys that are not editing keys ---
 
 struct RefusedCase {
@@ -376,6 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"PgDnOfTmux", "\x1b[6~"},
                       RefusedCase{"CtrlA", "\x01"},
                       RefusedCase{"Tab", "\t"},
+                      // Raw mode: no signal, suspend or flow-control keys, no NUL start of a key.
+                      RefusedCase{"CtrlZ", "\x1a"},
+                      RefusedCase{"CtrlBackslash", "\x1c"},
+                      RefusedCase{"CtrlS", "\x13"},
+                      RefusedCase{"Nul", std::string(1, '\0')},
                       RefusedCase{"EuroSignNotInCodePage437", "\xe2\x82\xac"},
                       RefusedCase{"NoBreakSpaceIsCode255", "\xc2\xa0"}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
