@@ -291,17 +291,20 @@ TEST_F(ZoltaRun, RejectedKeyboardRowIsAskedAgainAndShowsOnlyTheParserMessage) {
 }
 
 TEST_F(ZoltaRun, MissingInputFileAsksDirectoryThenAgainWithDefaultYes) {
-  const Transcript run = Zolta("y\nnone.dat\n\nn\n");
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(DialogueWithoutStamp(run),
-            (Lines{
-                "INPUT FROM FILE (n,Y)? y",
-                "INPUT FILE NAME? none.dat",
-                "FILE " + Path("none.dat") + " NOT FOUND",
-                "DIRECTORY (N,y)?",
-                "AGAIN (from beginning) (n,Y)? n",
-            }));
-  EXPECT_EQ(run.bells, 1);
+  // "com" is no device name (COM1 to COM4 are): an ordinary missing file.
+  for (const std::string name : {"none.dat", "com"}) {
+    const Transcript run = Zolta("y\n" + name + "\n\nn\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(DialogueWithoutStamp(run),
+              (Lines{
+                  "INPUT FROM FILE (n,Y)? y",
+                  "INPUT FILE NAME? " + name,
+                  "FILE " + Path(name) + " NOT FOUND",
+                  "DIRECTORY (N,y)?",
+                  "AGAIN (from beginning) (n,Y)? n",
+              }));
+    EXPECT_EQ(run.bells, 1);
+  }
 }
 
 TEST_F(ZoltaRun, AgainAfterAFailedInputChoiceKeepsTheScreenAndAsksAgain) {
