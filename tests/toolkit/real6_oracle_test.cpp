@@ -314,8 +314,7 @@ std::string RandomText(OperandSource& source) {
   const std::size_t count = source.Below(10) == 0 ? 1 + source.Below(300) : 1 + source.Below(25);
   std::string digits = RandomDigits(source, count);
   const std::size_t point = source.Below(count + 2);
-  if (point <= count) digits.insert(point, ".");
-  if (digits == ".") digits = "0.";
+  if (point <= count) digits = digits.substr(0, point) + "." + digits.substr(point);
   text += digits;
   if (source.Below(4) != 0) {
     text += source.Below(2) == 0 ? "E" : "e";
