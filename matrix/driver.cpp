@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "matrix/io_error.h"
+#include "toolkit/io_error_report.h"
 #include "matrix/matrix_listing.h"
 #include "matrix/matrix_product.h"
 #include "platform/code_page.h"
@@ -68,7 +68,7 @@ void CheckOutput(Session& session, RunState& state) {
   if (state.outputFile && state.outputFile->Failed()) {
     const platform::IoError error = state.outputFile->LastError();
     state.outputFile.reset();
-    StopOnIoError(session, "WRITING", state.outputFileName, error);
+    toolkit::StopOnIoError(session, "WRITE", state.outputFileName, error);
   }
 }
 
@@ -226,7 +226,7 @@ int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
   if (state.inputFromFile) {
     platform::IoError error;
     state.inputFile = platform::OpenForReading(state.inputFileName.view(), error);
-    if (!state.inputFile) StopOnIoError(session, "OPENING", state.inputFileName, error);
+    if (!state.inputFile) toolkit::StopOnIoError(session, "OPEN", state.inputFileName, error);
   }
 
   toolkit::RowSource source;
@@ -284,7 +284,7 @@ int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
     const bool closed = state.outputFile->Close();
     const platform::IoError error = state.outputFile->LastError();
     state.outputFile.reset();
-    if (!closed) StopOnIoError(session, "CLOSING", state.outputFileName, error);
+    if (!closed) toolkit::StopOnIoError(session, "CLOSE", state.outputFileName, error);
     WriteLine(session, "FILE " + state.outputFileName.str() + " READY");
   }
 

@@ -5,7 +5,7 @@
 #include "platform/devices.h"
 #include "solver/equation_parser.h"
 #include "solver/help_texts.h"
-#include "solver/io_error.h"
+#include "toolkit/io_error_report.h"
 #include "solver/io_selection.h"
 #include "solver/report.h"
 #include "solver/solve_system.h"
@@ -54,18 +54,7 @@ std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
   return words;
 }
 
-toolkit::RowReaderProfile ZoltaRowProfile() {
-  return toolkit::RowReaderProfile{
-      .capacity = kRowBufferCapacity,
-      .dropAllBlanks = true,
-      .nordicLetters = true,
-      .jointText = "",
-      .captureHeader = true,
-      .helpRoutine = EquationHelp,
-      .helpRestartsRow = true,
-      .beepOnFileErrors = false,
-  };
-}
+toolkit::RowReaderProfile ZoltaRowProfile() { return toolkit::ZoltaRowProfile(EquationHelp); }
 
 Driver::Driver(platform::Host& host)
     : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), false, {}} {
@@ -214,7 +203,7 @@ Driver::CycleEnd Driver::RunCycle() {
 void Driver::OpenInput() {
   platform::IoError error;
   state_.inputFile = platform::OpenForReading(state_.inputFileName.view(), error);
-  if (!state_.inputFile) StopOnIoError(session_, "OPEN", state_.inputFileName, error);
+  if (!state_.inputFile) toolkit::StopOnIoError(session_, "OPEN", state_.inputFileName, error);
 }
 
 bool Driver::ChooseOutput() {
@@ -244,7 +233,7 @@ void Driver::CreateOutput() {
   platform::IoError error;
   state_.outputFile = platform::OpenForWriting(state_.outputFileName.view(), host_.console,
                                                host_.printer, error);
-  if (!state_.outputFile) StopOnIoError(session_, "CREATE", state_.outputFileName, error);
+  if (!state_.outputFile) toolkit::StopOnIoError(session_, "CREATE", state_.outputFileName, error);
 }
 
 void Driver::ReportProblem() {
@@ -294,7 +283,7 @@ void Driver::ReportOverflow() {
 void Driver::CloseOutput() {
   if (!state_.outputToFile) return;
   std::unique_ptr<platform::TextOutput> file = std::move(state_.outputFile);
-  if (!file->Close()) StopOnIoError(session_, "CLOSE", state_.outputFileName, file->LastError());
+  if (!file->Close()) toolkit::StopOnIoError(session_, "CLOSE", state_.outputFileName, file->LastError());
   if (toolkit::UpperCaseAscii(state_.outputFileName).view() != "PRN") {
     WriteLine("FILE " + state_.outputFileName.str() + " READY");
   }

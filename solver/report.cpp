@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "solver/io_error.h"
+#include "toolkit/io_error_report.h"
 #include "toolkit/banner.h"
 #include "toolkit/clock.h"
 #include "toolkit/file_names.h"
@@ -66,7 +66,7 @@ void ReportOutput::TestWriteFailure() {
 void ReportOutput::CheckUntestedWrite() {
   if (ToScreen() || uncheckedChars_ < kUntestedCheckInterval) return;
   if (FileFailed()) {
-    StopOnIoError(session_, "WRITE", state_.outputFileName, state_.outputFile->LastError());
+    toolkit::StopOnIoError(session_, "WRITE", state_.outputFileName, state_.outputFile->LastError());
   }
 }
 

@@ -250,7 +250,7 @@ TEST_F(PraxenRun, AFailingWriteEndsTheRunWithTheIoErrorReport) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "\nFILE /dev/full ALREADY EXISTS\nOVERWRITE (N,y)? y\n" + Start() +
                        "ROW01>2\nROW02>END\nROW01>3\nROW02>END\n"
-                       "\aI/O ERROR: WRITING /dev/full: ERROR 28 (No space left on device)\n");
+                       "\aI/O ERROR: WRITE /dev/full: ERROR 28 (No space left on device)\n");
 }
 
 
@@ -258,7 +258,7 @@ TEST_F(PraxenRun, AnInputThatCannotBeReadAsATextEndsWithTheIoErrorReport) {
   // /dev/zero passes the existence test but never ends: the text input refuses it.
   const auto r = Run({"/dev/zero"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.out, Start() + "\aI/O ERROR: OPENING /dev/zero: ERROR 27 (File too large)\n");
+  EXPECT_EQ(r.out, Start() + "\aI/O ERROR: OPEN /dev/zero: ERROR 27 (File too large)\n");
 }
 
 // --- Reading errors ---

@@ -1,5 +1,5 @@
-// The I/O error report of praxen: a failed file operation that has no message of its own ends
-// the run with one line naming the operation, the file and the system's error, exit code 2.
+// The I/O error report: a failed open, create or write for which the program has no message of
+// its own ends the run with one line naming the operation, the file and the system's error.
 #pragma once
 
 #include <string>
@@ -9,17 +9,17 @@
 #include "toolkit/counted_string.h"
 #include "toolkit/session.h"
 
-namespace matrix {
+namespace toolkit {
 
 inline constexpr int kIoErrorExitCode = 2;
 
 // "I/O ERROR: <operation> <name>: ERROR <n> (<text>)"
-std::string IoErrorText(std::string_view operation, const toolkit::CountedString& name,
+std::string IoErrorText(std::string_view operation, const CountedString& name,
                         const platform::IoError& error);
 
 // Beeps, writes the report on the screen, releases the storage and ends the program (exit 2).
-[[noreturn]] void StopOnIoError(toolkit::Session& session, std::string_view operation,
-                                const toolkit::CountedString& name,
+[[noreturn]] void StopOnIoError(Session& session, std::string_view operation,
+                                const CountedString& name,
                                 const platform::IoError& error);
 
-}  // namespace matrix
+}  // namespace toolkit

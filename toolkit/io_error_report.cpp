@@ -1,10 +1,10 @@
-#include "solver/io_error.h"
+#include "toolkit/io_error_report.h"
 
 #include "toolkit/line_editor.h"
 
-namespace solver {
+namespace toolkit {
 
-std::string IoErrorText(std::string_view operation, const toolkit::CountedString& name,
+std::string IoErrorText(std::string_view operation, const CountedString& name,
                         const platform::IoError& error) {
   std::string text = "I/O ERROR: ";
   text += operation;
@@ -18,14 +18,14 @@ std::string IoErrorText(std::string_view operation, const toolkit::CountedString
   return text;
 }
 
-void StopOnIoError(toolkit::Session& session, std::string_view operation,
-                   const toolkit::CountedString& name, const platform::IoError& error) {
+void StopOnIoError(Session& session, std::string_view operation,
+                   const CountedString& name, const platform::IoError& error) {
   if (session.console.Column() != 1) session.console.WriteLineEnd();
-  toolkit::Beep(session);
+  Beep(session);
   session.console.Write(IoErrorText(operation, name, error));
   session.console.WriteLineEnd();
   session.ReleaseBlocks();
-  toolkit::EndProgram(kIoErrorExitCode);
+  EndProgram(kIoErrorExitCode);
 }
 
-}  // namespace solver
+}  // namespace toolkit
