@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <ostream>
 #include <memory>
 #include <regex>
@@ -209,6 +211,21 @@ void ExpectEndsWithTheReset(const std::string& output) {
   const std::string tail = output.substr(reset);
   static const std::regex kReset("\x1b\\[r\x1b\\[0m\x1b\\[0 q\x1b\\[\\?25h\x1b\\[[0-9]+;1H(\r+\n)?");
   EXPECT_TRUE(std::regex_match(tail, kReset)) << "the output ends with: " << ::testing::PrintToString(tail);
+}
+
+// True when the child sleeps: it waits for a key (it blocks nowhere else in these tests).
+bool ChildSleeps(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+}
+
+// The abort confirmation shown, and the child waiting for its key. The confirmation discards
+// the keys typed before it got there, which includes those sent the moment its lines appear.
+bool WaitForConfirmation(VtermTerminal& term, int row) {
+  return term.WaitForRow(row, "Press ESC to confirm, any other key to cancel") &&
+         term.WaitFor([&] { return ChildSleeps(term.ChildPid()); }, "the child to wait for a key");
 }
 
 void ExpectLineMode(const VtermTerminal& term) {
@@ -457,13 +474,13 @@ TEST(EditorCursorOnTerminal, CtrlCRestoresTheEntryShape) {
   ASSERT_TRUE(term.WaitForRow(4, kAgainPrompt));
   EXPECT_FALSE(term.CursorBlink());
   term.Send("ab\x03");
-  ASSERT_TRUE(term.WaitForRow(6, "Press ESC to confirm, any other key to cancel"));
+  ASSERT_TRUE(WaitForConfirmation(term, 6));
   EXPECT_TRUE(term.CursorBlink());
   term.Send("n");
   ASSERT_TRUE(term.WaitForRow(7, kAgainPrompt));
   EXPECT_FALSE(term.CursorBlink());
   term.Send("\x1b[2~\x03");  // Ctrl-C in overwrite mode
-  ASSERT_TRUE(term.WaitForRow(9, "Press ESC to confirm, any other key to cancel"));
+  ASSERT_TRUE(WaitForConfirmation(term, 9));
   EXPECT_TRUE(term.CursorBlink());
   term.Send("\x1b");
   ASSERT_TRUE(term.WaitForExit());
@@ -522,7 +539,7 @@ TEST(AbortOnTerminal, ArrowKeyCancelsAndTheQuestionComesAgainEscConfirms) {
   });
   ASSERT_TRUE(term.WaitForRow(4, kAgainPrompt));
   term.Send("ab\x03");
-  ASSERT_TRUE(term.WaitForRow(6, "Press ESC to confirm, any other key to cancel"));
+  ASSERT_TRUE(WaitForConfirmation(term, 6));
   EXPECT_EQ(term.RowText(4), kAgainPrompt + " ab");
   EXPECT_EQ(term.RowText(5), "You requested program abort");
   term.Send("\x1b[A");  // an arrow key cancels; the question comes again on the next row
@@ -531,7 +548,7 @@ TEST(AbortOnTerminal, ArrowKeyCancelsAndTheQuestionComesAgainEscConfirms) {
   EXPECT_EQ(term.CursorColumn(), 31);
   EXPECT_EQ(term.BellCount(), 0);
   term.Send("x\x03");
-  ASSERT_TRUE(term.WaitForRow(9, "Press ESC to confirm, any other key to cancel"));
+  ASSERT_TRUE(WaitForConfirmation(term, 9));
   EXPECT_EQ(term.RowText(7), kAgainPrompt + " x");
   term.Send("\x1b");  // a lone Esc: confirmed
   ASSERT_TRUE(term.WaitForExit());
@@ -550,7 +567,7 @@ TEST(AbortOnTerminal, KeysTypedBeforeTheConfirmationDoNotCount) {
   VtermTerminal term(AskAgain);
   ASSERT_TRUE(term.WaitForRow(4, kAgainPrompt));
   term.Send("\x03\x1b");  // the Esc arrives with the Ctrl-C, before the two lines
-  ASSERT_TRUE(term.WaitForRow(6, "Press ESC to confirm, any other key to cancel"));
+  ASSERT_TRUE(WaitForConfirmation(term, 6));
   term.Pump(Milliseconds(150));
   EXPECT_FALSE(term.Exited()) << "the Esc typed ahead confirmed the abort";
   term.Send("\x1b[[A");  // F1 of the Linux console: any other key cancels
@@ -596,7 +613,7 @@ TEST_P(TerminalGivenBackOnSignal, InputModeScrollRegionAndCursor) {
   int row = 4;
   if (c.atConfirmation) {
     term.Send("\x03");
-    ASSERT_TRUE(term.WaitForRow(6, "Press ESC to confirm, any other key to cancel"));
+    ASSERT_TRUE(WaitForConfirmation(term, 6));
     row = 7;  // the cursor stands at the start of the row below the two lines
   } else {
     term.Send("y");
