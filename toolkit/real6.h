@@ -6,6 +6,8 @@
 // (-1)^sign * 1.m * 2^(exponent - 129). Every operation is correctly rounded to 40 significant
 // bits, to nearest with ties to even; a rounded magnitude below 2^-128 gives 0; one above the
 // largest Real6 is an overflow, reported to the caller and never turned into a value.
+// In memory a Real6 is one 64-bit word holding the same fields (see bits_); ToBytes and
+// FromBytes give and take the 6-byte form.
 #pragma once
 
 #include <algorithm>
@@ -34,8 +36,8 @@ class Real6 {
   // Exact up to 2^40 in magnitude; larger integers are rounded to nearest, ties to even.
   static Real6 FromInt(std::int64_t value);
   // The nearest Real6 of a decimal text such as "1.0E-7", "-0.125", "3": optional sign, digits
-  // with at most one point, optional exponent E with optional sign. Ok is false for text that is
-  // not of that form; overflow is set when the nearest value is beyond the largest Real6.
+  // with at most one point, optional exponent E (or e) with optional sign; no blanks. Ok is
+  // false for text that is not of that form; overflow is set when the nearest value is beyond the largest Real6.
   // Magnitudes that round below 2^-128 give 0.
   struct Parsed;
   static Parsed FromDecimal(std::string_view text);
@@ -101,7 +103,8 @@ struct Real6::Parsed {
   bool overflow = false;
 };
 
-// The arithmetic is inline: it is the inner loop of both programs. Exact integer arithmetic on
+// Implementation of Real6, not for callers. The arithmetic is inline: it is the inner loop of
+// both programs. Exact integer arithmetic on
 // the unpacked significands, one rounding to 40 bits (nearest, ties to even), then packing.
 struct Real6Packer {
   __extension__ typedef unsigned __int128 U128;  // exact 80-bit products and quotients
