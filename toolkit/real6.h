@@ -153,8 +153,8 @@ struct Real6Packer {
       std::swap(ma, mb);
     }
     if (mb == 0) return Real6::Result{FromBits(ma == 0 ? 0 : a), false};
-    const int ea = Exponent(ma);
-    const int distance = std::min(ea - Exponent(mb), 63);
+    const int ea = static_cast<int>(ma >> 39);  // magnitudes: no sign bit above the exponent
+    const int distance = std::min(ea - static_cast<int>(mb >> 39), 63);
     // Both with the leading 1 at bit 61 (room for a carry); b aligned to a, what falls off sticky.
     const std::uint64_t xa = Significand(ma) << 22;
     const std::uint64_t yb = Significand(mb) << 22;
