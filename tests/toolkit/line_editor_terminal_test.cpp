@@ -289,6 +289,8 @@ const std::vector<EditCase>& EditCases() {
       {"EscFollowedAtOnceByAKey", "NAME? ", "", "abc\x1bx", "NAME? x", 8, "[x] 1", 0},
       {"EscTwiceThenUpBeeps", "NAME? ", "OLD", "abc{Esc}{Esc}{Up}", "NAME?", 7, "[] 0", 1},
       {"CodePage437Character", "NAME? ", "", "M\xc3\xa4ki", "NAME? M\xc3\xa4ki", 11, "[M\xc3\xa4ki] 4", 0},
+      {"BoxDrawingCharacter", "NAME? ", "", "a\xe2\x95\x90" "b", "NAME? a\xe2\x95\x90" "b", 10,
+       "[a\xe2\x95\x90" "b] 3", 0},
       // A full line: typing and End leave the cursor at column 80, Right stops at 79.
       {"FullLineEndAtColumn80", kPrompt10, "", kFull + "{Home}{End}", kPrompt10 + kFull, 80,
        "[" + kFull + "] 69", 0},
@@ -669,6 +671,33 @@ TEST(EditorOnTerminalWindow, EnterOnTheLastRowScrollsTheWindow) {
   EXPECT_EQ(term.RowText(23), "[ab]");
   EXPECT_EQ(term.RowText(24), "");
   EXPECT_EQ(term.RowText(25), "");
+}
+
+// A prompt that leaves no column: the message, a beep, exit code 0, the cursor never changed.
+TEST(EditorOnTerminalWindow, PromptTooLongEndsTheProgram) {
+  VtermTerminal term([] { return EditOnce(std::string(79, 'p'), ""); });
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.RowText(4), "Out of range error during EDREADLN, Prompt too long");
+  EXPECT_EQ(term.RowText(5), "");
+  EXPECT_EQ(term.BellCount(), 1);
+  EXPECT_EQ(term.Output().find("\x1b[2 q"), std::string::npos) << "the block was set";
+  ExpectLineMode(term);
+  ExpectEndsWithTheReset(term.Output());
+}
+
+// On a terminal larger than 80x25 the editor keeps to the top-left 80 columns.
+TEST(EditorOnTerminalWindow, LargerTerminalFullLine) {
+  VtermTerminal term([] { return EditOnce(kPrompt10, ""); }, testing_support::TerminalSize{30, 100});
+  ASSERT_TRUE(term.WaitForRow(4, kPrompt10));
+  term.Send(kFull + "\x1b[H\x1b[F");
+  SyncAndExpect(term, 0, 4, kPrompt10 + kFull, 80);
+  term.Send("\x1b[H\x1b[3~\x1b[F");  // Del at the start redraws the row: still nothing beyond 79
+  SyncAndExpect(term, 1, 4, kPrompt10 + std::string(68, 'x'), 79);
+  for (int column = 80; column <= 100; ++column) EXPECT_EQ(term.CellAt(4, column).text, "") << column;
+  term.Send("\r");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.RowText(5), "[" + std::string(68, 'x') + "] 68");
 }
 
 // --- A question with help ---
