@@ -16,8 +16,8 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -122,6 +122,8 @@ const std::string kAgainPrompt = "AGAIN (from beginning) (N,y)?";  // as a row r
 
 // --- Keys as terminals send them ---
 
+// The bytes of the editing keys as each kind of terminal sends them; BackSpace is DEL (127) or,
+// where a terminal is set so, Ctrl-H (8).
 struct KeySet {
   const char* name;
   std::string up, home, end, left, right, insert, del, pgUp, backSpace;
@@ -133,7 +135,7 @@ const std::vector<KeySet>& KeySets() {
        "\x7f"},
       {"XtermApplication", "\x1bOA", "\x1bOH", "\x1bOF", "\x1bOD", "\x1bOC", "\x1b[2~", "\x1b[3~",
        "\x1b[5~", "\x08"},
-      {"LinuxConsole", "\x1b[A", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[2~", "\x1b[3~",
+      {"LinuxConsoleAndTmux", "\x1b[A", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[2~", "\x1b[3~",
        "\x1b[5~", "\x7f"},
       {"Rxvt", "\x1b[A", "\x1b[7~", "\x1b[8~", "\x1b[D", "\x1b[C", "\x1b[2~", "\x1b[3~", "\x1b[5~",
        "\x08"},
