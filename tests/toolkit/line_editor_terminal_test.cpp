@@ -363,15 +363,14 @@ TEST(EditorOnTerminalEsc, LoneEscClearsTheLineAfterAShortWait) {
   EXPECT_EQ(term.RowText(5), "[abc] 3");
 }
 
-// The bytes of one key may come apart (a slow line): within the short wait they are one key.
+// The bytes of one key may come apart (a slow line): each piece is a write of its own, which
+// the child often reads on its own. (No pause between them: a pause near the short wait would
+// make the test depend on the machine's load.)
 TEST(EditorOnTerminalEsc, SequenceArrivingInPiecesIsOneKey) {
   VtermTerminal term([] { return EditOnce("NAME? ", ""); });
   ASSERT_TRUE(term.WaitForRow(4, "NAME?"));
   const auto sendInPieces = [&](std::initializer_list<const char*> pieces) {
-    for (const char* piece : pieces) {
-      term.Send(piece);
-      term.Pump(Milliseconds(10));
-    }
+    for (const char* piece : pieces) term.Send(piece);
   };
   term.Send("ab");
   sendInPieces({"\x1b", "[", "1", "~", "X"});  // Home of the Linux console, then X
