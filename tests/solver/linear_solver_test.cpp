@@ -155,6 +155,36 @@ TEST(SolveSystem, OverflowLeavesEverythingUntouched) {
             SolveOutcome::Overflow);
 }
 
+// The rounding of every step shows in the last bits: these two systems pin down the order of
+// the operations of the elimination and of the back substitution.
+TEST(SolveSystem, EliminationRoundsTheMultiplierFirst) {
+  // f := (-a21) / a11 = -1/3 rounded; a22 := a22 + a12 * f; b2 := b2 + b1 * f.
+  const Real6 f = Real6::Div(I(-1), I(3)).value;
+  const Real6 a22 = Real6::Add(I(1), Real6::Mul(I(5), f).value).value;
+  const Real6 b2 = Real6::Add(I(1), Real6::Mul(I(1), f).value).value;
+  const Real6 x2 = Real6::Div(b2, a22).value;
+  const Real6 x1 =
+      Real6::Div(Real6::Sub(I(1), Real6::Add(Real6::Mul(I(5), x2).value, Real6()).value).value,
+                 I(3))
+          .value;
+  // Dividing the product a21 * a12 by a11 instead would give another a22.
+  ASSERT_FALSE(Real6::Sub(I(1), Real6::Div(I(5), I(3)).value).value == a22);
+  ExpectSolution(Solve(2, Make({{I(3), I(5)}, {I(1), I(1)}}, {I(1), I(1)})), {x1, x2});
+}
+
+TEST(SolveSystem, BackSubstitutionSumsTheProductsInIncreasingColumnOrder) {
+  // x2 = 1, x3 = x4 = 2^-40. s := a_km * x_m + s for m = 2, 3, 4: 1 + 2^-40 is a tie that
+  // rounds to 1, and so does the next step, so x1 = 2 - 1 = 1. Summed from the right (or
+  // subtracted from b1 one by one) the two small products would count: x1 = 1 - 2^-39.
+  const Real6 tiny = Real6::Div(I(1), Real6::FromInt(std::int64_t{1} << 40)).value;
+  ExpectSolution(Solve(4, Make({{I(1), I(1), I(1), I(1)},
+                                {I(0), I(1), I(0), I(0)},
+                                {I(0), I(0), I(1), I(0)},
+                                {I(0), I(0), I(0), I(1)}},
+                               {I(2), I(1), tiny, tiny})),
+                 {I(1), I(1), tiny, tiny});
+}
+
 TEST(SolveSystem, EntriesOutsideTheProblemAreIgnored) {
   Problem p = Make({{I(2), I(1)}, {I(1), I(3)}}, {I(5), I(10)});
   for (int k = 3; k <= kMaxEquations; ++k) {
