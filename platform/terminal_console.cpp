@@ -28,9 +28,11 @@ constexpr const char* kDelGlyph = "⌂";
 // Console colour numbers (blue 1, green 2, cyan 3, red 4, ...) as ANSI colour numbers.
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Cursor shapes: the terminal's own, and the block of insert mode (DECSCUSR; the Linux
-// console's cursor sizes).
+// Cursor shapes (DECSCUSR; the Linux console's cursor sizes): the terminal's own, given back
+// on the way out; while the program runs, the console's underline as the normal cursor, so
+// that the block of insert mode differs from it whatever the terminal's own shape is.
 constexpr const char* kNormalCursor = "\x1b[0 q";
+constexpr const char* kUnderlineCursor = "\x1b[3 q";
 constexpr const char* kBlockCursor = "\x1b[2 q";
 constexpr const char* kLinuxNormalCursor = "\x1b[?0c";
 constexpr const char* kLinuxBlockCursor = "\x1b[?6c";
@@ -224,12 +226,12 @@ void TerminalConsole::SetCursorShape(CursorShape shape) {
   shape_ = shape;
   if (!screenMode_) return;
   // A cursor starting at scan line 3 or above covers most of the cell: a block. Anything else
-  // is the normal cursor, which here is the terminal's own (the shape found at start).
+  // is the normal cursor (the shape found at start).
   const bool block = (shape.start & 0xDF) <= 3;
   if (linuxConsole_) {
     Emit(block ? kLinuxBlockCursor : kLinuxNormalCursor);
   } else {
-    Emit(block ? kBlockCursor : kNormalCursor);
+    Emit(block ? kBlockCursor : kUnderlineCursor);
   }
   Send();
 }
@@ -252,6 +254,7 @@ bool TerminalConsole::EnterScreenMode() {
   // everything below row 25 out of it.
   Emit(std::string(kEsc) + "[" + Number(windowTop_) + ";" + Number(windowBottom_) + "r");
   Emit(std::string(kEsc) + "[?25h");
+  if (!linuxConsole_) Emit(kUnderlineCursor);
   MoveCursor();
   ApplyColors();
   Send();

@@ -460,11 +460,11 @@ TEST(EditorCursorOnTerminal, InsertModeShowsASteadyBlockAndTheEntryShapeComesBac
   term.Send("\x1b[2~x\r");  // ends in overwrite mode
   ASSERT_TRUE(term.WaitForText("DONE 2"));
   EXPECT_TRUE(term.CursorBlink());
-  // The bytes: the block, and the terminal's own shape after every call.
+  // The bytes: the block, and the normal underline after every call.
   const std::string& out = term.Output();
   const std::size_t lastBlock = out.rfind("\x1b[2 q");
   ASSERT_NE(lastBlock, std::string::npos);
-  EXPECT_NE(out.find("\x1b[0 q", lastBlock), std::string::npos);
+  EXPECT_NE(out.find("\x1b[3 q", lastBlock), std::string::npos);
   term.Send("x");
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 0);
