@@ -28,7 +28,8 @@ void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHan
 // stand in the tables (0 when the text ended before any equation). A refused row leaves the
 // tables and counts as they were before it: from the keyboard the same row is asked for again,
 // from a file the reading stops with failed. A row beyond the 30th equation is refused with
-// "MORE THAN 30 EQUATIONS" and ends the reading with failed in both modes.
+// "MORE THAN 30 EQUATIONS" like any other row: asked for again at the keyboard (so END still
+// completes the problem), the end of the reading with failed from a file.
 // rowCoefficients and rowNames are the scratch blocks of the row being parsed.
 void ReadEquations(toolkit::Session& session, const toolkit::RowReaderProfile& profile,
                    toolkit::RowSource& source, bool inputFromFile, std::int16_t& equationCount,
