@@ -396,6 +396,51 @@ TEST_F(ZoltaRun, DevicesAtTheInputPrompt) {
   }
 }
 
+// In stream mode a bell is written at once and a row only at its end, so a bell shows in front
+// of the row on which the cursor stood: a beep after a message's line end stands before the
+// next prompt, a beep before a message stands before the message.
+TEST_F(ZoltaRun, BeepsStandBeforeOrAfterTheirMessages) {
+  dir_.Write("ex.txt", kExample);
+  const std::string path = Path("none.dat");
+  Transcript run = Zolta("y\nclock$\ncon\nnone.dat\n\nn\n");
+  const std::vector<std::string> input = {
+      // Both messages, then one beep.
+      "INPUT FILE NAME? clock$\nFILENAME clock$ ILLEGAL\nCLOCK$ IS NOT ACCEPTABLE FOR INPUT\n"
+      "\aINPUT FILE NAME? con\n",
+      "ANSWERED N(o) TO THE PREVIOUS QUESTION\n\aINPUT FILE NAME? none.dat\n",
+      // The beep first, then the message.
+      "INPUT FILE NAME? none.dat\n\aFILE " + path + " NOT FOUND\nDIRECTORY (N,y)?\n",
+  };
+  for (const std::string& part : input) {
+    EXPECT_NE(run.raw.find(part), std::string::npos) << part << "\n---\n" << run.raw;
+  }
+  EXPECT_EQ(run.bells, 3);
+
+  run = Zolta("y\nex.txt\ncom\nex.txt\nn\n");
+  const std::vector<std::string> output = {
+      "OUTPUT FILE NAME? com\nCOM IS NOT ACCEPTABLE\n\aOUTPUT FILE NAME? ex.txt\n",
+      "DUPLICATE FILENAME " + Path("ex.txt") + "\n\aAGAIN (from the output choice)",
+  };
+  for (const std::string& part : output) {
+    EXPECT_NE(run.raw.find(part), std::string::npos) << part << "\n---\n" << run.raw;
+  }
+  EXPECT_EQ(run.bells, 2);
+}
+
+TEST_F(ZoltaRun, OutputPromptRecallsTheLastOutputNameInTheNextCycle) {
+  dir_.Write("ex.txt", kExample);
+  // Second cycle: Up at the output prompt brings "first.out", the name typed there before,
+  // not the input name; the file exists now, so the overwrite question follows.
+  const Transcript run =
+      Zolta("y\nex.txt\nfirst.out\ny\n\n\x1b[A\n\x1b[A\nn\nn\n");
+  const Lines lines = DialogueWithoutStamp(run);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(Lines(lines.end() - 4, lines.end()),
+            (Lines{"OUTPUT FILE NAME? first.out",
+                   "FILE " + Path("first.out") + " ALREADY EXISTS", "OVERWRITE (N,y)? n",
+                   "AGAIN (from the output choice) (n,Y)? n"}));
+}
+
 TEST_F(ZoltaRun, NulAsInputIsAnEmptyProblem) {
   const Transcript run = Zolta("y\nnul\n");
   EXPECT_EQ(run.exitCode, 0);
