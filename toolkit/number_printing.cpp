@@ -1,6 +1,9 @@
 #include "toolkit/number_printing.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -81,6 +84,120 @@ void RoundAtPlace(DecimalDigits& d, int lowest) {
 
 constexpr int kSignificantDigits = 11;
 
+// The fast path: the exact value |v| = sig * 2^(e - 168) scaled by a power of ten with 128-bit
+// integers, the rounding decided by what the integer division leaves. Every Real6 that the
+// programs print in a field takes it; values whose scaled integers would not fit (the exponent
+// form of magnitudes below about 1E-25) go the exact way through all their decimal digits.
+__extension__ typedef unsigned __int128 U128;
+
+constexpr int kMaxPowerOfFive = 55;  // 5^55 < 2^128
+constexpr std::array<U128, kMaxPowerOfFive + 1> kPowersOfFive = [] {
+  std::array<U128, kMaxPowerOfFive + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
+  return powers;
+}();
+
+int BitWidth(U128 x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  return static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(x)));
+}
+
+// floor(2 * sig * 2^binaryExponent / 10^place), when that and every integer on the way fit.
+// Twice the value, so that one more bit tells whether the dropped part reaches one half.
+bool TwiceScaled(std::uint64_t sig, int binaryExponent, int place, std::uint64_t& twice) {
+  const int shift = binaryExponent - place + 1;  // the power of two
+  U128 y = 0;
+  if (place <= 0) {  // times 5^-place, then the power of two
+    const int five = -place;
+    if (five > kMaxPowerOfFive) return false;
+    const U128 power = kPowersOfFive[static_cast<std::size_t>(five)];
+    if (static_cast<int>(std::bit_width(sig)) + BitWidth(power) > 128) return false;
+    const U128 m = static_cast<U128>(sig) * power;
+    if (shift >= 0) {
+      if (BitWidth(m) + shift > 128) return false;
+      y = m << shift;
+    } else {
+      y = -shift >= 128 ? 0 : m >> -shift;
+    }
+  } else {  // divided by 5^place; floors taken one after the other give the floor of the whole
+    if (place > kMaxPowerOfFive) return false;
+    const U128 power = kPowersOfFive[static_cast<std::size_t>(place)];
+    if (shift >= 0) {
+      if (static_cast<int>(std::bit_width(sig)) + shift > 128) return false;
+      y = (static_cast<U128>(sig) << shift) / power;
+    } else {
+      y = -shift >= 64 ? 0 : (sig / power) >> -shift;
+    }
+  }
+  if (y >> 64 != 0) return false;
+  twice = static_cast<std::uint64_t>(y);
+  return true;
+}
+
+// n * 10^place as significant digits.
+DecimalDigits FromScaled(bool negative, std::uint64_t n, int place) {
+  DecimalDigits d;
+  d.negative = negative;
+  if (n == 0) return d;
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+  const int count = static_cast<int>(end - buffer);
+  int kept = count;
+  while (buffer[kept - 1] == '0') --kept;
+  d.digits.assign(buffer, static_cast<std::size_t>(kept));
+  d.intCount = count + place;
+  return d;
+}
+
+// floor(log10 |v|) or one less: the decimal place of 2^(binaryExponent + 39), the lower end of
+// the binade (exact over the whole Real6 range).
+int EstimatedLeadingPlace(int binaryExponent) { return ((binaryExponent + 39) * 78913) >> 18; }
+
+constexpr std::uint64_t PowerOfTen(int n) {
+  std::uint64_t p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+// The digits of |v| rounded once at the coarser of 10^-decimals and 11 significant digits,
+// ties away from zero; false when the integers would not fit.
+bool FastFixedDigits(Real6 v, int decimals, DecimalDigits& out) {
+  out = DecimalDigits{};
+  out.negative = v.IsNegative();
+  if (v.IsZero()) return true;
+  const int binaryExponent = v.BiasedExponent() - 168;
+  const int lead = EstimatedLeadingPlace(binaryExponent);
+  const int decimalPlace = -std::min(decimals, kSignificantDigits);
+  int lowest = std::max(decimalPlace, lead - (kSignificantDigits - 1));
+  std::uint64_t twice = 0;
+  if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return false;
+  if (decimalPlace <= lead - (kSignificantDigits - 1) && (twice >> 1) >= PowerOfTen(kSignificantDigits)) {
+    ++lowest;  // the leading place is one higher than estimated
+    if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return false;
+  }
+  out = FromScaled(v.IsNegative(), (twice + 1) >> 1, lowest);
+  return true;
+}
+
+// The digits of |v| rounded once to `significant` digits, ties away from zero; false when the
+// integers would not fit.
+bool FastSignificantDigits(Real6 v, int significant, DecimalDigits& out) {
+  out = DecimalDigits{};
+  out.negative = v.IsNegative();
+  if (v.IsZero()) return true;
+  const int binaryExponent = v.BiasedExponent() - 168;
+  int lowest = EstimatedLeadingPlace(binaryExponent) - (significant - 1);
+  std::uint64_t twice = 0;
+  if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return false;
+  if ((twice >> 1) >= PowerOfTen(significant)) {
+    ++lowest;
+    if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return false;
+  }
+  out = FromScaled(v.IsNegative(), (twice + 1) >> 1, lowest);
+  return true;
+}
+
 // The Real6 nearest to a finite positive long double (0 below the smallest Real6, the largest
 // Real6 above it): the long double's 64-bit significand rounded to 40 bits, ties to even.
 Real6 NearestReal6(long double x) {
@@ -121,8 +238,9 @@ long double ExactLongDouble(Real6 v) {
 
 CountedString FixedForm(Real6 v, int w, int d) {
   const int decimals = std::max(d, 0);
-  DecimalDigits digits = ExactDigits(v);
-  if (!digits.digits.empty()) {
+  DecimalDigits digits;
+  if (!FastFixedDigits(v, decimals, digits)) {
+    digits = ExactDigits(v);
     const int lowest = std::max(-std::min(decimals, kSignificantDigits),
                                 digits.LeadingPlace() - (kSignificantDigits - 1));
     RoundAtPlace(digits, lowest);
@@ -143,12 +261,12 @@ CountedString FixedForm(Real6 v, int w, int d) {
 
 CountedString ExponentForm(Real6 v, int w) {
   const int significant = std::clamp(w - 6, 2, kSignificantDigits);
-  DecimalDigits digits = ExactDigits(v);
-  int exponent = 0;
-  if (!digits.digits.empty()) {
+  DecimalDigits digits;
+  if (!FastSignificantDigits(v, significant, digits)) {
+    digits = ExactDigits(v);
     RoundAtPlace(digits, digits.LeadingPlace() - (significant - 1));
-    exponent = digits.LeadingPlace();
   }
+  const int exponent = digits.digits.empty() ? 0 : digits.LeadingPlace();
   std::string text;
   text += v.IsNegative() ? '-' : ' ';
   const int lead = digits.digits.empty() ? 0 : digits.LeadingPlace();
@@ -185,10 +303,19 @@ Real6 RaiseToPower(Real6 x, Real6 y) {
   return NearestReal6(power);
 }
 
+namespace {
+
+// T = 9.99 * 10^(1 - D) in Real6, below which a number takes the exponent form.
+Real6 SmallThreshold(int d) {
+  static const Real6 kFactor = Real6::Constant("9.99");
+  return Real6::Mul(kFactor, RaiseToPower(Real6::FromInt(10), Real6::FromInt(1 - d))).value;
+}
+
+}  // namespace
+
 CountedString FormatReal(Real6 v, int w, int d) {
   static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
   static const Real6 kZeroLimit = Real6::Constant("1.0E-37");
-  static const Real6 kFactor = Real6::Constant("9.99");
   const Real6 magnitude = v.Magnitude();
 
   if (magnitude > kOverflowLimit) {
@@ -198,8 +325,14 @@ CountedString FormatReal(Real6 v, int w, int d) {
     return CountedString(stars);
   }
   if (d > 0) {
-    const Real6 threshold =
-        Real6::Mul(kFactor, RaiseToPower(Real6::FromInt(10), Real6::FromInt(1 - d))).value;
+    // The threshold depends on D alone; the powers are computed once for the D callers can pass.
+    constexpr int kTabled = 255;
+    static const std::array<Real6, kTabled + 1> kThresholds = [] {
+      std::array<Real6, kTabled + 1> t{};
+      for (int decimals = 1; decimals <= kTabled; ++decimals) t[static_cast<std::size_t>(decimals)] = SmallThreshold(decimals);
+      return t;
+    }();
+    const Real6 threshold = d <= kTabled ? kThresholds[static_cast<std::size_t>(d)] : SmallThreshold(d);
     if (magnitude > kZeroLimit && magnitude < threshold) return ExponentForm(v, w);
   }
   const int count = CountIntegerDigits(v);
