@@ -126,6 +126,30 @@ TEST(ZoltaTerminal, WarningBlinksInYellow) {
   ASSERT_TRUE(term.WaitForExit());
 }
 
+TEST(ZoltaTerminal, NextProblemClearsTheWindowAndKeepsTheBanner) {
+  TempDir dir;
+  VtermTerminal term(ZOLTA_BIN, {}, dir.path());
+  ASSERT_TRUE(term.WaitForText("INPUT FROM FILE"));
+  term.Send("n\rX=1\rEND\r");
+  ASSERT_TRUE(term.WaitForText("TO CONTINUE"));
+  term.Send("\r");
+  ASSERT_TRUE(term.WaitForText("THE SOLUTION"));
+  term.Send("\r");
+  ASSERT_TRUE(term.WaitForText("AGAIN (from beginning) (N,y)?"));
+  term.Send("y\r");
+  ASSERT_TRUE(term.WaitForText("INPUT FROM FILE (N,y)?"));
+  EXPECT_EQ(term.RowText(1).rfind("ZOLTA, Ver 1.1", 0), 0u);
+  EXPECT_EQ(term.RowText(3), kDoubleRule);
+  EXPECT_EQ(term.RowText(4), "INPUT FROM FILE (N,y)?");
+  for (int row = 5; row <= 25; ++row) EXPECT_EQ(term.RowText(row), "") << row;
+  EXPECT_EQ(term.CursorRow(), 4);
+  term.Send("\x03");
+  ASSERT_TRUE(term.WaitForText("Press ESC"));
+  term.Send("\x1b");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0);
+}
+
 TEST(ZoltaTerminal, InformationAndUsageLeaveTheScreenModeAlone) {
   TempDir dir;
   for (const std::vector<std::string>& args :
