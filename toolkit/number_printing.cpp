@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -236,6 +237,35 @@ long double ExactLongDouble(Real6 v) {
 
 }  // namespace
 
+namespace {
+
+// A text built into a fixed buffer; what goes beyond 255 characters is dropped, as a
+// CountedString would drop it.
+class FieldText {
+ public:
+  void Put(char c) {
+    if (length_ < CountedString::kMaxLength) text_[length_++] = c;
+  }
+  bool Full() const { return length_ == CountedString::kMaxLength; }
+  // Right-aligned in w characters with blanks in front, as PadLeft does.
+  CountedString RightAligned(int w) const {
+    const int length = static_cast<int>(length_);
+    if (length >= w) return CountedString(std::string_view(text_, length_));
+    char field[CountedString::kMaxLength];
+    const std::size_t blanks = std::min(static_cast<std::size_t>(w - length), CountedString::kMaxLength);
+    const std::size_t kept = std::min(length_, CountedString::kMaxLength - blanks);
+    std::memset(field, ' ', blanks);
+    std::memcpy(field + blanks, text_, kept);
+    return CountedString(std::string_view(field, blanks + kept));
+  }
+
+ private:
+  char text_[CountedString::kMaxLength];
+  std::size_t length_ = 0;
+};
+
+}  // namespace
+
 CountedString FixedForm(Real6 v, int w, int d) {
   const int decimals = std::max(d, 0);
   DecimalDigits digits;
@@ -245,18 +275,18 @@ CountedString FixedForm(Real6 v, int w, int d) {
                                 digits.LeadingPlace() - (kSignificantDigits - 1));
     RoundAtPlace(digits, lowest);
   }
-  std::string text;
-  if (v.IsNegative()) text += '-';
+  FieldText text;
+  if (v.IsNegative()) text.Put('-');
   if (digits.intCount <= 0) {
-    text += '0';
+    text.Put('0');
   } else {
-    for (int place = digits.intCount - 1; place >= 0; --place) text += digits.DigitAt(place);
+    for (int place = digits.intCount - 1; place >= 0; --place) text.Put(digits.DigitAt(place));
   }
   if (decimals > 0) {
-    text += '.';
-    for (int place = -1; place >= -decimals; --place) text += digits.DigitAt(place);
+    text.Put('.');
+    for (int place = -1; place >= -decimals && !text.Full(); --place) text.Put(digits.DigitAt(place));
   }
-  return PadLeft(CountedString(text), w);
+  return text.RightAligned(w);
 }
 
 CountedString ExponentForm(Real6 v, int w) {
@@ -267,18 +297,17 @@ CountedString ExponentForm(Real6 v, int w) {
     RoundAtPlace(digits, digits.LeadingPlace() - (significant - 1));
   }
   const int exponent = digits.digits.empty() ? 0 : digits.LeadingPlace();
-  std::string text;
-  text += v.IsNegative() ? '-' : ' ';
-  const int lead = digits.digits.empty() ? 0 : digits.LeadingPlace();
-  text += digits.DigitAt(lead);
-  text += '.';
-  for (int i = 1; i < significant; ++i) text += digits.DigitAt(lead - i);
-  text += 'E';
-  text += exponent < 0 ? '-' : '+';
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  if (magnitude < 10) text += '0';
-  text += std::to_string(magnitude);
-  return PadLeft(CountedString(text), w);
+  FieldText text;
+  text.Put(v.IsNegative() ? '-' : ' ');
+  text.Put(digits.DigitAt(exponent));
+  text.Put('.');
+  for (int i = 1; i < significant; ++i) text.Put(digits.DigitAt(exponent - i));
+  text.Put('E');
+  text.Put(exponent < 0 ? '-' : '+');
+  const int magnitude = exponent < 0 ? -exponent : exponent;  // at most 39
+  text.Put(static_cast<char>('0' + magnitude / 10));
+  text.Put(static_cast<char>('0' + magnitude % 10));
+  return text.RightAligned(w);
 }
 
 std::int16_t CountIntegerDigits(Real6 v) {
