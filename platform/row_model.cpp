@@ -12,7 +12,8 @@ std::string RowCells::Text() const {
   std::string text;
   text.reserve(cells_.size());
   for (const Cell& cell : cells_) text.push_back(static_cast<char>(cell.ch));
-  const auto end = text.find_last_not_of(' ');
+  // A NUL cell shows as a blank, so it goes with the trailing blanks.
+  const auto end = text.find_last_not_of(std::string_view(" \0", 2));
   text.erase(end == std::string::npos ? 0 : end + 1);
   return text;
 }
@@ -29,13 +30,11 @@ void StreamRow::Write(std::string_view cp437) {
 }
 
 void StreamRow::LineEnd() {
-  std::string line = cells_.Text();
-  line.push_back('\n');
-  sink_(line);
+  sink_(cells_.Text(), "\n");
   Clear();
 }
 
-void StreamRow::Bell() { sink_("\a"); }
+void StreamRow::Bell() { sink_({}, "\a"); }
 
 void StreamRow::MoveToColumn(int column) { column_ = std::clamp(column, 1, kScreenColumns); }
 
@@ -46,7 +45,7 @@ void StreamRow::Clear() {
 
 void StreamRow::Flush() {
   const std::string line = cells_.Text();
-  if (!line.empty()) sink_(line);
+  if (!line.empty()) sink_(line, {});
   Clear();
 }
 

@@ -28,7 +28,7 @@ class RowCells {
   const Cell& At(int column) const { return cells_[Index(column)]; }
   void Put(int column, const Cell& cell) { cells_[Index(column)] = cell; }
   void Fill(const Cell& blank) { cells_.fill(blank); }
-  // The characters of the row, trailing blanks removed.
+  // The characters of the row, trailing blanks (and NUL cells, shown blank) removed.
   std::string Text() const;
 
  private:
@@ -38,10 +38,11 @@ class RowCells {
 
 // The current row of a line-oriented output: writing and moving change the cells; a line end
 // hands the row (trailing blanks removed) and a newline to the sink; a bell goes to the sink at
-// once. The sink receives code page 437 bytes.
+// once. The sink receives the cells as code page 437 bytes (control codes among them are
+// characters written to the row) and, apart, the control that acts: "\n", "\a" or nothing.
 class StreamRow {
  public:
-  using Sink = std::function<void(std::string_view)>;
+  using Sink = std::function<void(std::string_view cells, std::string_view control)>;
   explicit StreamRow(Sink sink) : sink_(std::move(sink)) {}
 
   // Writes at the cursor; filling column 80 ends the row, as on the screen.

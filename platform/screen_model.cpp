@@ -10,7 +10,9 @@ std::size_t RowIndex(int row) { return static_cast<std::size_t>(std::clamp(row, 
 }  // namespace
 
 ScreenModel::ScreenModel(std::string keys)
-    : keys_(std::move(keys)), streamRow_([this](std::string_view text) { transcript_.append(text); }) {}
+    : keys_(std::move(keys)), streamRow_([this](std::string_view cells, std::string_view control) {
+        transcript_.append(cells).append(control);
+      }) {}
 
 void ScreenModel::AddKeys(std::string_view keys) { keys_.append(keys); }
 

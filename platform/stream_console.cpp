@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 #include "platform/code_page.h"
 
@@ -26,6 +27,32 @@ bool WaitFor(int fd, short events, int timeoutMs) {
   return ready != 0;  // an error counts as ready: the read or write that follows reports it
 }
 
+// The glyphs of the codes 0..31 and 127: a control code written to the row shows as the
+// character the console's screen has for it, so the output never holds a control sequence.
+// A tab stays a tab: it is plain text to whatever reads the transcript and acts on nothing.
+constexpr const char* kControlGlyphs[32] = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+constexpr const char* kDelGlyph = "⌂";
+
+std::string CellsToUtf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (const char c : cp437) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code == '\t') {
+      out += c;
+    } else if (code < 32) {
+      out += kControlGlyphs[code];
+    } else if (code == 127) {
+      out += kDelGlyph;
+    } else {
+      out += Cp437ToUtf8(std::string_view(&c, 1));
+    }
+  }
+  return out;
+}
+
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -44,11 +71,15 @@ void WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 StreamConsole::StreamConsole(int inFd, int outFd)
-    : inFd_(inFd), outFd_(outFd), row_([this](std::string_view text) { Emit(text); }) {}
+    : inFd_(inFd),
+      outFd_(outFd),
+      row_([this](std::string_view cells, std::string_view control) { Emit(cells, control); }) {}
 
 StreamConsole::~StreamConsole() { row_.Flush(); }
 
-void StreamConsole::Emit(std::string_view cp437) const { WriteAll(outFd_, Cp437ToUtf8(cp437)); }
+void StreamConsole::Emit(std::string_view cells, std::string_view control) const {
+  WriteAll(outFd_, CellsToUtf8(cells).append(control));
+}
 
 void StreamConsole::Write(std::string_view cp437) {
   // A row filled to column 80 ends, as on the screen.

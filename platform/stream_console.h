@@ -47,7 +47,8 @@ class StreamConsole final : public Console {
   void SetInterruptKey(bool enabled) override { interruptKey_ = enabled; }
 
  private:
-  void Emit(std::string_view cp437) const;
+  // The cells of a row as UTF-8 (control codes as their glyphs), then the control that acts.
+  void Emit(std::string_view cells, std::string_view control) const;
   // Reads more input into the decoder, waiting at most timeoutMs (-1: as long as it takes).
   // False when nothing came (the wait ran out, or the input ended).
   bool ReadMore(int timeoutMs);

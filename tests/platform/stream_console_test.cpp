@@ -99,6 +99,19 @@ TEST(StreamConsole, OutputIsUtf8WithoutControlSequences) {
   EXPECT_EQ(run.Output(), "\xc3\xa4\xc2\xab\xe2\x95\x90\xe2\x95\x9d\nkept");
 }
 
+// Control codes in a text (a row of an input file, say) are characters on the screen: they
+// show as their glyphs and never act on whatever reads the output; only the bell sounds. A tab
+// is plain text and stays.
+TEST(StreamConsole, ControlCodesInTheTextShowAsGlyphs) {
+  StreamRun run("");
+  StreamConsole& c = *run.console;
+  c.Write(std::string("X\x1b[2J\x07\x0d\x0a\x09\x7f\x01|\0|\0", 15));
+  c.Bell();
+  c.WriteLineEnd();
+  c.Write(std::string("end\0\0", 5));
+  EXPECT_EQ(run.Output(), "\aX←[2J•♪◙\t⌂☺| |\nend");
+}
+
 TEST(StreamConsole, RowsFollowTheWindow) {
   StreamRun run("");
   StreamConsole& c = *run.console;
