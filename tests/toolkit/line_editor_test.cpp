@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EscBeforeEditingKeepsTheRecall", "P> ", "R", std::string(1, kEsc) + kUp, "R", 0},
         EditCase{"EscAfterMovingOnlyKeepsTheRecall", "P> ", "R", kLeft + kEsc + kUp, "R", 0},
         EditCase{"EscTwiceThenUpBeeps", "P> ", "R", "abc" + std::string(2, kEsc) + kUp, "", 1},
+        // LastEdit is the text after the last edit, not a mark that something was edited.
+        EditCase{"EscAfterBackSpacingAllKeepsTheRecall", "P> ", "R", "a" + std::string(1, kBs) + kEsc + kUp, "R", 0},
+        EditCase{"EscAfterDeletingAllKeepsTheRecall", "P> ", "R", "a" + kHome + kDel + kEsc + kUp, "R", 0},
+        EditCase{"EscAfterEditingTheRecallKeepsTheEdit", "P> ", "R", kUp + "x" + kEsc + kUp, "Rx", 0},
         EditCase{"UpBringsTheRecall", "P> ", "recall", "x" + kUp, "recall", 0},
         EditCase{"UpThenTypeAtItsEnd", "P> ", "12", kUp + "3", "123", 0},
         EditCase{"UpWithEmptyRecallBeeps", "P> ", "", kUp, "", 1},
