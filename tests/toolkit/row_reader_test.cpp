@@ -508,6 +508,16 @@ TEST(KeyboardRowTest, OnlyALoneQuestionMarkIsHelp) {
   EXPECT_EQ(praxen.HelpCalls(), 0);
 }
 
+TEST(KeyboardRowTest, AHeaderLineIsTakenAtTheKeyboardToo) {
+  Reader first(Z, "!! Typed Title \rX=1\r");
+  EXPECT_EQ(first.Read(1), Row("X=1"));
+  EXPECT_EQ(first.header().str(), " Typed Title ");
+  EXPECT_EQ(first.Transcript(), "ROW01>!! Typed Title\nROW01>X=1\n");
+  Reader second(Z, "!!Late\rY=2\r");
+  EXPECT_EQ(second.Read(2), Row("Y=2"));
+  EXPECT_EQ(second.header().str(), "OLD HEADER");
+}
+
 TEST(KeyboardRowTest, NordicLettersInZoltaOnly) {
   Reader zolta(Z, "\x84x=\x86\x94\r");
   EXPECT_EQ(zolta.Read(1), Row("\x8EX=\x8F\x99"));
