@@ -164,6 +164,7 @@ std::optional<std::string> StreamConsole::ReadPlainLine(int maxChars) {
     anyKey = true;
     if (key == 13) break;
     if (key == 3 && interruptKey_) {
+      Write(line);  // what was typed so far stands behind the prompt, as the echo showed it
       Interrupt();
     } else if (key == 0) {
       if (KeyWaiting()) ReadKey();  // the scan code of an extended key

@@ -161,14 +161,31 @@ TEST(StreamConsole, PlainLineIsEchoedBehindThePromptAndEndsTheRow) {
   EXPECT_EQ(run.Output(), "Q? yes\nQ? n\n\nacd\nlast\n");
 }
 
+// The row as it stood is written first, with what was typed so far behind the prompt, as the
+// terminal's own echo shows it.
 TEST(StreamConsole, InterruptKeyAtAPlainLineEndsTheProgram) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  const std::string script = "ab\x03" "cd\n";
+  ASSERT_EQ(::write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  ::close(in[1]);
   EXPECT_EXIT(
       {
-        StreamRun run("ab\x03" "cd\n");
-        run.console->Write("Q? ");
-        run.console->ReadPlainLine(255);
+        StreamConsole console(in[0], out[1]);
+        console.Write("Q? ");
+        console.ReadPlainLine(255);
       },
       ::testing::KilledBySignal(SIGINT), "");
+  ::close(out[1]);
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(text, "Q? ab");
+  ::close(in[0]);
+  ::close(out[0]);
 }
 
 TEST(StreamConsole, CtrlCIsDroppedFromAPlainLineWithTheInterruptKeyOff) {
