@@ -453,6 +453,74 @@ TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
   EXPECT_EQ(screen.Transcript(), "\aACCESS TO /x/out.txt DENIED BY MS-DOS\n");
 }
 
+TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
+  // Seven variables, margin 0. Writes 0-3 are the head (two lines), 4-9 the first six names,
+  // 10 the line end after the sixth, 11 the seventh name, 12 the last line end of the names,
+  // 13 and 14 the "ROW 1" line and its line end. The report is shorter than a buffer, so an
+  // untested failure is left to the closing of the output.
+  struct Case {
+    int failingWrite;
+    int stoppedAfter;  // writes made when the program stopped; 0: the report went on
+  };
+  for (const Case& c : {Case{0, 4}, Case{3, 4}, Case{4, 5}, Case{9, 10}, Case{10, 11},
+                        Case{11, 12}, Case{12, 0}, Case{13, 0}, Case{14, 0}}) {
+    Problem p = Diagonal(7);
+    platform::ScreenModel screen;
+    int releases = 0;
+    toolkit::Session session{screen, clock_, printer_, Real6(), false, [&] { ++releases; }};
+    RunState state;
+    state.outputToFile = true;
+    state.outputFileName = "/x/out.txt";
+    state.outputFile = std::make_unique<FailingOutput>(c.failingWrite);
+    ReportOutput out(session, state);
+    bool stopped = false;
+    try {
+      solver::WriteEquationListing(out, 7, 7, p.a, p.b, p.names, state.headerComment);
+      solver::WriteSolution(out, 7, SolveOutcome::Solved, p.names, p.x);
+      solver::Residuals r{};
+      solver::WriteInaccuracy(out, 7, p.a, p.b, p.x, r);
+    } catch (const toolkit::ProgramExit& exit) {
+      stopped = true;
+      EXPECT_EQ(exit.exitCode, 0) << c.failingWrite;
+    }
+    const int writes = static_cast<FailingOutput&>(*state.outputFile).Writes();
+    if (c.stoppedAfter == 0) {
+      EXPECT_FALSE(stopped) << c.failingWrite;
+      EXPECT_EQ(screen.Transcript(), "") << c.failingWrite;
+      EXPECT_FALSE(state.outputFile->Close()) << c.failingWrite;
+    } else {
+      EXPECT_TRUE(stopped) << c.failingWrite;
+      EXPECT_EQ(writes, c.stoppedAfter) << c.failingWrite;
+      EXPECT_EQ(screen.Transcript(), "\aACCESS TO /x/out.txt DENIED BY MS-DOS\n")
+          << c.failingWrite;
+      EXPECT_EQ(releases, 1) << c.failingWrite;
+    }
+  }
+}
+
+TEST_F(ReportTest, EndingLinesTakeTheMarginWrittenAfterTheRightHandSides) {
+  // The no-solution line, and a line of the driver's own such as "NO TASK", follow the margin
+  // that the last right-hand-side line end left: three blanks, not six.
+  for (const std::string& ending :
+       {std::string("THE SIMULTANEOUS EQUATIONS HAVE NO SOLUTION"), std::string("NO TASK")}) {
+    Problem p = Diagonal(2);
+    state_.inputFileName = "in.dat";
+    state_.leftMargin = 3;
+    ToFile();
+    ReportOutput out(session_, state_);
+    solver::WriteEquationListing(out, 2, 2, p.a, p.b, p.names, state_.headerComment);
+    if (ending == "NO TASK") {
+      solver::WriteOutputLine(out, ending);
+    } else {
+      solver::WriteSolution(out, 2, SolveOutcome::NoSolution, p.names, p.x);
+    }
+    const std::vector<std::string> lines = Lines(CloseAndRead());
+    ASSERT_EQ(lines.size(), 8u) << ending;
+    EXPECT_EQ(lines[6], "          2.0000       4.0000") << ending;
+    EXPECT_EQ(lines[7], "   " + ending);
+  }
+}
+
 TEST_F(ReportTest, SmallReportWithAFailedUntestedWriteLeavesItToTheClosing) {
   Problem p = Diagonal(2);
   state_.outputToFile = true;
