@@ -108,6 +108,10 @@ TEST(SolveSystem, ZeroPivotTakesTheRowBelow) {
   ExpectSolution(Solve(3, Make({{I(0), I(1), I(0)}, {I(0), I(0), I(2)}, {I(5), I(0), I(0)}},
                                {I(3), I(4), I(10)})),
                  {I(2), I(3), I(2)});
+  // The tests look at magnitudes: a negative entry qualifies as a replacement row and is
+  // eliminated like a positive one.
+  ExpectSolution(Solve(2, Make({{I(0), I(1)}, {I(-2), I(1)}}, {I(1), I(-1)})), {I(1), I(1)});
+  ExpectSolution(Solve(2, Make({{I(1), I(1)}, {I(-1), I(1)}}, {I(2), I(0)})), {I(1), I(1)});
 }
 
 TEST(SolveSystem, ThresholdsOfTheFourTests) {
