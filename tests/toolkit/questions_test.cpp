@@ -219,6 +219,59 @@ TEST(Abort, WithoutAReleaseHook) {
   EXPECT_EQ(d.screen.Transcript(), "\n" + kDateLine);
 }
 
+// The screen model with a log of the writes, key reads and keyboard flushes, in order.
+class LoggedScreen final : public platform::Console {
+ public:
+  explicit LoggedScreen(std::string keys) : screen(std::move(keys)) {}
+  ScreenModel screen;
+  std::string log;
+
+  void Write(std::string_view t) override {
+    log += t;
+    screen.Write(t);
+  }
+  void WriteLineEnd() override {
+    log += "|";
+    screen.WriteLineEnd();
+  }
+  void Bell() override { screen.Bell(); }
+  void MoveToColumn(int c) override { screen.MoveToColumn(c); }
+  int Column() const override { return screen.Column(); }
+  int Row() const override { return screen.Row(); }
+  void ClearScreen() override { screen.ClearScreen(); }
+  void SetWindow(int t, int b) override { screen.SetWindow(t, b); }
+  void SetTextColor(int c) override { screen.SetTextColor(c); }
+  void SetTextBackground(int c) override { screen.SetTextBackground(c); }
+  platform::CursorShape GetCursorShape() const override { return screen.GetCursorShape(); }
+  void SetCursorShape(platform::CursorShape s) override { screen.SetCursorShape(s); }
+  bool EnterScreenMode() override { return screen.EnterScreenMode(); }
+  int ReadKey() override {
+    log += "<key>";
+    return screen.ReadKey();
+  }
+  bool KeyWaiting() override { return screen.KeyWaiting(); }
+  void FlushKeyboard() override {
+    log += "<flush>";
+    screen.FlushKeyboard();
+  }
+  std::optional<std::string> ReadPlainLine(int n) override { return screen.ReadPlainLine(n); }
+  void SetInterruptKey(bool e) override { screen.SetInterruptKey(e); }
+};
+
+// Only a key pressed once the two lines stand on the screen counts; a pause cannot be skipped
+// by a key typed before its prompt.
+TEST(Abort, KeyboardIsFlushedAfterTheTwoLinesAndBeforeTheKeyRead) {
+  LoggedScreen console("\x03x\r");
+  FixedClock clock;
+  NoPrinter printer;
+  Session session{console, clock, printer, Real6(), false, {}};
+  PressToContinue(session);
+  EXPECT_EQ(console.log,
+            "<flush>TO CONTINUE: PRESS \xae\xcd\xbc<key>|You requested program abort|"
+            "Press ESC to confirm, any other key to cancel|<flush><key>");
+  EXPECT_EQ(console.screen.KeysLeft(), 1u);
+}
+
 // --- Integer question ---
 
 constexpr const char* kMargin = "LEFT MARGIN (DEFAULT = 0)";
