@@ -433,6 +433,37 @@ TEST_F(PraxenRun, The26thRowAtTheKeyboardEndsTheRun) {
   EXPECT_EQ(r.out, Banner() + kHelpHint + shown + "MAXIMUM NUMBER 25 OF ROWS EXCEEDED\n\a");
 }
 
+TEST_F(PraxenRun, TheChecksOfA26thRowComeInTheReadersOrder) {
+  // The values are checked before the row limit (a bad 26th row is asked for again), the row
+  // limit before the item count (a 26th row of the wrong shape still ends the run).
+  std::string keys, shown;
+  for (int i = 1; i <= 25; ++i) {
+    keys += "1\n";
+    shown += "ROW" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ">1\n";
+  }
+  const auto r = Run({}, keys + "X\n1 2\nEND\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, Banner() + kHelpHint + shown + "ROW26>X\nERROR IN VALUE\nX\n^\n\a" +
+                       "ROW26>1 2\nMAXIMUM NUMBER 25 OF ROWS EXCEEDED\n\a");
+}
+
+TEST_F(PraxenRun, ARetypedRowKeepsItsNumber) {
+  // At the keyboard the refused third row is asked for again as row 3; in a file it ends the run.
+  auto r = Run({"con", "out.txt"}, "1 2\n3 4\n5\n5 6\nEND\n7\n8\nEND\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1 2\nROW02>3 4\nROW03>5\n"
+                   "\aEXACTLY 2 ELEMENTS EXPECTED ON ROW 3\nROW03>5 6\nROW04>END\n"
+                   "ROW01>7\nROW02>8\nROW03>END\nFILE " + PathOf("out.txt") + " READY\n<STAMP>");
+  EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000", "2.0000"}) + Line({"3.0000", "4.0000"}) +
+                                     Line({"5.0000", "6.0000"}) + Line({"7.0000"}) +
+                                     Line({"8.0000"}) + Line({"23.0000"}) + Line({"53.0000"}) +
+                                     Line({"83.0000"}));
+  // A first row of commas only fixes 0 columns: a later row with items is refused.
+  dir.Write("in.txt", ",\n1\nEND\n");
+  r = Run({"in.txt"});
+  EXPECT_EQ(r.out, Start() + "ROW01>,\nROW02>1\n\aEXACTLY 0 ELEMENTS EXPECTED ON ROW 2\n");
+}
+
 TEST_F(PraxenRun, EmptyMatricesAtTheKeyboard) {
   auto r = Run({}, "END\n");
   EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>END\n\aNO MATRIX\n");
