@@ -354,11 +354,13 @@ CountedString FormatReal(Real6 v, int w, int d) {
     return CountedString(stars);
   }
   if (d > 0) {
-    // The threshold depends on D alone; the powers are computed once for the D callers can pass.
-    constexpr int kTabled = 255;
+    // The threshold depends on D alone: computed once for the usual D, each time for others.
+    constexpr int kTabled = 16;
     static const std::array<Real6, kTabled + 1> kThresholds = [] {
       std::array<Real6, kTabled + 1> t{};
-      for (int decimals = 1; decimals <= kTabled; ++decimals) t[static_cast<std::size_t>(decimals)] = SmallThreshold(decimals);
+      for (int decimals = 1; decimals <= kTabled; ++decimals) {
+        t[static_cast<std::size_t>(decimals)] = SmallThreshold(decimals);
+      }
       return t;
     }();
     const Real6 threshold = d <= kTabled ? kThresholds[static_cast<std::size_t>(d)] : SmallThreshold(d);

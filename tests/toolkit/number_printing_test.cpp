@@ -274,6 +274,32 @@ std::string OracleExponent(Real6 v, int s) {
   return text + digits.substr(0, 1) + "." + digits.substr(1) + tail;
 }
 
+// The Real6 `steps` units of the last place farther from zero (nearer for negative steps) than
+// v, sign kept: exponent and mantissa read as one number.
+Real6 Neighbour(Real6 v, int steps) {
+  const Real6::Bytes b = v.ToBytes();
+  std::int64_t mantissa = b[5] & 0x7F;
+  for (int i = 4; i >= 1; --i) mantissa = (mantissa << 8) | b[static_cast<std::size_t>(i)];
+  const std::int64_t magnitude = ((std::int64_t{b[0]} << 39) | mantissa) + steps;
+  if (magnitude < (std::int64_t{1} << 39) || magnitude >= (std::int64_t{256} << 39)) return v;
+  Real6::Bytes r;
+  r[0] = static_cast<std::uint8_t>(magnitude >> 39);
+  for (int i = 1; i <= 5; ++i) r[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(magnitude >> (8 * (i - 1)));
+  r[5] = static_cast<std::uint8_t>((r[5] & 0x7F) | (b[5] & 0x80));
+  return Real6::FromBytes(r);
+}
+
+TEST(NumberPrinting, NeighbourStepsOneUnitOfTheLastPlace) {
+  EXPECT_EQ(Neighbour(Real6::FromInt(1), 1), Real6::Constant("1.000000000001818989403545856475830078125"));
+  EXPECT_EQ(Neighbour(Real6::FromInt(1), -1), Real6::Constant("0.9999999999990905052982270717620849609375"));
+  EXPECT_EQ(Neighbour(Real6::FromInt(-2), 1), Real6::Constant("-2.00000000000363797880709171295166015625"));
+}
+
+// The forms are computed with 128-bit integers where these hold the scaled value, and from the
+// exact decimal digits elsewhere (the exponent form of magnitudes below about 1E-25, sooner for
+// more digits); the samples cover both sides of that line, the decimal places where the leading
+// digit's place is estimated one too low (just above the powers of ten), and values within a few
+// units of the last place of a decimal half (the rounding decided by the remainder).
 TEST(NumberPrinting, FixedAndExponentFormsMatchAnExactOracle) {
   std::mt19937_64 random(20261220);
   auto check = [](Real6 v) {
@@ -285,6 +311,35 @@ TEST(NumberPrinting, FixedAndExponentFormsMatchAnExactOracle) {
           << v.ExactDecimal() << " w=" << w;
     }
   };
+  auto randomSignificand = [&random](Real6::Bytes& bytes) {
+    const std::uint64_t bits = random();
+    for (int b = 1; b < 6; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+  };
+  // Magnitudes from about 1E-33 to 1E-17: where the exponent form leaves the 128-bit integers.
+  for (int i = 0; i < 2000; ++i) {
+    Real6::Bytes bytes{};
+    bytes[0] = static_cast<std::uint8_t>(20 + random() % 55);
+    randomSignificand(bytes);
+    check(Real6::FromBytes(bytes));
+  }
+  // Next to every power of ten of the range, both signs.
+  for (int k = -38; k <= 38; ++k) {
+    const Real6 power = Real6::Constant("1E" + std::to_string(k));
+    for (int steps = -3; steps <= 3; ++steps) {
+      check(Neighbour(power, steps));
+      check(Neighbour(power, steps).Negated());
+    }
+  }
+  // Within a few units of a decimal half at 2 to 11 significant digits.
+  for (int i = 0; i < 400; ++i) {
+    const int digits = 2 + static_cast<int>(random() % 10);
+    const int exponent = static_cast<int>(random() % 70) - 35;
+    std::string text = std::to_string(1 + random() % 9);
+    for (int j = 1; j < digits; ++j) text += static_cast<char>('0' + random() % 10);
+    text += "5E" + std::to_string(exponent - digits);
+    const Real6 half = Real6::Constant(text);
+    for (int steps = -2; steps <= 2; ++steps) check(Neighbour(half, steps));
+  }
   // Any Real6 at all (the exponent byte kept in a range whose fixed text fits 255 characters).
   for (int i = 0; i < 3000; ++i) {
     const std::uint64_t bits = random();
