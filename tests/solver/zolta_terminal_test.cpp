@@ -54,6 +54,7 @@ TEST(ZoltaTerminal, StartUpScreenHasBannerHeapLineAndCyanHelpBox) {
   EXPECT_EQ(term.CursorColumn(), 24);
   term.Send("\x03");
   ASSERT_TRUE(term.WaitForText("Press ESC"));
+  ASSERT_TRUE(term.WaitForKeyWait());
   term.Send("\x1b");
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 0);
@@ -72,7 +73,7 @@ TEST(ZoltaTerminal, KeyboardReportScrollsInsideTheWindowWhileTheBannerStays) {
   for (const char* row : rows) {
     term.Send(std::string(row) + "\r");
   }
-  ASSERT_TRUE(term.WaitForText("TO CONTINUE: PRESS"));
+  ASSERT_TRUE(term.WaitForPrompt("TO CONTINUE: PRESS"));
   EXPECT_EQ(term.RowText(24), "TO CONTINUE: PRESS \xC2\xAB\xE2\x95\x90\xE2\x95\x9D");
   EXPECT_EQ(term.RowText(1).rfind("ZOLTA, Ver 1.1", 0), 0u);
   EXPECT_EQ(term.RowText(3), kDoubleRule);
@@ -84,8 +85,10 @@ TEST(ZoltaTerminal, KeyboardReportScrollsInsideTheWindowWhileTheBannerStays) {
   EXPECT_EQ(term.RowText(23), "       0.0000");
   term.Send("\r");  // the listing goes on
   ASSERT_TRUE(term.WaitForText("RIGHT-HAND SIDES"));
+  ASSERT_TRUE(term.WaitForPrompt("TO CONTINUE"));
   term.Send("\r");  // after the listing
   ASSERT_TRUE(term.WaitForText("THE SOLUTION"));
+  ASSERT_TRUE(term.WaitForPrompt("TO CONTINUE"));
   term.Send("\r");  // before the inaccuracy
   ASSERT_TRUE(term.WaitForText("INACCURACY OF THE SOLUTION =  0.0000000000E+00"));
   ASSERT_TRUE(term.WaitForText("AGAIN (from beginning) (N,y)?"));
@@ -103,9 +106,10 @@ TEST(ZoltaTerminal, WarningBlinksInYellow) {
   VtermTerminal term(ZOLTA_BIN, {}, dir.path());
   ASSERT_TRUE(term.WaitForText("INPUT FROM FILE"));
   term.Send("n\rX+Y=1000000000000000\rX-Y=1\rEND\r");
-  ASSERT_TRUE(term.WaitForText("TO CONTINUE"));
+  ASSERT_TRUE(term.WaitForPrompt("TO CONTINUE"));
   term.Send("\r");
   ASSERT_TRUE(term.WaitForText("THE SOLUTION"));
+  ASSERT_TRUE(term.WaitForPrompt("TO CONTINUE"));
   term.Send("\r");
   ASSERT_TRUE(term.WaitForText("WARNING!"));
   int row = 0;
@@ -131,9 +135,10 @@ TEST(ZoltaTerminal, NextProblemClearsTheWindowAndKeepsTheBanner) {
   VtermTerminal term(ZOLTA_BIN, {}, dir.path());
   ASSERT_TRUE(term.WaitForText("INPUT FROM FILE"));
   term.Send("n\rX=1\rEND\r");
-  ASSERT_TRUE(term.WaitForText("TO CONTINUE"));
+  ASSERT_TRUE(term.WaitForPrompt("TO CONTINUE"));
   term.Send("\r");
   ASSERT_TRUE(term.WaitForText("THE SOLUTION"));
+  ASSERT_TRUE(term.WaitForPrompt("TO CONTINUE"));
   term.Send("\r");
   ASSERT_TRUE(term.WaitForText("AGAIN (from beginning) (N,y)?"));
   term.Send("y\r");
@@ -145,6 +150,7 @@ TEST(ZoltaTerminal, NextProblemClearsTheWindowAndKeepsTheBanner) {
   EXPECT_EQ(term.CursorRow(), 4);
   term.Send("\x03");
   ASSERT_TRUE(term.WaitForText("Press ESC"));
+  ASSERT_TRUE(term.WaitForKeyWait());
   term.Send("\x1b");
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 0);

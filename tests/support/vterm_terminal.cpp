@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace testing_support {
 
@@ -254,6 +256,29 @@ bool VtermTerminal::WaitForText(std::string_view text, Milliseconds timeout) {
 bool VtermTerminal::WaitForRow(int row, std::string_view text, Milliseconds timeout) {
   const bool found = WaitUntil([&] { return RowText(row) == text; }, timeout);
   if (!found) ReportTimeout("row " + std::to_string(row) + " to read \"" + std::string(text) + "\"");
+  return found;
+}
+
+namespace {
+// True when the process sleeps (in these tests: it waits for a key).
+bool Sleeps(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+}
+}  // namespace
+
+bool VtermTerminal::WaitForPrompt(std::string_view text, Milliseconds timeout) {
+  const bool found = WaitUntil(
+      [&] { return RowText(CursorRow()).rfind(text, 0) == 0 && Sleeps(pid_); }, timeout);
+  if (!found) ReportTimeout("a prompt \"" + std::string(text) + "\" at the cursor");
+  return found;
+}
+
+bool VtermTerminal::WaitForKeyWait(Milliseconds timeout) {
+  const bool found = WaitUntil([&] { return Sleeps(pid_); }, timeout);
+  if (!found) ReportTimeout("the child to wait for a key");
   return found;
 }
 

@@ -70,6 +70,12 @@ class VtermTerminal {
   // in the failure report.
   bool WaitFor(const std::function<bool()>& condition, const std::string& what,
                Milliseconds timeout = kDefaultTimeout);
+  // Waits until the row under the cursor begins with `text` and the child sleeps, waiting for a
+  // key: a prompt freshly written, so that keys sent now are not discarded by the keyboard
+  // flush that comes before it (an older copy of the prompt higher up does not count).
+  bool WaitForPrompt(std::string_view text, Milliseconds timeout = kDefaultTimeout);
+  // Waits until the child sleeps, waiting for a key (after a WaitForText of what it wrote last).
+  bool WaitForKeyWait(Milliseconds timeout = kDefaultTimeout);
   // Waits until the child has ended (its remaining output read).
   bool WaitForExit(Milliseconds timeout = kDefaultTimeout);
   // Sends a signal to the child.
