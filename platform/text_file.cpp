@@ -136,11 +136,13 @@ void FdTextOutput::Flush() {
     buffer_.clear();
     return;
   }
-  // A pipe whose reader has gone must give a failed write (EPIPE), not end the program with
-  // SIGPIPE: the signal is held back during the write and a pending one taken away.
+  // A pipe whose reader has gone, or a file at the size limit, must give a failed write (EPIPE,
+  // EFBIG), not end the program with SIGPIPE or SIGXFSZ: the signals are held back during the
+  // write and a pending one taken away.
   sigset_t pipeSignal, oldMask;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
+  sigaddset(&pipeSignal, SIGXFSZ);
   pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
   std::size_t done = 0;
   while (done < buffer_.size() && !failed_) {
@@ -153,9 +155,9 @@ void FdTextOutput::Flush() {
       done += static_cast<std::size_t>(n);
     }
   }
-  if (failed_ && error_.number == EPIPE) {
+  if (failed_ && (error_.number == EPIPE || error_.number == EFBIG)) {
     const timespec noWait{};
-    while (sigtimedwait(&pipeSignal, nullptr, &noWait) == SIGPIPE) {
+    while (sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) {
     }
   }
   pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);

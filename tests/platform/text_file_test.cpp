@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,25 @@ TEST(TextOutputTest, WriteFailureOnAFullDeviceIsFoundByFailed) {
   EXPECT_EQ(out->LastError().number, ENOSPC);
   EXPECT_TRUE(out->Failed());  // the failure stays
   EXPECT_FALSE(out->Close());
+}
+
+// Writes past a file size limit of 1024 bytes; exit code 0 when the write failed with EFBIG.
+[[noreturn]] void WritePastTheSizeLimit(const std::string& path) {
+  const rlimit limit{1024, 1024};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  IoError error;
+  auto out = platform::CreateTextFile(path, error);
+  if (out == nullptr) _exit(3);
+  out->Write(std::string(3000, 'x'));
+  const bool failed = out->Failed();
+  _exit(failed && out->LastError().number == EFBIG ? 0 : 4);
+}
+
+TEST(TextOutputTest, TheFileSizeLimitGivesAFailedWriteNotTheEndOfTheProgram) {
+  testing_support::TempDir dir;
+  // In a child process, since the limit holds for the whole process.
+  EXPECT_EXIT(WritePastTheSizeLimit((dir.path() / "big.txt").string()),
+              ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TextOutputTest, APipeWhoseReaderHasGoneFailsWithoutEndingTheProgram) {
