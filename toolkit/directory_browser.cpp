@@ -1,6 +1,7 @@
 #include "toolkit/directory_browser.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/directory.h"
 #include "toolkit/questions.h"
@@ -10,7 +11,7 @@ namespace toolkit {
 
 namespace {
 
-constexpr int kFieldWidth = 15;
+constexpr std::size_t kFieldWidth = 15;
 constexpr int kFieldsPerRow = 5;
 
 }  // namespace
@@ -30,34 +31,36 @@ CountedString AskMask(Session& session, int normalColor, int normalBackground, i
   return UpperCaseAscii(SqueezeBlanks(ReadPlainLine(session)));
 }
 
-void SplitMask(const CountedString& mask, CountedString& directoryPath, CountedString& pattern) {
-  const platform::SplitMaskResult split = platform::SplitMaskPath(mask.view());
-  directoryPath = CountedString(split.directory);
-  pattern = CountedString(split.pattern);
+void SplitMask(const CountedString& mask, std::string& directoryPath, std::string& pattern) {
+  platform::SplitMaskResult split = platform::SplitMaskPath(mask.view());
+  directoryPath = std::move(split.directory);
+  pattern = std::move(split.pattern);
 }
 
 void ShowVolume(Session& /*session*/, char /*drive*/) {
   // File systems here carry no volume label, so there is no volume line (and no legend).
 }
 
-void ListDirectory(Session& session, const CountedString& directoryPath,
-                   const CountedString& pattern, std::int16_t pauseInterval) {
+void ListDirectory(Session& session, std::string_view directoryPath, std::string_view pattern,
+                   std::int16_t pauseInterval) {
   platform::Console& console = session.console;
   std::int32_t entries = 0, files = 0, directories = 0;
 
-  platform::DirectorySearch search(directoryPath.view(), pattern.view());
+  platform::DirectorySearch search(directoryPath, pattern);
   platform::DirectoryEntry entry;
   while (search.Next(entry)) {
-    std::string marks;
+    // The name whole, as on disk, even where it is longer than a field (or 255 characters).
+    std::string field = entry.name;
     if (entry.directory) {
-      marks += 'd';
+      field += 'd';
       ++directories;
     } else {
       ++files;
     }
-    if (entry.hidden) marks += 'h';
-    if (entry.readOnly) marks += 'r';
-    console.Write(PadRight(CountedString(entry.name + marks), kFieldWidth));
+    if (entry.hidden) field += 'h';
+    if (entry.readOnly) field += 'r';
+    if (field.size() < kFieldWidth) field.append(kFieldWidth - field.size(), ' ');
+    console.Write(field);
     ++entries;
     if (entries % kFieldsPerRow == 0) console.WriteLineEnd();
     if (pauseInterval > 0 && entries % pauseInterval == 0) {
@@ -71,7 +74,7 @@ void ListDirectory(Session& session, const CountedString& directoryPath,
   console.Write(" files, ");
   console.Write(IntText(directories));
   console.Write(" directories");
-  const platform::DiskSpace space = platform::SpaceOf(directoryPath.view());
+  const platform::DiskSpace space = platform::SpaceOf(directoryPath);
   if (space.freeBytes != -1 && space.totalBytes != -1) {
     console.Write(", ");
     console.Write(IntText(space.freeBytes));
@@ -89,10 +92,10 @@ void BrowseDirectory(Session& session, std::int16_t pauseInterval, int normalCol
   for (;;) {
     const CountedString mask =
         AskMask(session, normalColor, normalBackground, hintColor, hintBackground);
-    CountedString directoryPath, pattern;
+    std::string directoryPath, pattern;
     SplitMask(mask, directoryPath, pattern);
     if (mask == CountedString("0")) return;
-    ShowVolume(session, directoryPath.empty() ? '/' : static_cast<char>(directoryPath[0]));
+    ShowVolume(session, directoryPath.empty() ? '/' : directoryPath[0]);
     session.console.Write("Directory using mask ");
     session.console.Write(directoryPath);
     session.console.Write(pattern);

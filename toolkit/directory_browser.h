@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "toolkit/counted_string.h"
 #include "toolkit/session.h"
@@ -18,15 +20,16 @@ CountedString AskMask(Session& session, int normalColor, int normalBackground, i
                       int hintBackground);
 
 // The directory path (full, ending with "/") and the name pattern ("*.*" when the mask gives
-// none) of a mask.
-void SplitMask(const CountedString& mask, CountedString& directoryPath, CountedString& pattern);
+// none) of a mask. Host texts: the current directory in front may take the path beyond 255
+// characters, and a cut path would name another directory.
+void SplitMask(const CountedString& mask, std::string& directoryPath, std::string& pattern);
 
 // The volume line of a drive. This host has no volume labels: nothing is written.
 void ShowVolume(Session& session, char drive);
 
 // Lists the entries of directoryPath that match the pattern, five fields of 15 columns to a
 // row, with the pause after every pauseInterval entries, and then the totals line.
-void ListDirectory(Session& session, const CountedString& directoryPath,
-                   const CountedString& pattern, std::int16_t pauseInterval);
+void ListDirectory(Session& session, std::string_view directoryPath, std::string_view pattern,
+                   std::int16_t pauseInterval);
 
 }  // namespace toolkit

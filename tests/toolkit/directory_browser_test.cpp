@@ -322,12 +322,33 @@ TEST_F(BrowserFixture, LowerCaseMaskWithBlanksIsCleanedAndMatched) {
   platform::ScreenModel screen("c: \\ work \\ *.dat\n");
   Session session{screen, clock, printer, Real6(), false, {}};
   EXPECT_EQ(AskMask(session, 14, 0, 0, 2).str(), "C:\\WORK\\*.DAT");
-  CountedString directory, pattern;
+  std::string directory, pattern;
   SplitMask("C:\\WORK\\*.DAT", directory, pattern);
-  EXPECT_EQ(directory.str(), "/WORK/");  // a drive with a root: an absolute path, drive dropped
-  EXPECT_EQ(pattern.str(), "*.DAT");
+  EXPECT_EQ(directory, "/WORK/");  // a drive with a root: an absolute path, drive dropped
+  EXPECT_EQ(pattern, "*.DAT");
   SplitMask("C:WORK\\*.DAT", directory, pattern);
-  EXPECT_EQ(directory.str(), Cwd() + "/WORK/");
+  EXPECT_EQ(directory, Cwd() + "/WORK/");
+}
+
+// Paths and names of this host may be longer than 255 characters: the listing is that of the
+// directory named, and every name keeps its marks.
+TEST_F(BrowserFixture, LongPathsAndNamesAreNotCut) {
+  std::string deep;
+  for (int i = 1; i <= 12; ++i) deep += "component_number_" + std::to_string(i) + "/";
+  Folder(deep + "Sub/Subsub");
+  Touch(deep + "Sub/Subsub/inner.dat");
+  const std::string longName(255, 'n');
+  Folder(deep + "Sub/Subsub/" + longName);
+  fs::current_path(temp.path() / deep);
+  ASSERT_GT(Cwd().size() + 12, 255u);
+  const std::vector<std::string> lines = Lines(Browse("sub\\subsub\\\n0\n"));
+  ASSERT_GE(lines.size(), 5u);
+  std::string shown;  // the long heading and the long field run over several rows of the screen
+  for (std::size_t i = 2; i + 3 < lines.size(); ++i) shown += lines[i];
+  EXPECT_EQ(shown.rfind("Directory using mask " + Cwd() + "/SUB/SUBSUB/*.*", 0), 0u) << shown;
+  EXPECT_NE(shown.find("inner.dat"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(longName + "d"), std::string::npos) << shown;
+  EXPECT_EQ(WithoutFreeBytes(lines[lines.size() - 3]), Totals(1, 3, Cwd() + "/SUB/SUBSUB/"));
 }
 
 TEST_F(BrowserFixture, MissingDirectoryGivesOnlyTheTotals) {
