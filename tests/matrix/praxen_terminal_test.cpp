@@ -28,8 +28,9 @@ void ExpectTerminalGivenBack(const VtermTerminal& term) {
 
 // Enter at a pause, once the program waits for it: the pause discards keys typed ahead, so the
 // key goes only after the output has been quiet for a moment.
+// Enter at a pause, once the program waits for it: a pause discards the keys typed ahead.
 void PressEnter(VtermTerminal& term) {
-  term.Pump(std::chrono::milliseconds(100));
+  ASSERT_TRUE(term.WaitForKeyWait());
   term.Send("\r");
 }
 
@@ -60,6 +61,7 @@ TEST(PraxenTerminal, StartUpScreenWithTheHelpHint) {
   // Ctrl-C in the line editor asks for the confirmation; Esc ends the run with the stamps.
   term.Send("\x03");
   ASSERT_TRUE(term.WaitForText("Press ESC to confirm, any other key to cancel"));
+  ASSERT_TRUE(term.WaitForKeyWait());
   term.Send("\x1b");
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 0);

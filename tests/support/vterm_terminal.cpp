@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -269,15 +270,22 @@ bool Sleeps(pid_t pid) {
 }
 }  // namespace
 
+bool VtermTerminal::KeysUnread() const {
+  int unread = 0;
+  return slave_ >= 0 && ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0;
+}
+
 bool VtermTerminal::WaitForPrompt(std::string_view text, Milliseconds timeout) {
   const bool found = WaitUntil(
-      [&] { return RowText(CursorRow()).rfind(text, 0) == 0 && Sleeps(pid_); }, timeout);
+      [&] { return !KeysUnread() && RowText(CursorRow()).rfind(text, 0) == 0 && Sleeps(pid_); },
+      timeout);
   if (!found) ReportTimeout("a prompt \"" + std::string(text) + "\" at the cursor");
   return found;
 }
 
 bool VtermTerminal::WaitForKeyWait(Milliseconds timeout) {
-  const bool found = WaitUntil([&] { return Sleeps(pid_); }, timeout);
+  // Asleep with every key sent so far taken from the terminal's input queue.
+  const bool found = WaitUntil([&] { return !KeysUnread() && Sleeps(pid_); }, timeout);
   if (!found) ReportTimeout("the child to wait for a key");
   return found;
 }

@@ -124,6 +124,7 @@ class VtermTerminal {
   void CheckChild();
   bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout);
   void ReportTimeout(const std::string& what) const;
+  bool KeysUnread() const;  // keys sent that the child has not read yet
 
   friend struct VtermCallbacks;
 
