@@ -7,20 +7,13 @@
 
 #include "platform/screen_model.h"
 #include "toolkit/line_editor.h"
+#include "tests/support/test_doubles.h"
 
 namespace {
 
-class FixedClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override { return {}; }
-};
+using testing_support::FixedClock;
 
-class NoPrinter final : public platform::Printer {
- public:
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
-  void Wait(int) override {}
-};
+using testing_support::NoPrinter;
 
 const toolkit::CountedString kPrompt = "0123456789";
 const std::string kUp("\0\x48", 2), kEnd("\0\x4f", 2), kHome("\0\x47", 2), kDel("\0\x53", 2);

@@ -11,6 +11,7 @@
 #include "platform/screen_model.h"
 #include "toolkit/banner.h"
 #include "toolkit/session.h"
+#include "tests/support/test_doubles.h"
 
 namespace praxen_test {
 
@@ -72,11 +73,6 @@ inline const std::string kExampleListing =
     Line({"4220.0000", "1940.0000", "3840.0000"}) + Line({"3310.0000", "1420.0000", "2460.0000"});
 
 // A fixed clock for in-process runs.
-class FixedClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override {
-    return platform::LocalTime{1990, 3, 24, 6, 9, 5, 7, 0};
-  }
-};
+using testing_support::FixedClock;
 
 }  // namespace praxen_test

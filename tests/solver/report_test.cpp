@@ -16,6 +16,7 @@
 #include "tests/support/program_run.h"
 #include "toolkit/banner.h"
 #include "toolkit/real6.h"
+#include "tests/support/test_doubles.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ using solver::Solution;
 using solver::VariableNames;
 using toolkit::Real6;
 
-class FixedClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override { return {1990, 3, 24, 6, 9, 5, 7, 0}; }
-};
+using testing_support::FixedClock;
 
 const std::string kPause = "TO CONTINUE: PRESS \xAE\xCD\xBC";
 

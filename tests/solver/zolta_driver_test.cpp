@@ -12,15 +12,13 @@
 #include "platform/screen_model.h"
 #include "tests/support/program_run.h"
 #include "toolkit/banner.h"
+#include "tests/support/test_doubles.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class FixedClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override { return {1990, 3, 24, 6, 9, 5, 7, 0}; }
-};
+using testing_support::FixedClock;
 
 const std::string kExample =
     "   X + 2Y +  Z = 13     !The first equation\n"

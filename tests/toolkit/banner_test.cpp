@@ -6,24 +6,14 @@
 #include <string>
 
 #include "platform/screen_model.h"
+#include "tests/support/test_doubles.h"
 
 namespace toolkit {
 namespace {
 
-class FixedClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override { return {}; }
-};
+using testing_support::FixedClock;
 
-class NoPrinter final : public platform::Printer {
- public:
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError& error) override {
-    error.number = 5;
-    return nullptr;
-  }
-  void Wait(int) override {}
-};
+using testing_support::NoPrinter;
 
 struct BannerFixture : ::testing::Test {
   platform::ScreenModel screen;

@@ -35,6 +35,7 @@
 #include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
 #include "toolkit/session.h"
+#include "tests/support/test_doubles.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ using toolkit::CountedString;
 using toolkit::Session;
 using Milliseconds = std::chrono::milliseconds;
 
-class FixedClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override { return {1990, 3, 24, 6, 9, 5, 7, 0}; }
-};
+using testing_support::FixedClock;
 
 const std::string kDateLine = " DATE: Sat-24-March-1990 09:05:07   ELAPSED: 00:00:00.00";
 

@@ -9,6 +9,7 @@
 
 #include "platform/screen_model.h"
 #include "toolkit/clock.h"
+#include "tests/support/test_doubles.h"
 
 namespace toolkit {
 namespace {
@@ -20,20 +21,9 @@ const std::string kUp("\0\x48", 2), kPgUp("\0\x49", 2), kHome("\0\x47", 2), kEnd
     kLeft("\0\x4b", 2), kRight("\0\x4d", 2), kIns("\0\x52", 2), kDel("\0\x53", 2);
 constexpr char kBs = '\b', kEsc = '\x1b', kCtrlC = '\x03';
 
-class FixedClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override { return {1990, 3, 24, 6, 9, 5, 7, 0}; }
-};
+using testing_support::FixedClock;
 
-class NoPrinter final : public platform::Printer {
- public:
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError& error) override {
-    error.number = 5;
-    return nullptr;
-  }
-  void Wait(int) override {}
-};
+using testing_support::NoPrinter;
 
 // The screen model, watched: the cursor column and shape at every key read, and the furthest
 // column that any write reached.

@@ -7,6 +7,7 @@
 
 #include "platform/screen_model.h"
 #include "toolkit/clock.h"
+#include "tests/support/test_doubles.h"
 
 namespace toolkit {
 namespace {
@@ -20,20 +21,9 @@ const std::string kAbortLines =
 const std::string kHintWithEnter =
     "\aType N or Y or ? or just press Enter (for the upper-case choice)\n";
 
-class FixedClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override { return {1990, 3, 24, 6, 9, 5, 7, 0}; }
-};
+using testing_support::FixedClock;
 
-class NoPrinter final : public platform::Printer {
- public:
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError& error) override {
-    error.number = 5;
-    return nullptr;
-  }
-  void Wait(int) override {}
-};
+using testing_support::NoPrinter;
 
 struct Dialogue {
   explicit Dialogue(std::string keys) : screen(std::move(keys)) {
