@@ -86,9 +86,9 @@ void RoundAtPlace(DecimalDigits& d, int lowest) {
 constexpr int kSignificantDigits = 11;
 
 // The fast path: the exact value |v| = sig * 2^(e - 168) scaled by a power of ten with 128-bit
-// integers, the rounding decided by what the integer division leaves. Every Real6 that the
-// programs print in a field takes it; values whose scaled integers would not fit (the exponent
-// form of magnitudes below about 1E-25) go the exact way through all their decimal digits.
+// integers, the rounding decided by what the integer division leaves. Values whose scaled
+// integers would not fit (the exponent form of magnitudes below about 1E-25) go the exact way,
+// through all their decimal digits.
 __extension__ typedef unsigned __int128 U128;
 
 constexpr int kMaxPowerOfFive = 55;  // 5^55 < 2^128
@@ -101,7 +101,8 @@ constexpr std::array<U128, kMaxPowerOfFive + 1> kPowersOfFive = [] {
 
 int BitWidth(U128 x) {
   const auto high = static_cast<std::uint64_t>(x >> 64);
-  return static_cast<int>(high != 0 ? 64 + std::bit_width(high) : std::bit_width(static_cast<std::uint64_t>(x)));
+  return static_cast<int>(high != 0 ? 64 + std::bit_width(high)
+                                    : std::bit_width(static_cast<std::uint64_t>(x)));
 }
 
 // floor(2 * sig * 2^binaryExponent / 10^place), when that and every integer on the way fit.
@@ -173,7 +174,8 @@ bool FastFixedDigits(Real6 v, int decimals, DecimalDigits& out) {
   int lowest = std::max(decimalPlace, lead - (kSignificantDigits - 1));
   std::uint64_t twice = 0;
   if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return false;
-  if (decimalPlace <= lead - (kSignificantDigits - 1) && (twice >> 1) >= PowerOfTen(kSignificantDigits)) {
+  if (decimalPlace <= lead - (kSignificantDigits - 1) &&
+      (twice >> 1) >= PowerOfTen(kSignificantDigits)) {
     ++lowest;  // the leading place is one higher than estimated
     if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return false;
   }
