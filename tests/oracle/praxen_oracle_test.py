@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""Differential test of praxen's listing file against the reference model in praxen_model.py.
+
+Usage: praxen_oracle_test.py PRAXEN [--cases N] [--seed S] [--keep DIR] [--files F...]
+
+Generates random pairs of matrices (fixed seed) written in every accepted number syntax, with
+separators, comments, continuation lines and end rows in their various forms, runs
+`praxen in.txt out.txt` on each with an empty standard input, and compares the listing file with
+the model byte for byte. With --files, runs the given input files instead of the generated ones.
+Exit code 0 when every case agrees.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import praxen_model as model  # noqa: E402
+
+# ----------------------------------------------------------------------------------------------
+# Items
+
+
+def _sign(rng, negative):
+    if negative:
+        return "-"
+    return "+" if rng.random() < 0.15 else ""
+
+
+def _digits(rng, count):
+    return "".join(rng.choice("0123456789") for _ in range(count))
+
+
+def item_integer(rng):
+    return _sign(rng, rng.random() < 0.4) + str(rng.randint(0, 10 ** rng.randint(1, 7) - 1))
+
+
+def item_decimal(rng):
+    neg = rng.random() < 0.4
+    whole = "" if rng.random() < 0.2 else str(rng.randint(0, 10 ** rng.randint(1, 6) - 1))
+    frac = "" if (whole and rng.random() < 0.15) else _digits(rng, rng.randint(1, 8))
+    text = whole + "." + frac
+    return _sign(rng, neg) + text
+
+
+def item_exponent(rng):
+    neg = rng.random() < 0.4
+    mant = rng.choice([str(rng.randint(1, 999)), "%d.%s" % (rng.randint(0, 99), _digits(rng, rng.randint(1, 6))),
+                       "." + _digits(rng, rng.randint(1, 4)), "%d." % rng.randint(1, 9)])
+    e = rng.randint(-12, 8)
+    letter = "E" if rng.random() < 0.7 else "e"
+    if rng.random() < 0.3:
+        body = ("-" if e < 0 else rng.choice(["", "+"])) + "$" + (
+            "%X" % abs(e) if rng.random() < 0.5 else "%x" % abs(e)).rjust(rng.randint(1, 3), "0")
+    else:
+        body = ("-" if e < 0 else rng.choice(["", "+"])) + str(abs(e)).rjust(rng.randint(1, 3), "0")
+    return _sign(rng, neg) + mant + letter + body
+
+
+EDGE_ITEMS = [
+    "0", "-0", "+0", "0.0", ".0", "0.", "-0.0", ".5", "-.5", "+.5", "5.", "+5", "-5.", "1.5E-3", "2E$10", "1e3",
+    "2e$a", "1E-$3", "1E+$0F", "0.01", "-0.01", "0.0099", "-0.0099", "0.00999999999", "0.0099999999999",
+    "0.009999999999999", "0.0100000000001", "0.02", "0.005", "999999.5", "-999999.5", "999999.4",
+    "-999999.4", "999999.99996", "999999.99994", "-999999.99999", "-999999.99994", "1000000", "-1000000",
+    "999999.999999999", "9999999", "99999.99999", "9.99999999999999", "99.9999999999999", "0.999999999999999",
+    "1234567", "-1234567", "1234565", "-1234565", "123456.5", "0.03125", "-0.03125", "0.15625", "-0.15625",
+    "0.09375", "1.03125", "2.65625", "0.001953125", "-0.001953125", "1E-4", "0.00005", "0.00015", "1234.56785",
+    "100", "-2.5", "12345678901234567890", "0.000000000000000000001234567890123", "1E37", "-1E37",
+    "1.0000001E37", "-1.00000001E37", "9.99999999999E36", "1.7E38", "-1.7E38", "1E38", "5E37", "2.0E37",
+    "1E-37", "1E-38", "-1E-38", "3E-39", "2.9E-39", "1E-40", "-1E-40", "1E-63", "1E-$3F", "1E$3F",
+    "1000000000000000000000000000000000000000E-10", "0.0000000000000000000000000000000000000000001E40",
+    "007", "-0007.500", "1E007", "1e-007",
+]
+
+
+def item_edge(rng):
+    return rng.choice(EDGE_ITEMS)
+
+
+def item_binary(rng):
+    # Values exact in binary with a decisive fifth decimal or seventh significant digit (ties).
+    if rng.random() < 0.5:
+        return _sign(rng, rng.random() < 0.5) + "%.5f" % (rng.randint(0, 2 ** 18) / 32.0)
+    return _sign(rng, rng.random() < 0.5) + str(rng.randint(100000, 999999) * 10 + 5)
+
+
+def item_huge_or_tiny(rng):
+    if rng.random() < 0.5:
+        return "%s%d.%sE%d" % ("-" if rng.random() < 0.5 else "", rng.randint(1, 9), _digits(rng, 4),
+                               rng.randint(30, 37))
+    return "%s%d.%sE-%d" % ("-" if rng.random() < 0.5 else "", rng.randint(1, 9), _digits(rng, 3),
+                            rng.randint(36, 45))
+
+
+ITEM_KINDS = [(item_integer, 4), (item_decimal, 4), (item_exponent, 3), (item_edge, 3), (item_binary, 1)]
+
+
+def make_item(rng, allow_extreme):
+    kinds = ITEM_KINDS + ([(item_huge_or_tiny, 2)] if allow_extreme else [])
+    total = sum(w for _, w in kinds)
+    pick = rng.uniform(0, total)
+    for fn, w in kinds:
+        pick -= w
+        if pick <= 0:
+            return fn(rng)
+    return kinds[0][0](rng)
+
+
+def valid_item(rng, allow_extreme):
+    while True:
+        text = make_item(rng, allow_extreme)
+        try:
+            model.convert_item(model._upper_ascii(text))
+            return text
+        except model.ReadFailure:
+            continue
+
+
+# ----------------------------------------------------------------------------------------------
+# Rows and files
+
+
+def separator(rng):
+    return rng.choice([" ", " ", " ", "  ", ",", ", ", " , ", ",,", "   ", ", ,"])
+
+
+def write_row(rng, items, lines):
+    """Appends the physical lines of one logical row: separators, continuation marks and comments."""
+    line = rng.choice(["", "", "", " ", "  ", ","])
+    first_on_line = True
+    for item in items:
+        piece = ("" if first_on_line else separator(rng)) + item
+        split = not first_on_line and (len(line) + len(piece) > 110 or rng.random() < 0.06)
+        if split:
+            mark = rng.choice(["&", " &", "  &", "*", " *"])
+            lines.append(line + mark)
+            if rng.random() < 0.1:
+                lines.append(rng.choice(["", "! between the pieces", "   "]))
+            if rng.random() < 0.08:
+                lines.append(rng.choice(["&", "*"]))
+            line = rng.choice(["", " ", "  ", ","]) + item
+        else:
+            line += piece
+        first_on_line = False
+    if rng.random() < 0.2:
+        line += rng.choice([" ", ",", " ,", "   "])
+    if rng.random() < 0.15:
+        line += rng.choice([" ! a comment", "!note", "   !   "])
+    lines.append(line)
+
+
+END_ROWS = ["END", "end", "End", "  END", " end", "ENDING", "END of the matrix", "LOPPU", "loppu", "END ! done"]
+
+
+def write_matrix(rng, matrix, lines, end=True):
+    for row in matrix:
+        if rng.random() < 0.05:
+            lines.append(rng.choice(["", "!comment line", "   ", "! 1 2 3 &"]))
+        write_row(rng, row, lines)
+    if end:
+        lines.append(rng.choice(END_ROWS))
+
+
+def random_dim(rng, big):
+    if big:
+        return rng.choice([6, 7, 12, 13, 18, 19, 24, 25, rng.randint(1, 25)])
+    return rng.choice([1, 1, 2, 3, 4, 5, 6, 6, 7, 7, 8, rng.randint(1, 12)])
+
+
+def make_case(rng, index):
+    """One input text whose product stays within the Real6 range."""
+    big = index % 12 == 0
+    extreme = rng.random() < 0.25
+    cancel = rng.random() < 0.12
+    for _ in range(50):
+        r, n, c = random_dim(rng, big), random_dim(rng, big), random_dim(rng, big)
+        if cancel and n % 2 == 1:
+            n = n + 1 if n < 25 else n - 1
+        compatible = rng.random() < 0.85
+        m = n if compatible else rng.choice([k for k in range(1, 26) if k != n])
+        a = [[valid_item(rng, extreme) for _ in range(n)] for _ in range(r)]
+        b = [[valid_item(rng, extreme) for _ in range(c)] for _ in range(m)]
+        if cancel:
+            # Pairs of terms that cancel exactly: a*b + (-a)*b.
+            for row in a:
+                for k in range(0, n - 1, 2):
+                    row[k + 1] = row[k][1:] if row[k].startswith("-") else "-" + row[k].lstrip("+")
+            for k in range(0, min(n, m) - 1, 2):
+                b[k + 1] = list(b[k])
+        lines = []
+        if rng.random() < 0.1:
+            lines.append("! test matrices")
+        write_matrix(rng, a, lines)
+        write_matrix(rng, b, lines, end=rng.random() < 0.9)
+        if lines[-1] in END_ROWS and rng.random() < 0.2:
+            lines.append(rng.choice(["junk after the end", "1 2 3", "& *"]))
+        eol = "\r\n" if rng.random() < 0.1 else "\n"
+        text = eol.join(lines)
+        if rng.random() < 0.85:
+            text += eol
+        if rng.random() < 0.05:
+            text += "\x1a1 2 3 garbage\n"
+        try:
+            expected = model.expected_listing(text)
+        except model.Overflow:
+            continue
+        if expected is not None:
+            return text, expected
+    raise RuntimeError("no case without overflow")
+
+
+# ----------------------------------------------------------------------------------------------
+# Running
+
+
+def run_case(praxen, text):
+    with tempfile.TemporaryDirectory(prefix="praxen_oracle_") as tmp:
+        inp = os.path.join(tmp, "in.txt")
+        out = os.path.join(tmp, "out.txt")
+        with open(inp, "wb") as f:
+            f.write(text.encode("utf-8"))
+        proc = subprocess.run([praxen, inp, out], input=b"", stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              cwd=tmp, timeout=20)
+        if not os.path.exists(out):
+            return None, proc.returncode, proc.stdout
+        with open(out, "rb") as f:
+            return f.read(), proc.returncode, proc.stdout
+
+
+def first_difference(expected, actual):
+    el = expected.decode("ascii", "replace").split("\n")
+    al = actual.decode("utf-8", "replace").split("\n")
+    for i in range(max(len(el), len(al))):
+        e = el[i] if i < len(el) else "<none>"
+        a = al[i] if i < len(al) else "<none>"
+        if e != a:
+            return "line %d\n  expected %r\n  actual   %r" % (i + 1, e, a)
+    return "(same lines, different bytes)"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("praxen")
+    parser.add_argument("--cases", type=int, default=420)
+    parser.add_argument("--seed", type=int, default=20261220)
+    parser.add_argument("--keep", help="folder where the inputs of failing cases are saved")
+    parser.add_argument("--files", nargs="*", help="input files to run instead of generated cases")
+    args = parser.parse_args()
+
+    cases = []
+    if args.files:
+        for path in args.files:
+            with open(path, encoding="utf-8", newline="") as f:
+                text = f.read()
+            cases.append((path, text, model.expected_listing(text)))
+    else:
+        rng = random.Random(args.seed)
+        for index in range(args.cases):
+            text, expected = make_case(rng, index)
+            cases.append(("case %d" % index, text, expected))
+
+    workers = min(8, os.cpu_count() or 2)
+    failures = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        results = list(pool.map(lambda case: run_case(args.praxen, case[1]), cases))
+    for (name, text, expected), (actual, code, screen) in zip(cases, results):
+        problem = None
+        if code != 0:
+            problem = "exit code %d" % code
+        elif expected is None and actual is not None:
+            problem = "a listing file was written where the read must fail"
+        elif expected is not None and actual is None:
+            problem = "no listing file; screen:\n" + screen.decode("utf-8", "replace")[-600:]
+        elif expected != actual:
+            problem = first_difference(expected, actual)
+        if problem:
+            failures += 1
+            print("MISMATCH %s: %s" % (name, problem))
+            if failures <= 3:
+                print("  input:\n" + "".join("    " + ln + "\n" for ln in text.split("\n")))
+            if args.keep:
+                os.makedirs(args.keep, exist_ok=True)
+                with open(os.path.join(args.keep, "%s.txt" % name.replace(" ", "_").replace("/", "_")), "w",
+                          encoding="utf-8", newline="") as f:
+                    f.write(text)
+    print("%d cases, %d mismatches" % (len(cases), failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
