@@ -177,6 +177,21 @@ STAR_LIMIT = round_real6(Fraction(10) ** 37)
 SMALL_LIMIT = round_real6(Fraction(1, 100))
 
 
+def exact_decimal(v):
+    """The exact decimal text of a Real6 (its denominator is a power of 2, so the expansion ends)."""
+    n, d = abs(v.numerator), v.denominator
+    places = d.bit_length() - 1
+    digits = str(n * 5 ** places).rjust(places + 1, "0")
+    text = digits[:len(digits) - places] + ("." + digits[len(digits) - places:] if places else "")
+    return ("-" if v < 0 else "") + text
+
+
+def neighbour(v, steps):
+    """The Real6 that lies the given number of units in the last place away from the non-zero Real6 v."""
+    q, shift = _round_core(v.numerator, v.denominator)
+    return _round_parts(q + steps, 1 << shift) if shift >= 0 else _round_parts((q + steps) << -shift, 1)
+
+
 def format_number(v, w=12, d=4):
     room = w - d - 1 if v >= 0 else w - d
     mag = abs(v)
@@ -464,11 +479,19 @@ def list_matrix(rows, columns):
     return "".join(out)
 
 
-def expected_listing(text):
+def expected_listing(text, product_overflow="raise"):
     """The bytes of the listing file for the input text, or None when no listing file is written.
 
-    Raises Overflow when the product leaves the Real6 range (the program's behaviour there is its own).
+    When an operation of the product leaves the Real6 range the listing there is the program's own
+    choice: with product_overflow "raise" Overflow is raised; with "omit" the listing holds the two
+    matrices and no product (praxen reports the overflow on the screen and lists no product).
     """
+    if isinstance(text, bytes):
+        # An input file is read as UTF-8 when it is valid UTF-8, and as code page 437 otherwise.
+        try:
+            text = text.decode("utf-8")
+        except UnicodeDecodeError:
+            text = text.decode("cp437")
     source = RowSource(text)
     try:
         a, a_cols = read_matrix(source)
@@ -481,14 +504,18 @@ def expected_listing(text):
         return None
     listing = list_matrix(a, a_cols) + list_matrix(b, b_cols)
     if a_cols == len(b):
-        listing += list_matrix(multiply(a, a_cols, b, b_cols), b_cols)
+        try:
+            listing += list_matrix(multiply(a, a_cols, b, b_cols), b_cols)
+        except Overflow:
+            if product_overflow != "omit":
+                raise
     return listing.encode("ascii")
 
 
 if __name__ == "__main__":
     import sys
 
-    with open(sys.argv[1], encoding="utf-8") as f:
+    with open(sys.argv[1], "rb") as f:
         result = expected_listing(f.read())
     if result is None:
         print("(no listing file)")

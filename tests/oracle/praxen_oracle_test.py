@@ -17,6 +17,7 @@ import random
 import subprocess
 import sys
 import tempfile
+from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import praxen_model as model  # noqa: E402
@@ -96,7 +97,34 @@ def item_huge_or_tiny(rng):
                             rng.randint(36, 45))
 
 
-ITEM_KINDS = [(item_integer, 4), (item_decimal, 4), (item_exponent, 3), (item_edge, 3), (item_binary, 1)]
+def _neighbour_target(rng):
+    choice = rng.randrange(6)
+    if choice == 0:  # a half unit of the fourth decimal
+        return "%d.%04d5" % (rng.randint(0, 999999), rng.randint(0, 9999))
+    if choice == 1:  # a half unit of the sixth significant digit
+        return "%d.%05d5E%d" % (rng.randint(1, 9), rng.randint(0, 99999), rng.randint(-30, 30))
+    if choice == 2:
+        return "1E%d" % rng.randint(-3, 7)
+    return rng.choice(["0.01", "1E37", "999999.99995", "999999.5", "0.00995", "9.99995", "0.0099"])
+
+
+def item_neighbour(rng):
+    # A Real6 a few units in the last place from a rounding or threshold boundary, written exactly.
+    value = model.round_real6(model.parse_number(_neighbour_target(rng)))
+    value = model.neighbour(value, rng.randint(-3, 3))
+    if rng.random() < 0.4:
+        value = -value
+    text = model.exact_decimal(value)
+    if len(text) > 100:
+        mag = abs(value)
+        e10 = model._floor_log10(mag.numerator, mag.denominator)
+        digits = model._round_half_away(mag.numerator, mag.denominator, 44 - e10)
+        text = ("-" if value < 0 else "") + str(digits)[0] + "." + str(digits)[1:] + "E%d" % e10
+    return text
+
+
+ITEM_KINDS = [(item_integer, 4), (item_decimal, 4), (item_exponent, 3), (item_edge, 3), (item_binary, 1),
+              (item_neighbour, 2)]
 
 
 def make_item(rng, allow_extreme):
@@ -214,6 +242,93 @@ def make_case(rng, index):
 
 
 # ----------------------------------------------------------------------------------------------
+# Fixed cases: the number syntax and its limits, the shapes of rows and files, errors that must stop
+# the read before the listing file is created, and products that leave the Real6 range.
+
+SYNTAX_ITEMS = [
+    ".", "+.", "-.", "-0", "-0.0", "+0", ".E5", "0.E5", "+.5E+$0A", "1e-$a", "1E$3F", "1E-$3F", "1E$000000000003f",
+    "1E0000000000000000000000005", "1E63", "1E-63", "1E38", "-1.7E38", "2.9E-39", "3E-39", "-1E-39",
+    "0" * 60 + "1", "1" + "0" * 38, "1" + "0" * 100 + "E-90", "0." + "0" * 60 + "1E63",
+    # Refused: each stops the read.
+    "E5", "5E", "5E+", "1.2.3", "1E64", "1E-64", "2E38", "1E$40", "1E-$40", "1E$", ".5X", "1E5X", "12A", "--5",
+    "+-5", "1E--5", "1E+-5", "5..", "1" + "0" * 39, "1E99999999999999999999", "1\u00b2", "$5", "1E$G",
+]
+
+
+def _boundary_items():
+    """Decimals just inside and just outside the Real6 range, at both ends."""
+    small, large = model.SMALLEST, model.LARGEST
+    points = [small - Fraction(1, 2 ** 170), small - Fraction(3, 2 ** 170), small + Fraction(1, 2 ** 170),
+              small / 2, small / 2 + Fraction(1, 2 ** 170), large + Fraction(2) ** 85,
+              large + Fraction(2) ** 86 + Fraction(2) ** 84, large - Fraction(2) ** 85,
+              large + Fraction(2) ** 86 - Fraction(2) ** 80]
+    items = []
+    for x in points:
+        e10 = model._floor_log10(x.numerator, x.denominator)
+        digits = str(model._round_half_away(x.numerator, x.denominator, 31 - e10))
+        items.append(digits[0] + "." + digits[1:] + "E%d" % e10)
+    return items
+
+
+def fixed_cases():
+    cases = []
+    for item in SYNTAX_ITEMS + _boundary_items():
+        cases.append(("item %r" % item, item + " 1\nEND\n1\n-1\nEND\n"))
+        cases.append(("item -%r" % item, "2\nEND\n-" + item + "\nEND\n"))
+    long_piece = "0" * 124 + "1&\n"
+    cases += [
+        ("zero products", "-1 0\n-0 -0\nEND\n0 -3\n5 0\nEND\n"),
+        ("cancelling terms", "1 -1\n0.1 -0.1\nEND\n0.1\n0.1\nEND\n"),
+        ("tiny remainder", "1 1E-12 -1\nEND\n1\n1\n1\nEND\n"),
+        ("products below the range", "1E-20 1\nEND\n-1E-20\n3E-39\nEND\n"),
+        ("second matrix of rows of commas", "1 2\nEND\n,\n,,\nEND\n"),
+        ("first matrix of rows of commas", ",\n,\nEND\n1\nEND\n"),
+        ("row of 132", " ".join(["1"] * 66)[:131] + "2\nEND\n1\nEND\n"),
+        ("row of 133", "1" + " " * 131 + "2\nEND\n1\nEND\n"),
+        ("comment in a row of 133", "1 !" + "x" * 130 + "\nEND\n1\nEND\n"),
+        ("comment in a row of 132", "1 !" + "x" * 129 + "\nEND\n1\nEND\n"),
+        ("row of 300", "1 !" + "x" * 297 + "\nEND\n1\nEND\n"),
+        ("25 items and a comma", ",".join(["1"] * 25) + ",\nEND\n" + "1\n" * 25 + "END\n"),
+        ("26 items", ",".join(["1"] * 26) + "\nEND\n1\nEND\n"),
+        ("25 rows", "1\n" * 25 + "END\n" + " ".join(["2"] * 25) + "\nEND\n"),
+        ("26 rows", "1\n" * 26 + "END\n1\nEND\n"),
+        ("joined row of 1023", long_piece * 8 + "0" * 14 + "1\nEND\n" + "1\n" * 9 + "END\n"),
+        ("joined row of 1024", long_piece * 8 + "0" * 15 + "1\nEND\n" + "1\n" * 9 + "END\n"),
+        ("blanks and a mark", "1 2\n  &\n3\nEND\n1\n2\n3\nEND\n"),
+        ("marks alone", "1 2 &\n&\n*\n\n! note\n3\nEND\n1\n2\n3\nEND\n"),
+        ("tab between items", "1\t2\nEND\n1\nEND\n"),
+        ("trailing tab", "1 2\t\nEND\n1\n2\nEND\n"),
+        ("Ctrl-Z", "1 2\nEND\n3\n4\n\x1aEND\n"),
+        ("Ctrl-Z after a mark", "1 2 &\n\x1a3\nEND\n"),
+        ("end of file after a mark", "1 2 &\n! only a comment\n\n"),
+        ("code page 437 comment", b"1 2 ! \x84\x94\nEND\n3\n4\nEND\n"),
+        ("UTF-8 comment", "1 2 ! \u00e4\u00f6 \u2550\nEND\n3\n4\nEND\n"),
+        ("END as an item", "1 2 END\nEND\n1\nEND\n"),
+        ("END LOPPU", "END LOPPU\n1\nEND\n1\nEND\n"),
+        ("ENDING", "1\nENDING\n2\nEND\n"),
+        ("LOPPU", "1\n  LoPpU and more\n2\nloppu\n"),
+        ("blank row then END", "1\n   \nEND\n2\nEND\n"),
+        ("no END after the second", "1 2\nEND\n3\n4"),
+        ("no END after the first", "1 2\n3 4\n"),
+        ("incompatible", "1 2 3\n4 5 6\nEND\n1 2\n3 4\nEND\n"),
+        ("empty file", ""),
+        ("END first", "END\n1\nEND\n"),
+        ("second matrix empty", "1\nEND\nEND\n"),
+        ("short row", "1 2\n3\nEND\n1\nEND\n"),
+        ("misplaced mark", "1 & 2\nEND\n1\nEND\n"),
+        ("two marks", "1 2&*\nEND\n1\nEND\n"),
+        ("mark before a comment", "1 2 & ! note\n3\nEND\n1\n1\n1\nEND\n"),
+        ("star mark", "1 2 *\n3\nEND\n1\n1\n1\nEND\n"),
+        ("CR LF", "1 2\r\n3 4\r\nEND\r\n1\r\n2\r\nEND\r\n"),
+        # The product leaves the Real6 range: the two matrices are listed, no product.
+        ("product overflow", "1E37\nEND\n100\nEND\n"),
+        ("sum overflow", "1E38 1E38\nEND\n1\n1\nEND\n"),
+        ("partial sum overflow", "1E38 1E38 -1E38\nEND\n1\n1\n1\nEND\n"),
+    ]
+    return cases
+
+
+# ----------------------------------------------------------------------------------------------
 # Running
 
 
@@ -222,7 +337,7 @@ def run_case(praxen, text):
         inp = os.path.join(tmp, "in.txt")
         out = os.path.join(tmp, "out.txt")
         with open(inp, "wb") as f:
-            f.write(text.encode("utf-8"))
+            f.write(text if isinstance(text, bytes) else text.encode("utf-8"))
         proc = subprocess.run([praxen, inp, out], input=b"", stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               cwd=tmp, timeout=20)
         if not os.path.exists(out):
@@ -254,10 +369,15 @@ def main():
     cases = []
     if args.files:
         for path in args.files:
-            with open(path, encoding="utf-8", newline="") as f:
+            with open(path, "rb") as f:
                 text = f.read()
-            cases.append((path, text, model.expected_listing(text)))
+            try:
+                cases.append((path, text, model.expected_listing(text)))
+            except model.Overflow:
+                print("SKIPPED %s: the product leaves the Real6 range, where the listing is the program's own" % path)
     else:
+        for name, text in fixed_cases():
+            cases.append((name, text, model.expected_listing(text, product_overflow="omit")))
         rng = random.Random(args.seed)
         for index in range(args.cases):
             text, expected = make_case(rng, index)
@@ -280,13 +400,14 @@ def main():
         if problem:
             failures += 1
             print("MISMATCH %s: %s" % (name, problem))
+            raw = text if isinstance(text, bytes) else text.encode("utf-8")
             if failures <= 3:
-                print("  input:\n" + "".join("    " + ln + "\n" for ln in text.split("\n")))
+                shown = raw.decode("utf-8", "replace")
+                print("  input:\n" + "".join("    " + ln + "\n" for ln in shown.split("\n")))
             if args.keep:
                 os.makedirs(args.keep, exist_ok=True)
-                with open(os.path.join(args.keep, "%s.txt" % name.replace(" ", "_").replace("/", "_")), "w",
-                          encoding="utf-8", newline="") as f:
-                    f.write(text)
+                with open(os.path.join(args.keep, "%s.txt" % os.path.basename(name).replace(" ", "_")), "wb") as f:
+                    f.write(raw)
     print("%d cases, %d mismatches" % (len(cases), failures))
     return 1 if failures else 0
 
