@@ -9,7 +9,8 @@ expected_report(text, input_path) returns (lines, problem):
              input is refused (problem then names the refusal message);
   problem -- None for a normal report, "overflow" when an operation left the
              range of the numbers (lines then hold the listing up to and
-             including the right-hand sides), or the refusal message.
+             including the right-hand sides and the overflow line), or the
+             refusal message.
 """
 
 from fractions import Fraction
@@ -25,6 +26,7 @@ class Overflow(Exception):
 
 # A number is a pair (m, e) meaning m * 2**e, with 2**39 <= |m| < 2**40, or (0, 0).
 ZERO = (0, 0)
+OVERFLOW_LINE = "ARITHMETIC OVERFLOW"
 
 
 def _round(m, e, sticky=False):
@@ -549,12 +551,11 @@ def expected_report(text, input_path):
             return lines, None
         tail = ["THE SOLUTION"]
         tail += [pad_right(nm, 11) + "= " + format_real(v, 14, 4) for nm, v in zip(names, x)]
-    except Overflow:
-        return lines, "overflow"
-    try:
         s = inaccuracy(a, b, x)
     except Overflow:
-        return lines + tail, "overflow"
+        # The program's own choice: a problem that leaves the range of the numbers, in the
+        # solution or in its residuals, is not reported beyond its listing.
+        return lines + [OVERFLOW_LINE], "overflow"
     last = "INACCURACY OF THE SOLUTION = " + exponent_form(s, 17)
     if gt(s, WARN_LIMIT):
         last += "   WARNING!"

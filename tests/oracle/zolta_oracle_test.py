@@ -30,7 +30,19 @@ SPECIAL = [
     "12345678", "99999999.99995", "123456789", "1" + "0" * 36, "5" + "0" * 37,
     "9" * 38, "3.", "007", "0.125", "1.0000000001", "0.1", "0.3", "2.675", "1.00005",
     "0.00005", "99999.99995", "0.0000000001", "7" * 20 + ".5",
+    # halves exactly on a rounding digit
+    "0.03125", "1.03125", "12345.09375", "0.00015625", "1234565", "123456785", "12345678.0625",
+    "99999999.0625", "0.0099999999999999", "999999.96875",
+    # on and next to the thresholds as the numbers hold them
+    "0.00999000000001", "0.00999000000002", "0.00999000", "0.00000009999999999991",
+    "0.1000000000001", "9999999999977247579694765916372860920",
+    "10000000000009006579694765916372860920", "0.0000000000000000000000000000000000001",
+    "0." + "0" * 38 + "5", "0." + "0" * 38 + "3", "0." + "0" * 38 + "2",
+    # digit counts that the repeated division by ten may round up
+    "999999.9999999", "99999999.9999999", "9.9999999999999", "0.99999999999999",
+    "9999999.99999999", "99999.999999999999",
 ]
+ZEROS = ["0", "0.0", ".0", "000", "0.", "00.000"]
 
 
 def digits(rng, k):
@@ -53,6 +65,10 @@ def magnitude_text(rng, kind):
         return rng.choice(SPECIAL)
     if kind == "tiny":
         return "0." + "0" * rng.randint(3, 9) + digits(rng, rng.randint(1, 6))
+    if kind == "zero":
+        return rng.choice(ZEROS)
+    if kind == "verylong":
+        return digits(rng, rng.randint(1, 38)) + "." + digits(rng, rng.randint(20, 90))
     if kind == "huge":
         return str(rng.randint(1, 9)) + digits(rng, rng.randint(5, 37))
     raise ValueError(kind)
@@ -103,7 +119,8 @@ def matrix_texts(rng, n, shape):
     """An n by n table of signed coefficient texts ('' for an absent term) and n
     right-hand-side texts."""
     kinds = rng.choice([["int"], ["small"], ["dec"], ["long"], ["int", "dec", "long", "special"],
-                        ["special"], ["int", "tiny"], ["huge", "int"]])
+                        ["special"], ["int", "tiny"], ["huge", "int"], ["int", "zero", "special"],
+                        ["verylong", "dec"]])
     zero_rate = rng.choice([0.0, 0.0, 0.2, 0.5, 0.8])
 
     def entry():
@@ -125,7 +142,8 @@ def matrix_texts(rng, n, shape):
             for j in range(n):
                 a[i][j] = "" if i != j else rng.choice(["1", "1", "2", "-1", "0.5", "3", "10", "1.0"])
         b = [rng.choice(["", "-"]) + magnitude_text(rng, rng.choice(
-            ["special", "long", "tiny", "huge", "dec", "int"])) for _ in range(n)]
+            ["special", "special", "long", "tiny", "huge", "dec", "int", "zero", "verylong"]))
+             for _ in range(n)]
     elif shape == "hilbert":
         for i in range(n):
             for j in range(n):
@@ -157,7 +175,8 @@ def matrix_texts(rng, n, shape):
             for j in range(n):
                 if rng.random() < 0.4:
                     a[i][j] = rng.choice(["0.0000001", "0.00000009", "0.00000011", "-0.0000001",
-                                          "0.000000099999", "0.00000010001"])
+                                          "0.000000099999", "0.00000010001",
+                                          "0.00000009999999999991", "-0.00000009999999999991"])
     return a, b
 
 
@@ -242,17 +261,82 @@ def system_file(rng, index):
     if rng.random() < 0.1:
         out.append("X = 1  ! after the end")
     eol = "\r\n" if rng.random() < 0.1 else "\n"
-    return (eol.join(out) + eol).encode("utf-8"), shape, n
+    text = eol.join(out) + eol
+    ending = rng.random()
+    if ending < 0.05:
+        text = eol.join(out[:-1]) + "\x1a" + "X = 1" + eol   # Ctrl-Z ends the file
+    elif ending < 0.1:
+        text = eol.join(out)                              # no line end after the last line
+    if rng.random() < 0.1:
+        try:
+            return text.encode("cp437"), shape, n          # not UTF-8: read as code page 437
+        except UnicodeEncodeError:
+            pass
+    return text.encode("utf-8"), shape, n
+
+
+# ---------------------------------------------------------------- fixed cases
+
+def _continued(text, width):
+    return "&\n".join(text[k:k + width] for k in range(0, len(text), width)) + "\n"
+
+
+# (what it shows, file bytes, the input name as typed relative to the folder)
+FIXED = [
+    ("zero divided by a negative number is no negative zero", b"-X = 0\nEND\n", None),
+    ("negative zero texts", b"-0X + Y = -0\n-X - .0Y = -0.0\nEND\n", None),
+    ("overflow in the residuals only",
+     b"1X-1Y+0Z=-1\n-15000000000000000000000000000000000000X+15000000000000000000000000000000000000Y"
+     b"-1Z=1\n-1X+3Y+0.5Z=-1\nEND\n", None),
+    ("header on a continuation line of row 1 wins; one on row 2 is a comment",
+     b"! c\n!!first\n!!Second  \nX + &\n!!third\nY = 1\n!!not\nX - Y = 0\nEND\n", None),
+    ("an empty header gives no head line", b"!!\nX = 1\nEND\n", None),
+    ("a header kept exactly, blanks and case", b"!!  Two  Blanks  Then Trailing   \n2x=3\nend\n", None),
+    ("LOPPU at the start and END later is no end row",
+     b"LOPPUA + ENDB = 3\nloppua - endb = 1\nE N D\n", None),
+    ("names with digits and full stops; 1E3X is the name E3X", b"2X1.5 + 1E3X = 4\nx1.5 - e3x = 1\nEND\n", None),
+    ("Ctrl-Z ends the file", b"X + Y = 2\nX - Y = 0\x1aX + Z = 3\n", None),
+    ("code page 437 file", b"!!Ma\x84\x86\x94 \x8e\n\x84 + \x86 = 1\n\x84 - \x86 = 2\nEND\n", None),
+    ("UTF-8 file with Nordic letters", "!!Mäåö\näx + Åy = 1\näX - åY = 2\nEND\n".encode(), None),
+    ("relative input name with . and ..", b"X = 7\nEND\n", "sub/.././rel.dat"),
+    ("non-ASCII folder name", b"X = 8\nEND\n", "d\u00e4/e.dat"),
+    ("a right-hand side longer than 255 characters is cut",
+     _continued("X=1." + "0" * 300 + "9", 100).encode(), None),
+    ("a coefficient text longer than 255 characters is cut",
+     _continued("2." + "0" * 300 + "9X=1", 100).encode(), None),
+    ("a joined row of 2047 characters", _continued("X=1." + "0" * 2043, 128).encode(), None),
+    ("a line of exactly 132 characters", ("X = 5 !" + "c" * 125 + "\nEND\n").encode(), None),
+    ("38-digit integer parts", ("9" * 38 + "X = " + "1" * 38 + "\nEND\n").encode(), None),
+    ("the pivot exactly at the tolerance, and the next number below it",
+     b"0.00000009999999999991X = 1\nEND\n", None),
+    ("a single coefficient just below the tolerance", b"0.00000009999999999990X = 1\nEND\n", None),
+    ("seven variables: ROW lines and two lines each",
+     "".join("+".join("%d%s" % ((i * 7 + j) % 5 + (i == j) * 9, "ABCDEFG"[j]) for j in range(7))
+             + "=%d\n" % i for i in range(7)).encode() + b"END\n", None),
+    ("blank, comment and mark-only lines inside a continued row",
+     b"X + &\n\n! inside\n&\n  *\nY = 3\nX - Y = 1\nEND\n", None),
+    ("no line end after the last line", b"X = 1\nEND", None),
+    ("no end row at all", b"X = 1\n", None),
+    ("CR LF line ends", b"!!crlf\r\nX + Y = 1\r\nX - Y = 2\r\nEND\r\n", None),
+]
 
 
 # ---------------------------------------------------------------- running
 
-def run_case(zolta, folder, index, data):
-    inp = os.path.join(folder, "s%03d.dat" % index)
+def case_path(folder, index, typed):
+    """The name to type at the prompt and the full path the program keeps."""
+    if typed is None:
+        typed = os.path.join(folder, "s%03d.dat" % index)
+    return typed, os.path.normpath(os.path.join(folder, typed))
+
+
+def run_case(zolta, folder, index, data, typed=None):
+    typed, inp = case_path(folder, index, typed)
     out = os.path.join(folder, "o%03d.txt" % index)
+    os.makedirs(os.path.dirname(inp), exist_ok=True)
     with open(inp, "wb") as fh:
         fh.write(data)
-    script = "y\n%s\n%s\nn\n" % (inp, out)
+    script = "y\n%s\n%s\nn\n" % (typed, out)
     proc = subprocess.run([zolta], input=script.encode(), stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, cwd=folder, timeout=60)
     text = None
@@ -272,15 +356,6 @@ def compare(expected, problem, actual):
     if not got or not got[0].startswith("ZOLTA for PC compatibles by "):
         return "first head line: %r" % (got[:1],)
     got = got[1:]
-    if problem == "overflow":
-        # The listing must agree; after it comes the program's own overflow message.
-        head = got[:len(expected)]
-        if head != expected:
-            return first_difference(expected, head)
-        rest = got[len(expected):]
-        if rest != ["ARITHMETIC OVERFLOW"]:
-            return "overflow expected after the listing, got %r" % rest[:3]
-        return None
     if got != expected:
         return first_difference(expected, got)
     return None
@@ -305,18 +380,24 @@ def main():
     cases = []
     stats = {"solved": 0, "nosolution": 0, "overflow": 0, "warning": 0, "refused": 0}
     try:
-        while len(cases) < count:
+        for what, data, typed in FIXED:
+            index = len(cases)
+            expected, problem = model.expected_report(data, case_path(folder, index, typed)[1])
+            if expected is None:
+                raise SystemExit("fixed case refused by the model: %s: %s" % (what, problem))
+            cases.append((index, data, expected, problem, what, 0, typed))
+        while len(cases) < count + len(FIXED):
             data, shape, n = system_file(rng, len(cases))
-            path = os.path.join(folder, "s%03d.dat" % len(cases))
+            path = case_path(folder, len(cases), None)[1]
             expected, problem = model.expected_report(data, path)
             if expected is None:
                 stats["refused"] += 1
                 continue
-            cases.append((len(cases), data, expected, problem, shape, n))
+            cases.append((len(cases), data, expected, problem, shape, n, None))
         with ThreadPoolExecutor(max_workers=max(2, min(8, os.cpu_count() or 2))) as pool:
-            results = list(pool.map(lambda c: run_case(zolta, folder, c[0], c[1]), cases))
+            results = list(pool.map(lambda c: run_case(zolta, folder, c[0], c[1], c[6]), cases))
         failures = 0
-        for (index, data, expected, problem, shape, n), (inp, actual, stdout, rc) in zip(cases, results):
+        for (index, data, expected, problem, shape, n, _), (inp, actual, stdout, rc) in zip(cases, results):
             if problem == "overflow":
                 stats["overflow"] += 1
             elif expected[-1].startswith("THE SIMULTANEOUS"):
@@ -335,8 +416,9 @@ def main():
                     dst = os.path.join(keep, "case%03d.dat" % index)
                     os.makedirs(keep, exist_ok=True)
                     shutil.copy(inp, dst)
-        print("%d systems (%s; %d generated texts refused by the model and skipped), %d mismatches"
-              % (len(cases), ", ".join("%s %d" % kv for kv in stats.items() if kv[0] != "refused"),
+        print("%d systems (%d fixed, %s; %d generated texts refused by the model and skipped), "
+              "%d mismatches"
+              % (len(cases), len(FIXED), ", ".join("%s %d" % kv for kv in stats.items() if kv[0] != "refused"),
                  stats["refused"], failures))
         return 1 if failures else 0
     finally:
