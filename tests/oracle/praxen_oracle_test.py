@@ -142,10 +142,12 @@ def valid_item(rng, allow_extreme):
     while True:
         text = make_item(rng, allow_extreme)
         try:
-            model.convert_item(model._upper_ascii(text))
-            return text
+            value = model.convert_item(model._upper_ascii(text))
         except model.ReadFailure:
             continue
+        # Without extremes the products of 25 terms stay far inside the Real6 range.
+        if allow_extreme or abs(value) < 10 ** 18:
+            return text
 
 
 # ----------------------------------------------------------------------------------------------
@@ -202,13 +204,15 @@ def random_dim(rng, big):
 def make_case(rng, index):
     """One input text whose product stays within the Real6 range."""
     big = index % 12 == 0
-    extreme = rng.random() < 0.25
+    extreme = rng.random() < 0.25 and index % 30 != 0
     cancel = rng.random() < 0.12
     for _ in range(50):
         r, n, c = random_dim(rng, big), random_dim(rng, big), random_dim(rng, big)
+        if index % 30 == 0:  # the largest shapes, every heading and a line of one number per row
+            r, n, c = 25, 25, rng.choice([25, 24, 13, 7, 1])
         if cancel and n % 2 == 1:
             n = n + 1 if n < 25 else n - 1
-        compatible = rng.random() < 0.85
+        compatible = rng.random() < 0.85 or index % 30 == 0
         m = n if compatible else rng.choice([k for k in range(1, 26) if k != n])
         a = [[valid_item(rng, extreme) for _ in range(n)] for _ in range(r)]
         b = [[valid_item(rng, extreme) for _ in range(c)] for _ in range(m)]
