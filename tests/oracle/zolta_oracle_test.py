@@ -317,6 +317,24 @@ FIXED = [
      b"X + &\n\n! inside\n&\n  *\nY = 3\nX - Y = 1\nEND\n", None),
     ("no line end after the last line", b"X = 1\nEND", None),
     ("no end row at all", b"X = 1\n", None),
+    # an entry at the tolerance is not eliminated, so its residual is the tolerance times X
+    ("inaccuracy exactly the number 0.1: no warning",
+     b"X = 1000000.000001\n0.00000009999999999991X + Y = 0\nEND\n", None),
+    ("inaccuracy one step above 0.1: warning",
+     b"X = 1000000.000002\n0.00000009999999999991X + Y = 0\nEND\n", None),
+    ("inaccuracy one step below 0.1", b"X = 999999.999999\n0.00000009999999999991X + Y = 0\nEND\n",
+     None),
+    # products at the edges of the range: just below 2^-128 rounding up to it, and not
+    ("a residual product that rounds up to the smallest number",
+     b"X = 0.0000000000000000000542101086239\n0.0000000000000000000542101086246X + Y = 0\nEND\n",
+     None),
+    ("a residual product below the smallest number is zero",
+     b"X = 0.0000000000000000000542101086239\n0.0000000000000000000542101086243X + Y = 0\nEND\n",
+     None),
+    ("a product above the largest number that rounds down to it",
+     b"X + 27661952953584975872Y = 0\nY = 6150729261444497408\nEND\n", None),
+    ("a product that rounds beyond the largest number",
+     b"X + 24341185041287610368Y = 0\nY = 6989847995151810560\nEND\n", None),
     ("CR LF line ends", b"!!crlf\r\nX + Y = 1\r\nX - Y = 2\r\nEND\r\n", None),
 ]
 
