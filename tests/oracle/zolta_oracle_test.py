@@ -339,6 +339,46 @@ FIXED = [
 ]
 
 
+# Refused inputs: the program's message on the screen must be the model's.
+REFUSED = [
+    b"X/2=1\n", b"X=1,5\n", b"X=1=2\n", b"=5\n", b"X=\n", b"=\n", b".X=1\n", b"+.X=1\n",
+    b"X+2=5\n", b"X+-Y=1\n", b"X+=5\n", b"X=Y\n", b"X=1E3\n", b"X+X=2\n", b"X+END=2\n",
+    b"Y+INACCURACY=2\n", b"LOPPU+Y=1\n", b"ABCDEFGHIJK=1\n", b"2.5.1ABCDEFGHIJKL=3\n",
+    b"X=" + b"1" * 39 + b"\n", b"X+Y=1\nX-Y=2\nX+Y=3\nEND\n", b"X+Y+Z=1\nX-Y=2\nEND\n",
+    b"X & Y = 1\n", b"2*X = 3\n", b"X&*\n", b"X = 1 !" + b"c" * 126 + b"\n",
+    _continued("X=1." + "0" * 2044, 128).encode(), b"X + &\n! only a comment\n\n",
+    "+".join("%s" % chr(65 + k // 26) + chr(65 + k % 26) for k in range(31)).encode() + b"=1\n",
+    "".join("A%d+B%d=1\n" % (k, k) for k in range(16)).encode(), b"", b"END\n", b"! nothing\n",
+    b"X = 1\nX ? 2\n", b"x=1\n-- =2\n", b"X=+\n", b"X=.\n", b"X=1.2.3\n", b"X=--5\n", b"X=5-\n",
+]
+
+
+def refusal_lines(message, path):
+    if message.startswith("PREMATURE END OF FILE "):
+        return [message + path, "ERROR IN THE DATA IN FILE " + path]
+    if message == "NO TASK":
+        return ["NO TASK"]
+    return [message, "ERROR IN THE DATA IN FILE " + path]
+
+
+def check_refusal(zolta, folder, index, data, message):
+    _, inp = case_path(folder, index, None)
+    out = os.path.join(folder, "o%03d.txt" % index)
+    with open(inp, "wb") as fh:
+        fh.write(data)
+    proc = subprocess.run([zolta], input=("y\n%s\nn\n" % inp).encode(), stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, cwd=folder, timeout=60)
+    shown = proc.stdout.decode("utf-8", "replace").replace("\x07", "").split("\n")
+    missing = [ln for ln in refusal_lines(message, inp) if ln not in shown]
+    if missing:
+        return "refused input %s: line %r not shown" % (inp, missing[0])
+    if os.path.exists(out):
+        return "refused input %s: a report was written" % inp
+    if proc.returncode != 0:
+        return "refused input %s: exit code %d" % (inp, proc.returncode)
+    return None
+
+
 # ---------------------------------------------------------------- running
 
 def case_path(folder, index, typed):
@@ -404,17 +444,31 @@ def main():
             if expected is None:
                 raise SystemExit("fixed case refused by the model: %s: %s" % (what, problem))
             cases.append((index, data, expected, problem, what, 0, typed))
+        refused = [(data, model.expected_report(data, "")[1]) for data in REFUSED]
+        for data, message in refused:
+            if message is None:
+                raise SystemExit("refused case accepted by the model: %r" % data)
         while len(cases) < count + len(FIXED):
             data, shape, n = system_file(rng, len(cases))
             path = case_path(folder, len(cases), None)[1]
             expected, problem = model.expected_report(data, path)
             if expected is None:
                 stats["refused"] += 1
+                if len(refused) < len(REFUSED) + 40:
+                    refused.append((data, problem))
                 continue
             cases.append((len(cases), data, expected, problem, shape, n, None))
+        first_refused = len(cases)
         with ThreadPoolExecutor(max_workers=max(2, min(8, os.cpu_count() or 2))) as pool:
             results = list(pool.map(lambda c: run_case(zolta, folder, c[0], c[1], c[6]), cases))
+            refusal_results = list(pool.map(
+                lambda k: check_refusal(zolta, folder, first_refused + k, *refused[k]),
+                range(len(refused))))
         failures = 0
+        for k, why in enumerate(refusal_results):
+            if why:
+                failures += 1
+                print("MISMATCH %s (model: %s)" % (why, refused[k][1]))
         for (index, data, expected, problem, shape, n, _), (inp, actual, stdout, rc) in zip(cases, results):
             if problem == "overflow":
                 stats["overflow"] += 1
@@ -434,10 +488,10 @@ def main():
                     dst = os.path.join(keep, "case%03d.dat" % index)
                     os.makedirs(keep, exist_ok=True)
                     shutil.copy(inp, dst)
-        print("%d systems (%d fixed, %s; %d generated texts refused by the model and skipped), "
-              "%d mismatches"
+        print("%d systems (%d fixed, %s; %d generated texts refused by the model), "
+              "%d refused inputs, %d mismatches"
               % (len(cases), len(FIXED), ", ".join("%s %d" % kv for kv in stats.items() if kv[0] != "refused"),
-                 stats["refused"], failures))
+                 stats["refused"], len(refused), failures))
         return 1 if failures else 0
     finally:
         shutil.rmtree(folder, ignore_errors=True)
