@@ -287,7 +287,7 @@ def fixed_cases():
         ("products below the range", "1E-20 1\nEND\n-1E-20\n3E-39\nEND\n"),
         ("second matrix of rows of commas", "1 2\nEND\n,\n,,\nEND\n"),
         ("first matrix of rows of commas", ",\n,\nEND\n1\nEND\n"),
-        ("row of 132", " ".join(["1"] * 66)[:131] + "2\nEND\n1\nEND\n"),
+        ("row of 132", "1" + " " * 130 + "2\nEND\n1\n2\nEND\n"),
         ("row of 133", "1" + " " * 131 + "2\nEND\n1\nEND\n"),
         ("comment in a row of 133", "1 !" + "x" * 130 + "\nEND\n1\nEND\n"),
         ("comment in a row of 132", "1 !" + "x" * 129 + "\nEND\n1\nEND\n"),
@@ -307,6 +307,11 @@ def fixed_cases():
         ("end of file after a mark", "1 2 &\n! only a comment\n\n"),
         ("code page 437 comment", b"1 2 ! \x84\x94\nEND\n3\n4\nEND\n"),
         ("UTF-8 comment", "1 2 ! \u00e4\u00f6 \u2550\nEND\n3\n4\nEND\n"),
+        ("UTF-8 row of 132 characters", "1 !" + "\u00e9" * 129 + "\nEND\n1\nEND\n"),
+        ("UTF-8 row of 133 characters", "1 !" + "\u00e9" * 130 + "\nEND\n1\nEND\n"),
+        ("code page 437 row of 132", b"1 !" + b"\x82" * 129 + b"\nEND\n1\nEND\n"),
+        ("code page 437 row of 133", b"1 !" + b"\x82" * 130 + b"\nEND\n1\nEND\n"),
+        ("letter in an item", "1\u00e9\nEND\n1\nEND\n"),
         ("END as an item", "1 2 END\nEND\n1\nEND\n"),
         ("END LOPPU", "END LOPPU\n1\nEND\n1\nEND\n"),
         ("ENDING", "1\nENDING\n2\nEND\n"),
@@ -324,11 +329,56 @@ def fixed_cases():
         ("mark before a comment", "1 2 & ! note\n3\nEND\n1\n1\n1\nEND\n"),
         ("star mark", "1 2 *\n3\nEND\n1\n1\n1\nEND\n"),
         ("CR LF", "1 2\r\n3 4\r\nEND\r\n1\r\n2\r\nEND\r\n"),
+        # Ties to even in the sums (2^39 + 0.5) and in the products ((2^20 + 1)^2), made visible by
+        # subtracting the term again.
+        ("ties in sums", "549755813888 1 -549755813888\n549755813889 1 -549755813889\n"
+                         "-549755813889 -1 549755813889\nEND\n1\n0.5\n1\nEND\n"),
+        ("ties in products", "1048577 -1\n1048579 -1\n1048575 -1\nEND\n1048577 1048579 1048575\n"
+                             "1099513724928 1099517919232 1099509530624\nEND\n"),
         # The product leaves the Real6 range: the two matrices are listed, no product.
         ("product overflow", "1E37\nEND\n100\nEND\n"),
         ("sum overflow", "1E38 1E38\nEND\n1\n1\nEND\n"),
         ("partial sum overflow", "1E38 1E38 -1E38\nEND\n1\n1\n1\nEND\n"),
     ]
+    return cases + format_sweep_cases()
+
+
+def format_sweep_cases():
+    """Real6 values spread over the whole range and close to powers of ten, written exactly, six to a row."""
+    rng = random.Random(7)
+    values = []
+    for k in range(-3, 8):
+        base = model.round_real6(Fraction(10) ** k)
+        values += [model.neighbour(base, step) for step in range(-12, 13)]
+        near = model.round_real6(Fraction(10) ** k - Fraction(5, 10 ** 5))
+        values += [model.neighbour(near, step) for step in range(-3, 4)]
+    for _ in range(900):
+        q = rng.randint(2 ** 39, 2 ** 40 - 1)
+        values.append(model.round_real6(Fraction(q) * Fraction(2) ** rng.randint(-128 - 39, 126 - 39)))
+    values += [-v for v in values]
+    rng.shuffle(values)
+
+    def text_of(v):
+        text = model.exact_decimal(v)
+        if len(text) <= 60:
+            return text
+        mag = abs(v)
+        e10 = model._floor_log10(mag.numerator, mag.denominator)
+        digits = str(model._round_half_away(mag.numerator, mag.denominator, 44 - e10))
+        return ("-" if v < 0 else "") + digits[0] + "." + digits[1:] + "E%d" % e10
+
+    def row_text(row):
+        return " &\n".join(text_of(v) for v in row) + "\n"
+
+    cases = []
+    for start in range(0, len(values), 150):
+        chunk = values[start:start + 150]
+        while len(chunk) % 6:
+            chunk.append(Fraction(0))
+        rows = [chunk[j:j + 6] for j in range(0, len(chunk), 6)]
+        second = rows[25:] or [[Fraction(1)]]
+        text = ("".join(row_text(r) for r in rows[:25]) + "END\n" + "".join(row_text(r) for r in second) + "END\n")
+        cases.append(("format sweep %d" % (start // 150), text))
     return cases
 
 
