@@ -14,6 +14,7 @@ expected_report(text, input_path) returns (lines, problem):
 """
 
 from fractions import Fraction
+from functools import lru_cache
 
 MANT_BITS = 40
 MIN_E = -128 - (MANT_BITS - 1)   # smallest exponent of the integer mantissa
@@ -205,6 +206,7 @@ def fixed_form(v, w, d):
     return pad_left(text, w)
 
 
+@lru_cache(maxsize=None)
 def exponent_form(v, w):
     s = max(2, min(11, w - 6))
     x = to_fraction(v)
@@ -236,6 +238,7 @@ def count_integer_digits(v):
             return count
 
 
+@lru_cache(maxsize=None)
 def format_real(v, w, d):
     a = absv(v)
     if gt(a, OVER_LIMIT):
@@ -348,6 +351,7 @@ LETTERS = set("ABCDEFGHIJKLMNOPQRSTUVWXYZÄÅÖ")
 ALLOWED = LETTERS | set("0123456789.+-=")
 
 
+@lru_cache(maxsize=None)
 def text_to_real6(t):
     n = len(t)
     if n == 0 or any(c in "+-" for c in t[1:]) or any(c not in "0123456789+-." for c in t) \

@@ -448,6 +448,9 @@ def main():
         for data, message in refused:
             if message is None:
                 raise SystemExit("refused case accepted by the model: %r" % data)
+        pool = ThreadPoolExecutor(max_workers=max(2, min(8, os.cpu_count() or 2)))
+        # the program runs while the model works on the next systems
+        runs = [pool.submit(run_case, zolta, folder, c[0], c[1], c[6]) for c in cases]
         while len(cases) < count + len(FIXED):
             data, shape, n = system_file(rng, len(cases))
             path = case_path(folder, len(cases), None)[1]
@@ -457,13 +460,14 @@ def main():
                 if len(refused) < len(REFUSED) + 40:
                     refused.append((data, problem))
                 continue
+            runs.append(pool.submit(run_case, zolta, folder, len(cases), data, None))
             cases.append((len(cases), data, expected, problem, shape, n, None))
         first_refused = len(cases)
-        with ThreadPoolExecutor(max_workers=max(2, min(8, os.cpu_count() or 2))) as pool:
-            results = list(pool.map(lambda c: run_case(zolta, folder, c[0], c[1], c[6]), cases))
+        with pool:
             refusal_results = list(pool.map(
                 lambda k: check_refusal(zolta, folder, first_refused + k, *refused[k]),
                 range(len(refused))))
+            results = [r.result() for r in runs]
         failures = 0
         for k, why in enumerate(refusal_results):
             if why:
