@@ -310,6 +310,9 @@ FIXED = [
      None),
     ("values at the small-number limit as the numbers hold it, and next to it",
      b"X = 0.00999000000001\nY = 0.00999\nZ = 0.00999000000002\n-V = 0.00999000000001\nEND\n", None),
+    ("eight integer digits: rounded at 11 significant digits, carrying into a ninth",
+     b"X = 99999999.99988\n-Y = 99999999.99988\nV = 99999999.99995\nZ = 12345678.0625\n"
+     b"-W = 12345678.0625\nEND\n", None),
     ("38-digit integer parts", ("9" * 38 + "X = " + "1" * 38 + "\nEND\n").encode(), None),
     ("the pivot exactly at the tolerance, and the next number below it",
      b"0.00000009999999999991X = 1\nEND\n", None),
