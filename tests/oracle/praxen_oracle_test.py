@@ -303,6 +303,7 @@ def fixed_cases():
         ("tab between items", "1\t2\nEND\n1\nEND\n"),
         ("trailing tab", "1 2\t\nEND\n1\n2\nEND\n"),
         ("Ctrl-Z", "1 2\nEND\n3\n4\n\x1aEND\n"),
+        ("Ctrl-Z inside a line", "1 2\nEND\n3\n4\x1a5\n6\nEND\n"),
         ("Ctrl-Z after a mark", "1 2 &\n\x1a3\nEND\n"),
         ("end of file after a mark", "1 2 &\n! only a comment\n\n"),
         ("code page 437 comment", b"1 2 ! \x84\x94\nEND\n3\n4\nEND\n"),
