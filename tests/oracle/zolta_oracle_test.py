@@ -74,6 +74,17 @@ def magnitude_text(rng, kind):
     raise ValueError(kind)
 
 
+def scaled_text(rng, power):
+    """A few significant digits times 10**power, as a plain decimal text."""
+    mant = str(rng.randint(1, 99999))
+    point = len(mant) + power
+    if point <= 0:
+        return "0." + "0" * -point + mant
+    if point >= len(mant):
+        return mant + "0" * (point - len(mant))
+    return mant[:point] + "." + mant[point:]
+
+
 def number_text(rng, kinds):
     t = magnitude_text(rng, rng.choice(kinds))
     return t
@@ -170,6 +181,15 @@ def matrix_texts(rng, n, shape):
                     a[i][j] = ""
         for i in range(min(n, 3)):
             a[i][i] = rng.choice(["", "0", "0.00000009", "0.0000001", "-0.0000001", "0.00000011"])
+    elif shape == "scaled":
+        rows = [rng.randint(-20, 20) for _ in range(n)]
+        cols = [rng.randint(-12, 12) for _ in range(n)]
+        for i in range(n):
+            for j in range(n):
+                if a[i][j] or i == j:
+                    sign = "-" if rng.random() < 0.4 else ""
+                    a[i][j] = sign + scaled_text(rng, rows[i] + cols[j])
+        b = [scaled_text(rng, rows[i] + rng.randint(-3, 3)) for i in range(n)]
     elif shape == "epsilon":
         for i in range(n):
             for j in range(n):
@@ -238,7 +258,7 @@ def system_file(rng, index):
     n = rng.choice([1, 1, 2, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 11, 12, 13, 17, 24, 29, 30]
                    if rng.random() < 0.8 else list(range(1, 31)))
     shape = rng.choice(["random", "random", "dominant", "diagonal", "diagonal", "hilbert",
-                        "singular", "exchange", "epsilon"])
+                        "singular", "exchange", "epsilon", "scaled"])
     names = make_names(rng, n)
     a, b = matrix_texts(rng, n, shape)
     # every variable must appear somewhere
