@@ -420,6 +420,7 @@ def main():
     parser.add_argument("--keep", help="folder where the inputs of failing cases are saved")
     parser.add_argument("--files", nargs="*", help="input files to run instead of generated cases")
     args = parser.parse_args()
+    args.praxen = os.path.abspath(args.praxen)  # the program runs in a temporary folder
 
     cases = []
     if args.files:
