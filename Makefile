@@ -53,7 +53,9 @@ fuzz:
 	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
 	  echo "== fuzzing $$name for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name 2>&1 | tail -n 3; \
+	  log=$(FUZZ_BUILD)/$$name.log; \
+	  if $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name >$$log 2>&1; \
+	  then tail -n 1 $$log; else tail -n 40 $$log; echo "fuzz target $$name failed"; exit 1; fi; \
 	done
 
 install: build
