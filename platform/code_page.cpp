@@ -85,9 +85,14 @@ bool DecodeUtf8(std::string_view bytes, std::size_t& pos, char32_t& cp) {
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view cp437) {
+  // The ASCII part in front is its own UTF-8: copied whole (most texts are ASCII only).
+  std::size_t ascii = 0;
+  while (ascii < cp437.size() && static_cast<unsigned char>(cp437[ascii]) < 0x80) ++ascii;
+  if (ascii == cp437.size()) return std::string(cp437);
   std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) {
+  out.reserve(cp437.size() + (cp437.size() - ascii) * 2);
+  out.append(cp437.substr(0, ascii));
+  for (char c : cp437.substr(ascii)) {
     const auto code = static_cast<unsigned char>(c);
     if (code < 0x80) {
       out += c;
