@@ -75,10 +75,22 @@ StreamConsole::StreamConsole(int inFd, int outFd)
       outFd_(outFd),
       row_([this](std::string_view cells, std::string_view control) { Emit(cells, control); }) {}
 
-StreamConsole::~StreamConsole() { row_.Flush(); }
+StreamConsole::~StreamConsole() {
+  row_.Flush();
+  FlushOutput();
+}
 
-void StreamConsole::Emit(std::string_view cells, std::string_view control) const {
-  WriteAll(outFd_, CellsToUtf8(cells).append(control));
+// Finished rows are gathered and written together before the program waits for input (or
+// when much has gathered), so that a report is not one write a row; a bell goes out at once.
+void StreamConsole::Emit(std::string_view cells, std::string_view control) {
+  pending_ += CellsToUtf8(cells);
+  pending_ += control;
+  if (control == "\a" || pending_.size() >= kOutputBatch) FlushOutput();
+}
+
+void StreamConsole::FlushOutput() {
+  WriteAll(outFd_, pending_);
+  pending_.clear();
 }
 
 void StreamConsole::Write(std::string_view cp437) {
@@ -105,6 +117,7 @@ void StreamConsole::ClearScreen() {
 }
 
 bool StreamConsole::ReadMore(int timeoutMs) {
+  FlushOutput();  // everything written stands before the program waits
   if (inputEnded_) return false;
   if (timeoutMs >= 0 && !WaitFor(inFd_, POLLIN, timeoutMs)) return false;
   char buffer[4096];
@@ -148,6 +161,7 @@ bool StreamConsole::KeyWaiting() {
 
 void StreamConsole::Interrupt() {
   row_.Flush();
+  FlushOutput();
   ::raise(SIGINT);
 }
 

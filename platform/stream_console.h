@@ -48,7 +48,10 @@ class StreamConsole final : public Console {
 
  private:
   // The cells of a row as UTF-8 (control codes as their glyphs), then the control that acts.
-  void Emit(std::string_view cells, std::string_view control) const;
+  void Emit(std::string_view cells, std::string_view control);
+  // Writes the output gathered so far.
+  void FlushOutput();
+  static constexpr std::size_t kOutputBatch = 4096;
   // Reads more input into the decoder, waiting at most timeoutMs (-1: as long as it takes).
   // False when nothing came (the wait ran out, or the input ended).
   bool ReadMore(int timeoutMs);
@@ -63,6 +66,7 @@ class StreamConsole final : public Console {
   WindowRows rows_;
   CursorShape shape_{};
   bool interruptKey_ = true;
+  std::string pending_;  // finished rows not yet written
 };
 
 }  // namespace platform
