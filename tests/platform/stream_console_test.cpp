@@ -74,6 +74,40 @@ TEST(StreamConsole, PrintsEachRowAsItStoodWhenItEnded) {
   EXPECT_EQ(run.Output(), "\afinal text\n  indented\n\nopen");
 }
 
+// Finished rows are gathered, but everything stands in the output before the console waits for
+// a key, and a bell goes out at once.
+TEST(StreamConsole, OutputIsWrittenBeforeAKeyIsAwaitedAndABellAtOnce) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+  const auto pending = [&] {
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+  };
+  {
+    StreamConsole c(in[0], out[1]);
+    c.Write("first row");
+    c.WriteLineEnd();
+    EXPECT_EQ(pending(), "");  // gathered
+    c.Bell();
+    EXPECT_EQ(pending(), "first row\n\a");
+    c.Write("ANSWER? ");
+    c.WriteLineEnd();
+    std::thread typist([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_EQ(pending(), "ANSWER?\n");  // written while the console waits for the key
+      ASSERT_EQ(::write(in[1], "y", 1), 1);
+    });
+    EXPECT_EQ(c.ReadKey(), 'y');
+    typist.join();
+  }
+  for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+}
+
 TEST(StreamConsole, Column80EndsTheRow) {
   StreamRun run("");
   run.console->Write(std::string(85, 'x'));
