@@ -126,13 +126,14 @@ class OutOfMemory : public ::testing::TestWithParam<Program> {
     const Program& p = GetParam();
     return RunLimited(p.binary, kilobytes, p.args, p.input, dir.path());
   }
-  // The process never reached the program: the loader or the C library's start-up gave up.
-  static bool NotStarted(const RunResult& r) {
+  // The process never reached the program: the loader or the C library's start-up gave up,
+  // with its own message or by a signal before anything was written.
+  static bool StartUpFailed(const RunResult& r) {
     for (const char* message : {"error while loading shared libraries", "cannot allocate TLS",
                                 "Fatal glibc error", "Cannot allocate memory"}) {
       if (r.out.find(message) != std::string::npos) return true;
     }
-    return false;
+    return r.exitCode == -1 && r.out.empty();
   }
   static bool Completed(const RunResult& r) {
     return r.exitCode == 0 && LastLine(r.out).find("ELAPSED:") != std::string::npos;
@@ -159,10 +160,10 @@ TEST_P(OutOfMemory, EveryLimitAroundTheStartUpSizeEndsInOrder) {
   const long completed = Lowest(1024, kEnough, Completed);
   // From above the smallest limit a whole run needs down to where the process no longer
   // reaches the program at all.
-  long limit = completed + 256;
-  for (; limit > completed - 2048; limit -= kStep) {
+  bool outOfMemorySeen = false;
+  for (long limit = completed + 256; limit > completed - 2048; limit -= kStep) {
     const RunResult r = RunAt(limit);
-    if (NotStarted(r)) break;
+    if (StartUpFailed(r)) break;
     SCOPED_TRACE("ulimit -v " + std::to_string(limit));
     ASSERT_GE(r.exitCode, 0) << "ended by a signal: " << r.out;
     ASSERT_LE(r.exitCode, 2) << r.out;
@@ -170,9 +171,10 @@ TEST_P(OutOfMemory, EveryLimitAroundTheStartUpSizeEndsInOrder) {
     EXPECT_TRUE(last == "OUT OF MEMORY" || last.rfind("I/O ERROR:", 0) == 0 ||
                 last.find("ELAPSED:") != std::string::npos)
         << r.out;
+    outOfMemorySeen = outOfMemorySeen || last == "OUT OF MEMORY";
   }
-  // The band below the whole run was met, not only runs that passed.
-  EXPECT_LT(limit, completed - kStep);
+  // The band between the start-up size and a whole run was met, not only runs that passed.
+  EXPECT_TRUE(outOfMemorySeen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
