@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,13 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Runs a program under an address-space limit (ulimit -v, in KiB), standard error joined to
-// standard output.
-RunResult RunLimited(const std::string& program, long kilobytes,
+// Runs a program under an address-space limit (ulimit -v: KiB, or "unlimited"), standard error
+// joined to standard output.
+RunResult RunLimited(const std::string& program, const std::string& limit,
                      const std::vector<std::string>& args, const std::string& input,
                      const fs::path& cwd) {
   std::vector<std::string> shellArgs = {
-      "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\" 2>&1", program};
+      "-c", "ulimit -v " + limit + " && exec \"$0\" \"$@\" 2>&1", program};
   shellArgs.insert(shellArgs.end(), args.begin(), args.end());
   return testing_support::RunProgram("/bin/sh", shellArgs, input, cwd);
 }
@@ -55,14 +56,13 @@ std::string LastLine(std::string out) {
   return out.substr(out.rfind('\n') + 1);
 }
 
-constexpr long kLimit = 100000;              // KiB: far below what a whole-file read would take
+// KiB: far below what a whole-file read would take. The sanitizers' shadow memory does not fit
+// any limit: there the runs show the same endings without one.
+const std::string kLimit = kSanitized ? "unlimited" : "100000";
 constexpr off_t kHuge = off_t{200} << 20;    // bytes
 
 class BoundedInput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
-  }
   TempDir dir;
 };
 
@@ -113,6 +113,8 @@ struct Program {
   std::string input;
 };
 
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
 class OutOfMemory : public ::testing::TestWithParam<Program> {
  protected:
   void SetUp() override {
@@ -124,7 +126,7 @@ class OutOfMemory : public ::testing::TestWithParam<Program> {
   }
   RunResult RunAt(long kilobytes) const {
     const Program& p = GetParam();
-    return RunLimited(p.binary, kilobytes, p.args, p.input, dir.path());
+    return RunLimited(p.binary, std::to_string(kilobytes), p.args, p.input, dir.path());
   }
   // The process never reached the program: the loader or the C library's start-up gave up,
   // with its own message or by a signal before anything was written.
