@@ -43,12 +43,6 @@ void StreamRow::Clear() {
   column_ = 1;
 }
 
-void StreamRow::Flush() {
-  const std::string line = cells_.Text();
-  if (!line.empty()) sink_(line, {});
-  Clear();
-}
-
 void WindowRows::Set(int top, int bottom) {
   top_ = std::clamp(top, 1, kScreenRows);
   bottom_ = std::clamp(bottom, top_, kScreenRows);

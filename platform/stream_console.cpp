@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/code_page.h"
@@ -55,7 +57,9 @@ std::string CellsToUtf8(std::string_view cp437) {
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-void WriteAll(int fd, std::string_view bytes) {
+// Writes all the bytes; the error number when the output failed (a closed pipe, a full disk,
+// the file size limit), else 0.
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -63,9 +67,22 @@ void WriteAll(int fd, std::string_view bytes) {
       WaitFor(fd, POLLOUT, -1);
       continue;
     }
-    if (n <= 0) return;  // output gone (closed pipe, full disk): nothing more can be shown
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
+}
+
+// The one line on standard error that says why the run ends.
+std::string OutputLostReason(int errorNumber) {
+  return std::string(program_invocation_short_name) + ": cannot write to standard output: " +
+         std::strerror(errorNumber);
+}
+
+void WriteToStandardError(const std::string& line) {
+  const std::string text = line + "\n";
+  (void)WriteAll(STDERR_FILENO, text);
 }
 
 }  // namespace
@@ -76,21 +93,38 @@ StreamConsole::StreamConsole(int inFd, int outFd)
       row_([this](std::string_view cells, std::string_view control) { Emit(cells, control); }) {}
 
 StreamConsole::~StreamConsole() {
-  row_.Flush();
-  FlushOutput();
+  ending_ = true;
+  if (!row_.Text().empty()) row_.LineEnd();
+  if (const int error = WritePending()) {
+    // Everything of the program is gone by now; only the exit code is left to say it.
+    WriteToStandardError(OutputLostReason(error));
+    std::_Exit(kOutputLostExitCode);
+  }
 }
 
 // Finished rows are gathered and written together before the program waits for input (or
 // when much has gathered), so that a report is not one write a row; a bell goes out at once.
 void StreamConsole::Emit(std::string_view cells, std::string_view control) {
+  if (outputLost_) return;
   pending_ += CellsToUtf8(cells);
   pending_ += control;
-  if (control == "\a" || pending_.size() >= kOutputBatch) FlushOutput();
+  if (!ending_ && (control == "\a" || pending_.size() >= kOutputBatch)) FlushOutput();
 }
 
 void StreamConsole::FlushOutput() {
-  WriteAll(outFd_, pending_);
+  if (const int error = WritePending()) {
+    const std::string reason = OutputLostReason(error);
+    WriteToStandardError(reason);
+    throw ConsoleOutputLost(reason);
+  }
+}
+
+int StreamConsole::WritePending() {
+  if (outputLost_) return 0;
+  const int error = WriteAll(outFd_, pending_);
   pending_.clear();
+  outputLost_ = error != 0;
+  return error;
 }
 
 void StreamConsole::Write(std::string_view cp437) {
@@ -160,7 +194,7 @@ bool StreamConsole::KeyWaiting() {
 }
 
 void StreamConsole::Interrupt() {
-  row_.Flush();
+  if (!row_.Text().empty()) row_.LineEnd();  // the run ends on a fresh line
   FlushOutput();
   ::raise(SIGINT);
 }
