@@ -223,6 +223,27 @@ TEST(StreamConsole, InterruptKeyAtAPlainLineEndsTheProgram) {
   ::close(out[0]);
 }
 
+// A write that fails ends the run once: the first failure throws, later output (of whatever
+// unwinds after it) is dropped, and the console goes quietly.
+TEST(StreamConsole, AFailedWriteThrowsOnceAndLaterOutputIsDropped) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ::close(out[0]);  // the reader has gone
+  const auto oldPipe = ::signal(SIGPIPE, SIG_IGN);
+  {
+    StreamConsole c(STDIN_FILENO, out[1]);
+    c.Write("lost");
+    c.WriteLineEnd();
+    EXPECT_THROW(c.Bell(), ConsoleOutputLost);  // a bell goes out at once
+    c.Write("more");
+    c.WriteLineEnd();
+    c.Bell();
+    EXPECT_EQ(c.Column(), 1);
+  }
+  ::signal(SIGPIPE, oldPipe);
+  ::close(out[1]);
+}
+
 TEST(StreamConsole, CtrlCIsDroppedFromAPlainLineWithTheInterruptKeyOff) {
   StreamRun run("ab\x03" "cd\n\x03");
   run.console->SetInterruptKey(false);
