@@ -43,6 +43,14 @@ void StreamRow::Clear() {
   column_ = 1;
 }
 
+std::string StreamRow::TextBeforeCursor() const {
+  std::string text;
+  for (int column = 1; column < column_; ++column) {
+    text.push_back(static_cast<char>(cells_.At(column).ch));
+  }
+  return text;
+}
+
 void WindowRows::Set(int top, int bottom) {
   top_ = std::clamp(top, 1, kScreenRows);
   bottom_ = std::clamp(bottom, top_, kScreenRows);

@@ -55,6 +55,8 @@ class StreamRow {
   void Clear();
   // The unfinished row's text, trailing blanks removed.
   std::string Text() const { return cells_.Text(); }
+  // The cells left of the cursor, blanks kept (a prompt as it stands before a wait).
+  std::string TextBeforeCursor() const;
 
  private:
   Sink sink_;

@@ -90,7 +90,8 @@ void WriteToStandardError(const std::string& line) {
 StreamConsole::StreamConsole(int inFd, int outFd)
     : inFd_(inFd),
       outFd_(outFd),
-      row_([this](std::string_view cells, std::string_view control) { Emit(cells, control); }) {}
+      row_([this](std::string_view cells, std::string_view control) { Emit(cells, control); }),
+      echoing_(::isatty(inFd) == 1 && ::isatty(outFd) == 1) {}
 
 StreamConsole::~StreamConsole() {
   ending_ = true;
@@ -106,6 +107,14 @@ StreamConsole::~StreamConsole() {
 // when much has gathered), so that a report is not one write a row; a bell goes out at once.
 void StreamConsole::Emit(std::string_view cells, std::string_view control) {
   if (outputLost_) return;
+  if (control == "\n" && (shown_ > 0 || rowEchoed_)) {
+    // Part of the row is on the terminal already; after an echoed line the whole row is.
+    const bool echoed = rowEchoed_;
+    cells.remove_prefix(std::min(shown_, cells.size()));
+    shown_ = 0;
+    rowEchoed_ = false;
+    if (echoed) return;
+  }
   pending_ += CellsToUtf8(cells);
   pending_ += control;
   if (!ending_ && (control == "\a" || pending_.size() >= kOutputBatch)) FlushOutput();
@@ -147,12 +156,22 @@ void StreamConsole::MoveToColumn(int column) { row_.MoveToColumn(column); }
 
 void StreamConsole::ClearScreen() {
   row_.Clear();
+  shown_ = 0;
   rows_.Home();
+}
+
+void StreamConsole::ShowRowSoFar() {
+  const std::string before = row_.TextBeforeCursor();
+  if (before.size() <= shown_) return;
+  pending_ += CellsToUtf8(std::string_view(before).substr(shown_));
+  shown_ = before.size();
+  FlushOutput();
 }
 
 bool StreamConsole::ReadMore(int timeoutMs) {
   FlushOutput();  // everything written stands before the program waits
   if (inputEnded_) return false;
+  if (echoing_ && timeoutMs != 0) ShowRowSoFar();
   if (timeoutMs >= 0 && !WaitFor(inFd_, POLLIN, timeoutMs)) return false;
   char buffer[4096];
   ssize_t n;
@@ -170,7 +189,9 @@ bool StreamConsole::ReadMore(int timeoutMs) {
     decoder_.EndOfBytes();
     return false;
   }
-  decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+  if (echoing_ && bytes.find('\n') != std::string_view::npos) rowEchoed_ = true;
+  decoder_.Feed(bytes);
   return true;
 }
 

@@ -64,6 +64,9 @@ class StreamConsole final : public Console {
   bool ReadMore(int timeoutMs);
   // The interrupt key at a plain line read: the row as it stands is written, then SIGINT.
   void Interrupt();
+  // On an echoing terminal: the row as it stands left of the cursor (a prompt) goes out before
+  // the program waits, so the user sees what is asked.
+  void ShowRowSoFar();
 
   int inFd_;
   int outFd_;
@@ -75,6 +78,11 @@ class StreamConsole final : public Console {
   bool interruptKey_ = true;
   std::string pending_;  // finished rows not yet written
   bool outputLost_ = false;
+  // Input and output are one terminal (with TERM=dumb, say) whose own echo shows the typed line
+  // and its line end: a row with an answer typed there is on the screen already.
+  bool echoing_ = false;
+  std::size_t shown_ = 0;   // cells of the current row already written
+  bool rowEchoed_ = false;  // a typed line was echoed behind the current row
   bool ending_ = false;  // in the destructor, which must not throw
 };
 

@@ -212,4 +212,30 @@ TEST(StreamMode, TermUnsetEmptyOrDumbGivesPlainTextAtATerminal) {
   }
 }
 
+// A dialogue at a terminal without control sequences: each prompt is shown before the program
+// waits, the terminal's own echo shows the answer, and no row appears twice.
+TEST(StreamMode, ADumbTerminalShowsEachPromptBeforeTheAnswerAndEachRowOnce) {
+  TempDir dir;
+  VtermTerminal term(ZOLTA_BIN, {}, dir.path(), {}, {"TERM=dumb"});
+  ASSERT_TRUE(term.WaitForPrompt("INPUT FROM FILE (n,Y)?"));
+  term.Send("n\r");
+  ASSERT_TRUE(term.WaitForPrompt("ROW01>"));
+  term.Send("X = 2\r");
+  ASSERT_TRUE(term.WaitForPrompt("ROW02>"));
+  term.Send("END\r");
+  ASSERT_TRUE(term.WaitForPrompt("AGAIN (from beginning) (N,y)?"));
+  term.Send("\r");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.Output().find('\x1b'), std::string::npos);
+  const std::string screen = term.ScreenText();
+  for (const char* row : {"INPUT FROM FILE (n,Y)? n\n", "ROW01>X = 2\n", "ROW02>END\n",
+                          "X          =         2.0000\n", "AGAIN (from beginning) (N,y)?\n"}) {
+    const std::size_t at = screen.find(row);
+    EXPECT_NE(at, std::string::npos) << row << "\n---\n" << screen;
+    EXPECT_EQ(screen.find(row, at + 1), std::string::npos) << row << "\n---\n" << screen;
+  }
+  EXPECT_EQ(term.CursorColumn(), 1);  // below the stamp
+}
+
 }  // namespace
