@@ -125,7 +125,7 @@ TEST(StreamConsole, LongWritesEndEveryFullRowFromAnyColumn) {
   EXPECT_EQ(c.Column(), 3);
   EXPECT_EQ(c.Row(), row + 2);
   EXPECT_EQ(run.Output(), std::string(10, 'a') + std::string(70, 'b') + "\n" + std::string(80, 'c') +
-                              "\n" + "dd");
+                              "\n" + "dd\n");
 }
 
 TEST(StreamConsole, OutputIsUtf8WithoutControlSequences) {
