@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
   } catch (const toolkit::ProgramExit& exit) {
     // The console is gone by now: the terminal has been given back.
     return exit.exitCode;
+  } catch (const platform::ConsoleOutputLost&) {
+    // The reason is on standard error already.
+    return platform::kOutputLostExitCode;
   } catch (const std::bad_alloc&) {
     // Before the console was set up: the screen is as the program found it.
     platform::WriteLineWithoutMemory("OUT OF MEMORY");

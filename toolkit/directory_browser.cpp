@@ -80,8 +80,7 @@ void ListDirectory(Session& session, std::string_view directoryPath, std::string
     ++entries;
     if (pauseInterval > 0 && entries % pauseInterval == 0) {
       endRow();
-      console.Write("Return to continue ");
-      ReadPlainLine(session);
+      PausePlain(session, "Return to continue ");
     }
   }
   endRow();
