@@ -41,6 +41,8 @@ class Utf8Check {
     value_ = (value_ << 6) | (byte & 0x3Fu);
     if (--pending_ == 0) Finish();
   }
+  // count ASCII bytes between characters.
+  void AddAscii(std::size_t count) { characters_ += count; }
   bool Valid() const { return valid_; }
   // Valid, and not inside a character.
   bool Complete() const { return valid_ && pending_ == 0; }
@@ -73,6 +75,15 @@ class Utf8Check {
   char32_t value_ = 0, minimum_ = 0;
   std::size_t characters_ = 0;
 };
+
+// The first LF or Ctrl-Z in [from, to), or to.
+const char* LineEndOrCtrlZ(const char* from, const char* to) {
+  const auto size = static_cast<std::size_t>(to - from);
+  const void* lf = std::memchr(from, '\n', size);
+  const char* stop = lf != nullptr ? static_cast<const char*>(lf) : to;
+  const void* ctrlZ = std::memchr(from, kCtrlZ, static_cast<std::size_t>(stop - from));
+  return ctrlZ != nullptr ? static_cast<const char*>(ctrlZ) : stop;
+}
 
 // Opens without waiting (a pipe without a writer, a port without a carrier), then makes the
 // descriptor blocking again for ordinary reads and writes.
@@ -193,7 +204,7 @@ void TextInput::SkipRestOfLine() {
   while (Peek() >= 0) {
     const char* from = buffer_.data() + start_;
     const char* to = buffer_.data() + end_;
-    const char* stop = std::find_if(from, to, [](char c) { return c == '\n' || c == kCtrlZ; });
+    const char* stop = LineEndOrCtrlZ(from, to);
     start_ += static_cast<std::size_t>(stop - from);
     if (stop == to) continue;
     if (*stop == '\n') Take();
@@ -212,23 +223,43 @@ std::string TextInput::ReadLine(std::size_t maxChars) {
   // or maxChars bytes once it cannot be UTF-8.
   std::string raw;
   Utf8Check utf8;
+  auto full = [&](std::size_t kept) {
+    if (kept >= maxChars * kMaxUtf8Bytes) return true;
+    return utf8.Valid() ? utf8.Complete() && utf8.Characters() >= maxChars : kept >= maxChars;
+  };
   bool cut = false;
   for (;;) {
-    const int c = Peek();
-    if (c < 0) break;
-    if (c == '\n') {
+    if (start_ == end_ && !Refill()) break;
+    // The part of the line in the buffer, taken as a whole up to where the kept part is full.
+    const char* from = buffer_.data() + start_;
+    const char* to = buffer_.data() + end_;
+    const char* stop = LineEndOrCtrlZ(from, to);
+    std::size_t taken = 0;
+    const auto available = static_cast<std::size_t>(stop - from);
+    while (taken < available && !(cut = full(raw.size() + taken))) {
+      if (static_cast<unsigned char>(from[taken]) < 0x80 && utf8.Complete()) {
+        // A run of ASCII between characters, counted at once (most texts are ASCII).
+        const std::size_t room = std::min(maxChars - utf8.Characters(), available - taken);
+        std::size_t run = 1;
+        while (run < room && static_cast<unsigned char>(from[taken + run]) < 0x80) ++run;
+        utf8.AddAscii(run);
+        taken += run;
+      } else {
+        utf8.Add(static_cast<unsigned char>(from[taken++]));
+      }
+    }
+    raw.append(from, taken);
+    start_ += taken;
+    if (cut) break;
+    if (stop == to) continue;
+    if (*stop == '\n') {
       Take();
-      break;
+    } else {
+      // Ctrl-Z: the text ends here; nothing behind it is read.
+      ended_ = true;
+      end_ = start_;
     }
-    const bool full =
-        utf8.Valid() ? utf8.Complete() && utf8.Characters() >= maxChars : raw.size() >= maxChars;
-    if (full || raw.size() >= maxChars * kMaxUtf8Bytes) {
-      cut = true;
-      break;
-    }
-    Take();
-    raw += static_cast<char>(c);
-    utf8.Add(static_cast<unsigned char>(c));
+    break;
   }
   midLine_ = cut;
   if (!cut && !raw.empty() && raw.back() == '\r') raw.pop_back();  // CR LF
