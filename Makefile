@@ -3,17 +3,35 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 PREFIX     ?= /usr/local
+DESTDIR    ?=
 TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev
+# The package test builds a package and checks it.
+TEST_PACKAGES += dpkg-dev file lintian
+# Build tools: present when their command is, however they were installed.
+BUILD_PACKAGES := cmake:cmake ninja-build:ninja g++:g++ pkg-config:pkg-config
+# dpkg-shlibdeps and file find the package's dependencies.
+DEB_PACKAGES := dpkg-dev file
+ENSURE_PACKAGES := tools/ensure-packages.sh
 
-.PHONY: all build run test test-deps bench fuzz install clean
+.PHONY: all build build-deps run test test-deps bench fuzz install uninstall deb deb-deps clean
 
 all: build
 
-build:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF >/dev/null
+# Installs the build tools when root and missing (otherwise says what to install); cmake must
+# be 3.20 or newer.
+build-deps:
+	@$(ENSURE_PACKAGES) $(BUILD_PACKAGES)
+	@version=$$(cmake --version | sed -n '1s/[^0-9]*\([0-9][0-9.]*\).*/\1/p'); \
+	if ! printf '3.20\n%s\n' "$$version" | sort -V -C; then \
+	  echo "cmake $$version is too old: 3.20 or newer is needed" >&2; exit 1; fi
+
+# A user's build: compiler warnings are shown, not turned into errors.
+build: build-deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DWARNINGS_AS_ERRORS=OFF >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target zolta praxen
 
 run: build
@@ -21,20 +39,13 @@ run: build
 
 # Installs the Debian packages that only the tests need, when root and missing.
 test-deps:
-	@missing=""; for p in $(TEST_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing:$$missing"; \
-	    (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing) >/dev/null; \
-	  else echo "Please install:$$missing (as root: apt-get install$$missing)"; exit 1; fi; \
-	fi
+	@$(ENSURE_PACKAGES) $(TEST_PACKAGES)
 
-test: test-deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=ON >/dev/null
+# The project's own build: warnings are errors.
+test: build-deps test-deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -47,7 +58,7 @@ bench:
 
 # Each fuzz target runs for FUZZ_SECONDS on its corpus (fuzz/corpus/<target>).
 fuzz:
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DBUILD_FUZZ=ON >/dev/null
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DBUILD_FUZZ=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@set -e; for f in $(FUZZ_BUILD)/bin/*_fuzz; do \
 	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
@@ -58,10 +69,32 @@ fuzz:
 	  then tail -n 1 $$log; else tail -n 40 $$log; echo "fuzz target $$name failed"; exit 1; fi; \
 	done
 
+# Stripped programs, manual pages and examples under $(DESTDIR)$(PREFIX); the list of what was
+# installed stays in $(BUILD)/install_manifest.txt for uninstall.
 install: build
-	install -d $(PREFIX)/bin $(PREFIX)/share/man/man1
-	install -m 755 $(BUILD)/bin/zolta $(BUILD)/bin/praxen $(PREFIX)/bin
-	install -m 644 man/zolta.1 man/praxen.1 $(PREFIX)/share/man/man1
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip --prefix "$(PREFIX)"
+
+# Removes what install installed: the files of the manifest, or without it those of the list
+# below under $(DESTDIR)$(PREFIX); then the folders of zolta that are left empty.
+INSTALLED_FILES := bin/zolta bin/praxen share/man/man1/zolta.1.gz share/man/man1/praxen.1.gz \
+  share/doc/zolta/copyright share/doc/zolta/changelog.gz share/lintian/overrides/zolta \
+  $(addprefix share/doc/zolta/,$(wildcard examples/*))
+uninstall:
+	@if [ -f $(BUILD)/install_manifest.txt ]; then cat $(BUILD)/install_manifest.txt; \
+	else for f in $(INSTALLED_FILES); do echo "$(DESTDIR)$(PREFIX)/$$f"; done; fi | \
+	while IFS= read -r f; do \
+	  if [ -e "$$f" ] || [ -L "$$f" ]; then echo "Removing $$f" >&2; rm -f "$$f"; fi; \
+	  case "$$f" in */share/doc/zolta/*) dirname "$$f" ;; esac; \
+	done | sort -ru | while IFS= read -r d; do rmdir "$$d" 2>/dev/null || true; done
+
+# A Debian package of what install installs: $(DEB_BUILD)/zolta_1.1_<architecture>.deb.
+deb-deps:
+	@$(ENSURE_PACKAGES) $(DEB_PACKAGES)
+
+deb: build-deps deb-deps
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DWARNINGS_AS_ERRORS=OFF >/dev/null
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
