@@ -74,13 +74,14 @@ fuzz:
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip --prefix "$(PREFIX)"
 
-# Removes what install installed: the files of the manifest, or without it those of the list
-# below under $(DESTDIR)$(PREFIX); then the folders of zolta that are left empty.
+# Removes what install installed: the files of the manifest (which holds them without
+# DESTDIR), or without it those of the list below under $(DESTDIR)$(PREFIX); then the folders
+# of zolta that are left empty.
 INSTALLED_FILES := bin/zolta bin/praxen share/man/man1/zolta.1.gz share/man/man1/praxen.1.gz \
   share/doc/zolta/copyright share/doc/zolta/changelog.gz share/lintian/overrides/zolta \
   $(addprefix share/doc/zolta/,$(wildcard examples/*))
 uninstall:
-	@if [ -f $(BUILD)/install_manifest.txt ]; then cat $(BUILD)/install_manifest.txt; \
+	@if [ -f $(BUILD)/install_manifest.txt ]; then awk -v d="$(DESTDIR)" '{ print d $$0 }' $(BUILD)/install_manifest.txt; \
 	else for f in $(INSTALLED_FILES); do echo "$(DESTDIR)$(PREFIX)/$$f"; done; fi | \
 	while IFS= read -r f; do \
 	  if [ -e "$$f" ] || [ -L "$$f" ]; then echo "Removing $$f" >&2; rm -f "$$f"; fi; \
