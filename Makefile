@@ -17,7 +17,8 @@ BUILD_PACKAGES := cmake:cmake ninja-build:ninja g++:g++ pkg-config:pkg-config
 DEB_PACKAGES := dpkg-dev file
 ENSURE_PACKAGES := tools/ensure-packages.sh
 
-.PHONY: all build build-deps run test test-deps bench fuzz install uninstall deb deb-deps clean
+.PHONY: all build run test test-deps bench fuzz install clean
+.PHONY: build-deps uninstall deb deb-deps
 
 all: build
 
