@@ -22,13 +22,15 @@ ENSURE_PACKAGES := tools/ensure-packages.sh
 
 all: build
 
-# Installs the build tools when root and missing (otherwise says what to install); cmake must
-# be 3.20 or newer.
+# cmake must be 3.20 or newer.
+CHECK_CMAKE = version=$$(cmake --version | sed -n '1s/[^0-9]*\([0-9][0-9.]*\).*/\1/p'); \
+  printf '3.20\n%s\n' "$$version" | sort -V -C || \
+  { echo "cmake $$version is too old: 3.20 or newer is needed" >&2; exit 1; }
+
+# Installs the build tools when root and missing (otherwise says what to install).
 build-deps:
 	@$(ENSURE_PACKAGES) $(BUILD_PACKAGES)
-	@version=$$(cmake --version | sed -n '1s/[^0-9]*\([0-9][0-9.]*\).*/\1/p'); \
-	if ! printf '3.20\n%s\n' "$$version" | sort -V -C; then \
-	  echo "cmake $$version is too old: 3.20 or newer is needed" >&2; exit 1; fi
+	@$(CHECK_CMAKE)
 
 # A user's build: compiler warnings are shown, not turned into errors.
 build: build-deps
@@ -38,28 +40,32 @@ build: build-deps
 run: build
 	cd examples && ../$(BUILD)/bin/zolta
 
-# Installs the Debian packages that only the tests need, when root and missing.
+# Installs the build tools and the Debian packages that only the tests need, when root and
+# missing, in one go.
 test-deps:
-	@$(ENSURE_PACKAGES) $(TEST_PACKAGES)
+	@$(ENSURE_PACKAGES) $(BUILD_PACKAGES) $(TEST_PACKAGES)
+	@$(CHECK_CMAKE)
 
 # The project's own build: warnings are errors.
-test: build-deps test-deps
+test: test-deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_WERROR=ON
 
 bench:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DBUILD_BENCH=ON >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bin/*_bench; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 
-# Each fuzz target runs for FUZZ_SECONDS on its corpus (fuzz/corpus/<target>).
+# Each fuzz target runs for FUZZ_SECONDS on its corpus (fuzz/corpus/<target>); warnings are
+# errors when make test runs it.
+FUZZ_WERROR ?= OFF
 fuzz:
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DBUILD_FUZZ=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DBUILD_FUZZ=ON -DWARNINGS_AS_ERRORS=$(FUZZ_WERROR) >/dev/null
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@set -e; for f in $(FUZZ_BUILD)/bin/*_fuzz; do \
 	  [ -x "$$f" ] || continue; name=$$(basename $$f); \

@@ -8,6 +8,7 @@ missing=""
 for item in "$@"; do
   package=${item%%:*}
   command=${item#*:}
+  case " $missing " in *" $package "*) continue ;; esac
   if [ "$command" != "$item" ]; then
     command -v "$command" >/dev/null 2>&1 && continue
   elif dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
