@@ -76,24 +76,27 @@ fuzz:
 	  then tail -n 1 $$log; else tail -n 40 $$log; echo "fuzz target $$name failed"; exit 1; fi; \
 	done
 
-# Stripped programs, manual pages and examples under $(DESTDIR)$(PREFIX); the list of what was
-# installed stays in $(BUILD)/install_manifest.txt for uninstall.
+# Stripped programs, manual pages and examples under $(DESTDIR)$(PREFIX). What was installed is
+# kept in $(INSTALLED_LIST) for uninstall (CMake's own install_manifest.txt is rewritten by
+# every cpack run, with the package's paths).
+INSTALLED_LIST := $(BUILD)/installed_files.txt
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip --prefix "$(PREFIX)"
+	@awk -v d="$(DESTDIR)" '{ print d $$0 }' $(BUILD)/install_manifest.txt >$(INSTALLED_LIST)
 
-# Removes what install installed: the files of the manifest (which holds them without
-# DESTDIR), or without it those of the list below under $(DESTDIR)$(PREFIX); then the folders
-# of zolta that are left empty.
+# Removes what install installed: the files of that list, or without it those below under
+# $(DESTDIR)$(PREFIX); then the folders of zolta that are left empty.
 INSTALLED_FILES := bin/zolta bin/praxen share/man/man1/zolta.1.gz share/man/man1/praxen.1.gz \
   share/doc/zolta/copyright share/doc/zolta/changelog.gz share/lintian/overrides/zolta \
   $(addprefix share/doc/zolta/,$(wildcard examples/*))
 uninstall:
-	@if [ -f $(BUILD)/install_manifest.txt ]; then awk -v d="$(DESTDIR)" '{ print d $$0 }' $(BUILD)/install_manifest.txt; \
+	@if [ -f $(INSTALLED_LIST) ]; then cat $(INSTALLED_LIST); \
 	else for f in $(INSTALLED_FILES); do echo "$(DESTDIR)$(PREFIX)/$$f"; done; fi | \
 	while IFS= read -r f; do \
 	  if [ -e "$$f" ] || [ -L "$$f" ]; then echo "Removing $$f" >&2; rm -f "$$f"; fi; \
 	  case "$$f" in */share/doc/zolta/*) dirname "$$f" ;; esac; \
 	done | sort -ru | while IFS= read -r d; do rmdir "$$d" 2>/dev/null || true; done
+	@rm -f $(INSTALLED_LIST)
 
 # A Debian package of what install installs: $(DEB_BUILD)/zolta_1.1_<architecture>.deb.
 deb-deps:
