@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 PREFIX     ?= /usr/local
-TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev
+TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev cups-daemon cups-client cups-filters poppler-utils
 
 .PHONY: all build run test test-deps bench fuzz install clean
 

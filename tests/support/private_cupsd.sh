@@ -5,14 +5,16 @@
 #
 # Sourced by a test, it offers:
 #   cupsd_start DIR   starts the scheduler in the empty folder DIR; sets CUPSD_PID and exports
-#                     CUPS_SERVER; queues: raw (each job's bytes to DIR/out/job-<id>.prn, the
+#                     CUPS_SERVER; queues: raw (each job's bytes to DIR/out/job-<id>.prn, its
+#                     title and options beside it in job-<id>.title and job-<id>.options; the
 #                     default destination) and pdf (rendered to DIR/out/report.pdf)
 #   cupsd_stop        stops the scheduler by its pid (also a stopped one) and waits for it
 #   cupsd_wait_jobs   waits (at most 10 s) until no job is pending or processing
 
 cupsd_start() {
   CUPSD_ROOT=$1
-  chmod 755 "$CUPSD_ROOT"
+  # The filters run as lp: they must reach their programs through every folder above.
+  chmod 755 "$CUPSD_ROOT" "$(dirname "$CUPSD_ROOT")"
   mkdir -p "$CUPSD_ROOT/etc/ppd" "$CUPSD_ROOT/spool" "$CUPSD_ROOT/tmp" "$CUPSD_ROOT/cache" \
     "$CUPSD_ROOT/state" "$CUPSD_ROOT/log" "$CUPSD_ROOT/out" "$CUPSD_ROOT/lib/backend" || return 1
   # The filters run as lp and write their scratch files here; without it they fail silently.
@@ -29,6 +31,8 @@ cupsd_start() {
 #!/bin/sh
 if [ $# -eq 0 ]; then echo 'file capture "Unknown" "Capture job bytes"'; exit 0; fi
 dir="${DEVICE_URI#capture:}"
+printf '%s\n' "$3" > "$dir/job-$1.title"
+printf '%s\n' "$5" > "$dir/job-$1.options"
 if [ -n "${6:-}" ]; then cat "$6" > "$dir/job-$1.prn"; else cat > "$dir/job-$1.prn"; fi
 EOF
   chmod 0700 "$CUPSD_ROOT/lib/backend/capture"
@@ -43,6 +47,7 @@ StateDir $CUPSD_ROOT/state
 ErrorLog $CUPSD_ROOT/log/error_log
 AccessLog $CUPSD_ROOT/log/access_log
 PageLog $CUPSD_ROOT/log/page_log
+Printcap $CUPSD_ROOT/printcap
 FileDevice Yes
 SystemGroup root
 User lp
