@@ -166,6 +166,10 @@ ChildOutcome RunBounded(std::vector<std::string> argv, int inputFd, int boundMs,
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         break;
       }
+      if (done < 0 && errno != EINTR) {  // reaped elsewhere: its status is unknown
+        outcome.status = ChildStatus::kExited;
+        break;
+      }
       SleepMilliseconds(kPollTickMs / 5);
     }
     const int elapsed = MillisecondsSince(start);
