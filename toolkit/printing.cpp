@@ -10,6 +10,7 @@ namespace toolkit {
 namespace {
 
 constexpr int kEsc = 27;
+constexpr int kCtrlC = 3;  // zolta receives the interrupt key as a key
 
 void WriteLine(Session& session, std::string_view cp437) {
   session.console.Write(cp437);
@@ -22,8 +23,8 @@ std::string ErrorText(int number) {
   return "ERROR " + std::to_string(number) + " (" + error.Text() + ")";
 }
 
-// The notice after a second of waiting, and Esc (read from the keys typed meanwhile) to give
-// up; other keys typed during the wait are discarded.
+// The notice after a second of waiting, and Esc (or Ctrl-C, read from the keys typed meanwhile)
+// to give up; other keys typed during the wait are discarded.
 class SpoolerWaitOnScreen final : public platform::HandOverWatch {
  public:
   explicit SpoolerWaitOnScreen(Session& session) : session_(session) {}
@@ -38,7 +39,7 @@ class SpoolerWaitOnScreen final : public platform::HandOverWatch {
     platform::Console& console = session_.console;
     while (console.KeyWaiting()) {
       const int key = console.ReadKey();
-      if (key == kEsc) return true;
+      if (key == kEsc || key == kCtrlC) return true;
       if (key == 0 && console.KeyWaiting()) console.ReadKey();  // an extended key's scan code
     }
     return false;

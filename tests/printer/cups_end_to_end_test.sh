@@ -73,6 +73,14 @@ check "praxen's job is titled" grep -qx "praxen $WORK/matrices.txt" "${job%.prn}
 check "praxen's listing fits at 10 characters an inch" test ! -s "${job%.prn}.options" -o -z "$(grep cpi "${job%.prn}.options")"
 check "praxen names the job and its file" grep -q '^PRINT JOB raw-[0-9]* QUEUED$' praxen-prn.screen
 
+# An instance as the user's default (lpoptions) is its printer, ready.
+mkdir -p "$HOME/.cups" && echo 'Default raw/wide' > "$HOME/.cups/lpoptions"
+"$BIN/praxen" matrices.txt prn < /dev/null > praxen-instance.screen
+cupsd_wait_jobs
+check "an instance as the default is ready" sh -c "! grep -q 'NOT READY' praxen-instance.screen"
+check "the instance's job reaches its printer" grep -q '^PRINT JOB raw-[0-9]* QUEUED$' praxen-instance.screen
+rm "$HOME/.cups/lpoptions"
+
 # 3. LPDEST chooses the PDF queue, as lp does.
 LPDEST=pdf "$BIN/praxen" matrices.txt prn < /dev/null > praxen-pdf.screen
 cupsd_wait_jobs

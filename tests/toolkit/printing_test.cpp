@@ -94,6 +94,13 @@ TEST(PrintingTest, EscDuringTheWaitGivesUpAndOtherKeysAreDiscarded) {
   EXPECT_EQ(run.screen.KeysLeft(), 1u);  // the key behind the Esc stays for the program
 }
 
+TEST(PrintingTest, CtrlCGivesUpTooForAProgramThatReceivesItAsAKey) {
+  PrintRun run("\x03");
+  run.printer.polls = 2;
+  EXPECT_EQ(run.Finish("prn"), 0);
+  EXPECT_NE(run.screen.Transcript().find("WAITING FOR THE PRINT SPOOLER GIVEN UP\n"), std::string::npos);
+}
+
 TEST(PrintingTest, WithoutEscTheWaitGoesOnToTheSpoolersAnswer) {
   PrintRun run("xy");
   run.printer.polls = 4;
