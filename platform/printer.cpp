@@ -73,8 +73,8 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
 }
 
 // The child's side after fork: standard input from inputFd (or /dev/null), output and errors
-// into outFd, default signals, its own process group (so that all of it can be stopped), then
-// the program. An exec failure is reported as errno through errorFd.
+// into outFd, default signals, its own process group (so that all of it can be stopped), no
+// other descriptor of the program, then the program. An exec failure is reported as errno through errorFd.
 [[noreturn]] void BecomeChild(char* const* argv, char* const* envp, int inputFd, int outFd,
                               int errorFd) {
   ::setpgid(0, 0);
@@ -88,6 +88,8 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
   ::dup2(inputFd >= 0 ? inputFd : nullFd, 0);
   ::dup2(outFd, 1);
   ::dup2(outFd, 2);
+  // The program's other descriptors (the terminal, its files) are not the child's business.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execvpe(argv[0], argv, envp);
   int error = errno;
   ssize_t ignored = ::write(errorFd, &error, sizeof error);
