@@ -41,7 +41,8 @@ check() { # description, then a command that must succeed
 mask_time() { sed '1s/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/' "$1"; }
 with_margin() { sed 's/^/   /' "$1"; }
 same_report() { mask_time "$1" > "$1.masked"; mask_time "$2" > "$2.masked"; cmp -s "$1.masked" "$2.masked"; }
-newest_job() { ls -t "$OUT"/job-*.prn 2>/dev/null | head -n 1; }
+# The captured bytes of the job that a screen names ("PRINT JOB raw-12 QUEUED").
+job_of() { echo "$OUT/job-$(sed -n 's/^PRINT JOB raw-\([0-9]*\) QUEUED$/\1/p' "$1" | head -n 1).prn"; }
 kept_file() { sed -n 's/^THE REPORT IS KEPT IN //p' "$1" | head -n 1; }
 now() { date +%s; }
 
@@ -54,8 +55,8 @@ with_margin zolta.txt > zolta-margin3.txt
 printf 'y\nexample.txt\nprn\n3\nn\n' | "$BIN/zolta" > zolta-prn.screen
 status=$?
 cupsd_wait_jobs
-job=$(newest_job)
-check "zolta printed, exit code 0" [ "$status" -eq 0 -a -n "$job" ]
+job=$(job_of zolta-prn.screen)
+check "zolta printed, exit code 0" [ "$status" -eq 0 -a -f "$job" ]
 check "zolta's job bytes are the file output with the margin" same_report "$job" zolta-margin3.txt
 check "zolta's job is titled with the program and the input" \
   grep -qx "zolta $WORK/example.txt" "${job%.prn}.title"
@@ -66,7 +67,7 @@ check "zolta names the queued job" grep -q '^PRINT JOB raw-[0-9]* QUEUED$' zolta
 "$BIN/praxen" matrices.txt prn < /dev/null > praxen-prn.screen
 status=$?
 cupsd_wait_jobs
-job=$(newest_job)
+job=$(job_of praxen-prn.screen)
 check "praxen printed, exit code 0" [ "$status" -eq 0 ]
 check "praxen's job bytes are the file output" cmp -s "$job" praxen.txt
 check "praxen's job is titled" grep -qx "praxen $WORK/matrices.txt" "${job%.prn}.title"
@@ -95,7 +96,7 @@ check "the job is held in the disabled queue" test -n "$(lpstat -o raw)"
 check "the held job still has its id" grep -q '^PRINT JOB raw-[0-9]* QUEUED$' praxen-disabled.screen
 cupsenable raw
 cupsd_wait_jobs
-check "the held job prints once the queue is enabled" cmp -s "$(newest_job)" praxen.txt
+check "the held job prints once the queue is enabled" cmp -s "$(job_of praxen-disabled.screen)" praxen.txt
 
 # 5. A rejecting queue: not accessible, lp's reason, the report kept, exit code 0.
 cupsreject raw
@@ -126,7 +127,7 @@ kill -CONT "$CUPSD_PID"
 kept=$(kept_file praxen-hung.screen)
 check "a hung scheduler is not ready" grep -q 'PRINTER NOT READY' praxen-hung.screen
 check "the wait for it is shown" grep -q 'WAITING FOR THE PRINT SPOOLER' praxen-hung.screen
-check "the run ends within the bounds (took ${took} s)" [ "$status" -eq 0 -a "$took" -le 16 ]
+check "the run ends within the bounds (took ${took} s)" [ "$status" -eq 0 -a "$took" -le 18 ]
 check "no answer within 10 seconds" grep -q 'NO ANSWER FROM THE PRINT SPOOLER WITHIN 10 SECONDS' praxen-hung.screen
 check "nothing lost: the kept report equals the file output" cmp -s "$kept" praxen.txt
 

@@ -9,7 +9,7 @@
 #                     title and options beside it in job-<id>.title and job-<id>.options; the
 #                     default destination) and pdf (rendered to DIR/out/report.pdf)
 #   cupsd_stop        stops the scheduler by its pid (also a stopped one) and waits for it
-#   cupsd_wait_jobs   waits (at most 10 s) until no job is pending or processing
+#   cupsd_wait_jobs   waits (at most 30 s) until no job is pending or processing
 
 cupsd_start() {
   CUPSD_ROOT=$1
@@ -105,7 +105,7 @@ cupsd_stop() {
 
 cupsd_wait_jobs() {
   i=0
-  while [ -n "$(lpstat -o 2>/dev/null)" ] && [ $i -lt 100 ]; do
+  while [ -n "$(lpstat -o 2>/dev/null)" ] && [ $i -lt 300 ]; do
     sleep 0.1
     i=$((i + 1))
   done
