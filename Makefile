@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 PREFIX     ?= /usr/local
 DESTDIR    ?=
-TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev
+TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev cups-daemon cups-client cups-filters poppler-utils
 # The package test builds a package and checks it.
 TEST_PACKAGES += dpkg-dev file lintian
 # Build tools: present when their command is, however they were installed.
