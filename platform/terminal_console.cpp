@@ -295,7 +295,7 @@ bool TerminalConsole::EnterScreenMode() {
   const Size size = TerminalSize();
   if (!size.Fits()) {
     Emit("Terminal too small (" + Number(size.columns) + "x" + Number(size.rows) +
-         "): at least 80 columns and 24 rows are needed.\r\n");
+         "): at least 80x24 is needed.\r\n");
     Send();
     return false;
   }

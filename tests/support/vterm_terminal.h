@@ -31,9 +31,9 @@ struct VTermScreen;
 
 namespace testing_support {
 
-// The size of the terminal, default 25 rows of 80 columns.
+// The size of the terminal, default 24 rows of 80 columns.
 struct TerminalSize {
-  int rows = 25;
+  int rows = 24;
   int columns = 80;
 };
 

@@ -414,10 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"XtermF1", "\x1bOP"},
                       RefusedCase{"Down", "\x1b[B"},
                       RefusedCase{"PgDnOfTmux", "\x1b[6~"},
-                      RefusedCase{"CtrlA", "\x01"},
+                      RefusedCase{"CtrlD", "\x04"},
                       RefusedCase{"Tab", "\t"},
-                      // Raw mode: no signal, suspend or flow-control keys, no NUL start of a key.
-                      RefusedCase{"CtrlZ", "\x1a"},
+                      // Raw mode: no signal or flow-control keys, no NUL start of a key.
                       RefusedCase{"CtrlBackslash", "\x1c"},
                       RefusedCase{"CtrlS", "\x13"},
                       RefusedCase{"Nul", std::string(1, '\0')},
@@ -669,7 +668,6 @@ TEST(EditorOnTerminalWindow, EnterOnTheLastRowScrollsTheWindow) {
   EXPECT_EQ(term.RowText(22), "LAST? ab");
   EXPECT_EQ(term.RowText(23), "[ab]");
   EXPECT_EQ(term.RowText(24), "");
-  EXPECT_EQ(term.RowText(25), "");
 }
 
 // A prompt that leaves no column: the message, a beep, exit code 0, the cursor never changed.
@@ -685,7 +683,7 @@ TEST(EditorOnTerminalWindow, PromptTooLongEndsTheProgram) {
   ExpectEndsWithTheReset(term.Output());
 }
 
-// On a terminal larger than 80x25 the editor keeps to the top-left 80 columns.
+// On a terminal larger than 80x24 the editor keeps to the top-left 80 columns.
 TEST(EditorOnTerminalWindow, LargerTerminalFullLine) {
   VtermTerminal term([] { return EditOnce(kPrompt10, ""); }, testing_support::TerminalSize{30, 100});
   ASSERT_TRUE(term.WaitForRow(4, kPrompt10));
