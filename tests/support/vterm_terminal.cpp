@@ -307,6 +307,19 @@ void VtermTerminal::Signal(int signalNumber) {
   if (pid_ > 0 && !exited_) kill(pid_, signalNumber);
 }
 
+void VtermTerminal::Resize(Size size) {
+  while (ReadOnce(0)) {
+  }  // what was written at the old size
+  size_ = size;
+  vterm_set_size(vterm_, size.rows, size.columns);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(size.rows);
+  ws.ws_col = static_cast<unsigned short>(size.columns);
+  if (ioctl(master_, TIOCSWINSZ, &ws) != 0) {
+    ADD_FAILURE() << "cannot resize the terminal: " << std::strerror(errno);
+  }
+}
+
 void VtermTerminal::ReportTimeout(const std::string& what) const {
   ADD_FAILURE() << "waited in vain for " << what << (exited_ ? " (the child has ended)" : "")
                 << "; the screen:\n" << ScreenText();
@@ -347,6 +360,22 @@ std::string VtermTerminal::ScreenText() const {
   std::string text;
   for (int row = 1; row <= size_.rows; ++row) text += RowText(row) + "\n";
   return text;
+}
+
+std::string VtermTerminal::CellDump(int rows, int columns) const {
+  std::string dump;
+  for (int row = 1; row <= rows; ++row) {
+    dump += std::to_string(row) + ":";
+    for (int column = 1; column <= columns; ++column) {
+      const Cell cell = CellAt(row, column);
+      dump += (cell.text.empty() ? std::string(" ") : cell.text) + "/" +
+              std::to_string(cell.foreground) + "," + std::to_string(cell.background) +
+              (cell.blink ? "b" : "") + " ";
+    }
+    dump += "\n";
+  }
+  dump += "cursor " + std::to_string(CursorRow()) + "," + std::to_string(CursorColumn()) + "\n";
+  return dump;
 }
 
 int VtermTerminal::CursorRow() const {

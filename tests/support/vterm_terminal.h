@@ -80,6 +80,9 @@ class VtermTerminal {
   bool WaitForExit(Milliseconds timeout = kDefaultTimeout);
   // Sends a signal to the child.
   void Signal(int signalNumber);
+  // Resizes the terminal, as a user dragging the window: the emulator takes the new size and
+  // the terminal sends SIGWINCH to the child's foreground process group.
+  void Resize(Size size);
 
   // --- Reading the screen ---
   struct Cell {
@@ -97,6 +100,9 @@ class VtermTerminal {
   Cell CellAt(int row, int column) const;
   std::string RowText(int row) const;  // UTF-8, trailing blanks removed
   std::string ScreenText() const;      // all rows, each followed by '\n'
+  // The top-left rows x columns cells, one line a row: every cell's text, colours and blink,
+  // then the cursor's place; two dumps are equal when those screens are equal cell for cell.
+  std::string CellDump(int rows, int columns) const;
   int CursorRow() const;
   int CursorColumn() const;
   bool CursorVisible() const { return cursorVisible_; }

@@ -139,6 +139,9 @@ const std::vector<KeySet>& KeySets() {
        "\x08"},
       {"XtermWithModifiers", "\x1b[1;2A", "\x1b[1;5H", "\x1b[1;5F", "\x1b[1;5D", "\x1b[1;5C",
        "\x1b[2;2~", "\x1b[3;5~", "\x1b[5;5~", "\x7f"},
+      // The movement keys of Unix line editors: Ctrl-A Home, Ctrl-E End, Ctrl-B Left, Ctrl-F Right.
+      {"UnixControlKeys", "\x1b[A", "\x01", "\x05", "\x02", "\x06", "\x1b[2~", "\x1b[3~", "\x1b[5~",
+       "\x7f"},
   };
   return sets;
 }
