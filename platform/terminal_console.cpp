@@ -325,9 +325,11 @@ bool TerminalConsole::ReadBytes(int waitMs) {
     const int ready = poll(p, p[1].fd >= 0 ? 2 : 1, waitMs);
     if (ready < 0 && errno != EINTR) return false;
     if (ready < 0 || (p[1].fd >= 0 && p[1].revents != 0)) {
-      // A resize or a stop while waiting: answered at once, then the wait goes on.
+      // A resize or a stop while waiting: answered at once, then the wait goes on, unless keys
+      // came in meanwhile (typed during a notice or before a stop).
       ServiceEvents();
       Flush();
+      if (decoder_.HasKey()) return true;
       continue;
     }
     if (ready == 0) return true;  // nothing within the wait is not the end

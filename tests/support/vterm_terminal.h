@@ -75,11 +75,15 @@ class VtermTerminal {
   // flush that comes before it (an older copy of the prompt higher up does not count).
   bool WaitForPrompt(std::string_view text, Milliseconds timeout = kDefaultTimeout);
   // Waits until the child sleeps, waiting for a key (after a WaitForText of what it wrote last).
+  // The child here and above is the terminal's foreground process (a shell's job, if any).
   bool WaitForKeyWait(Milliseconds timeout = kDefaultTimeout);
   // Waits until the child has ended (its remaining output read).
   bool WaitForExit(Milliseconds timeout = kDefaultTimeout);
   // Sends a signal to the child.
   void Signal(int signalNumber);
+  // Sends a signal to the terminal's foreground process group, as the terminal's own signal
+  // keys do (the child itself, or a job that a shell in the child runs).
+  void SignalForeground(int signalNumber);
   // Resizes the terminal, as a user dragging the window: the emulator takes the new size and
   // the terminal sends SIGWINCH to the child's foreground process group.
   void Resize(Size size);
@@ -131,6 +135,8 @@ class VtermTerminal {
   bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout);
   void ReportTimeout(const std::string& what) const;
   bool KeysUnread() const;  // keys sent that the child has not read yet
+  pid_t ForegroundPid() const;
+  bool Idle();  // the foreground process waits for a key, its output all read
 
   friend struct VtermCallbacks;
 
