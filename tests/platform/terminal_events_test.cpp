@@ -150,7 +150,7 @@ TEST(TerminalResize, TooSmallShowsANoticeKeepsTheKeysAndComesBack) {
 // How the stop is asked for: the suspend key, or SIGTSTP from outside (kill -TSTP).
 struct StopCase {
   const char* name;
-  bool byKey;
+  std::string keys;  // empty: SIGTSTP from outside
 };
 
 class TerminalStop : public ::testing::TestWithParam<StopCase> {};
@@ -204,8 +204,8 @@ TEST_P(TerminalStop, GivesTheTerminalBackAndGoesOnWhereItStood) {
   ASSERT_NO_FATAL_FAILURE(StartZoltaAtARow(term));
   const std::string before = term.CellDump(kRows, kColumns);
 
-  if (GetParam().byKey) {
-    term.Send("\x1a");
+  if (!GetParam().keys.empty()) {
+    term.Send(GetParam().keys);
   } else {
     term.SignalForeground(SIGTSTP);
   }
@@ -233,10 +233,44 @@ TEST_P(TerminalStop, GivesTheTerminalBackAndGoesOnWhereItStood) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TerminalStop,
-                         ::testing::Values(StopCase{"CtrlZ", true}, StopCase{"Sigtstp", false}),
+                         ::testing::Values(StopCase{"CtrlZ", "\x1a"},
+                                           // Keys typed ahead behind it (Ctrl-B Ctrl-F, which
+                                           // leave the row as it is) never reach the shell.
+                                           StopCase{"CtrlZWithKeysBehind", "\x1a\x02\x06"},
+                                           StopCase{"Sigtstp", ""}),
                          [](const ::testing::TestParamInfo<StopCase>& param) {
                            return std::string(param.param.name);
                          });
+
+// A stop that cannot be caught (SIGSTOP), during which another program puts the terminal back
+// into line mode: the continue sets raw mode again and repaints.
+TEST(TerminalStop, AContinueAfterSigstopSetsRawModeAgainAndRepaints) {
+  TempDir dir;
+  VtermTerminal term(ZOLTA_BIN, {}, dir.path());
+  ASSERT_NO_FATAL_FAILURE(StartZoltaAtARow(term));
+  const std::string before = term.CellDump(kRows, kColumns);
+  const termios raw = term.Termios();
+  ASSERT_FALSE(raw.c_lflag & ICANON);
+
+  term.Signal(SIGSTOP);
+  ASSERT_TRUE(term.WaitFor([&] { return term.ChildStopped(); }, "the stop"));
+  termios lineMode = raw;
+  lineMode.c_lflag |= ICANON | ECHO | ISIG;
+  term.SetTermios(lineMode);
+  const std::size_t from = term.Output().size();
+  term.Signal(SIGCONT);
+  ASSERT_TRUE(term.WaitFor([&] { return term.Output().find("\x1b[2J", from) != std::string::npos; },
+                           "the repaint"));
+  ASSERT_TRUE(term.WaitForKeyWait());
+  EXPECT_EQ(term.CellDump(kRows, kColumns), before);
+  const termios again = term.Termios();
+  EXPECT_FALSE(again.c_lflag & ICANON);
+  EXPECT_FALSE(again.c_lflag & ECHO);
+  EXPECT_FALSE(again.c_lflag & ISIG);
+  FinishZoltaRow(term);
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0);
+}
 
 // --- NO_COLOR ---
 

@@ -432,6 +432,19 @@ int VtermTerminal::TermSignal() const {
   return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
 }
 
+void VtermTerminal::SetTermios(const termios& mode) {
+  if (tcsetattr(slave_, TCSANOW, &mode) != 0) {
+    ADD_FAILURE() << "cannot set the terminal's mode: " << std::strerror(errno);
+  }
+}
+
+bool VtermTerminal::ChildStopped() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
+}
+
 termios VtermTerminal::Termios() const {
   termios t{};
   tcgetattr(slave_ >= 0 ? slave_ : master_, &t);

@@ -124,6 +124,10 @@ class VtermTerminal {
   int TermSignal() const;
   // The terminal's current mode, as the child left or set it.
   termios Termios() const;
+  // Sets the terminal's mode, as another program on the terminal (a shell) would.
+  void SetTermios(const termios& mode);
+  // True while the child is stopped (by SIGSTOP, SIGTSTP, ...).
+  bool ChildStopped() const;
   pid_t ChildPid() const { return pid_; }
   // Everything the child wrote so far, as raw bytes.
   const std::string& Output() const { return output_; }
