@@ -168,6 +168,31 @@ TEST(ZoltaTerminal, InformationAndUsageLeaveTheScreenModeAlone) {
   }
 }
 
+// A larger terminal full of an earlier command's output: all of it is cleared, and the program
+// keeps to the top-left 80x24.
+TEST(ZoltaTerminal, LargerTerminalIsClearedWhole) {
+  TempDir dir;
+  const std::string script = "for i in $(seq 40); do printf '%0119d\\n' $i; done; exec \"$ZOLTA\"";
+  VtermTerminal term("/bin/bash", {"-c", script}, dir.path(), TerminalSize{40, 120},
+                     {std::string("ZOLTA=") + ZOLTA_BIN});
+  ASSERT_TRUE(term.WaitForPrompt("INPUT FROM FILE"));
+  EXPECT_EQ(term.RowText(1).rfind("ZOLTA, Ver 1.1", 0), 0u);
+  EXPECT_EQ(term.RowText(3), kDoubleRule);
+  EXPECT_EQ(term.ScreenText().find("000"), std::string::npos) << term.ScreenText();
+  for (int row = 25; row <= 40; ++row) EXPECT_EQ(term.RowText(row), "") << row;
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 81; column <= 120; ++column) {
+      ASSERT_EQ(term.CellAt(row, column).text, "") << row << "," << column;
+    }
+  }
+  term.Send("\x03");
+  ASSERT_TRUE(term.WaitForText("Press ESC"));
+  ASSERT_TRUE(term.WaitForKeyWait());
+  term.Send("\x1b");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0);
+}
+
 TEST(ZoltaTerminal, TooSmallTerminalEndsWithExitCodeOne) {
   TempDir dir;
   VtermTerminal term(ZOLTA_BIN, {}, dir.path(), TerminalSize{24, 79});
