@@ -325,7 +325,9 @@ std::vector<std::tuple<KeySet, EditCase>> EditRuns() {
 class EditorOnTerminal : public ::testing::TestWithParam<std::tuple<KeySet, EditCase>> {};
 
 TEST_P(EditorOnTerminal, RowCursorAndAnswer) {
-  const auto& [keys, c] = GetParam();
+  // Plain references, not a structured binding: clang does not let a lambda capture those.
+  const KeySet& keys = std::get<0>(GetParam());
+  const EditCase& c = std::get<1>(GetParam());
   VtermTerminal term([&] { return EditOnce(c.prompt, c.recall); });
   std::string promptRow = c.prompt;
   promptRow.erase(promptRow.find_last_not_of(' ') + 1);
