@@ -700,7 +700,7 @@ TEST_F(ZoltaRun, DirectoryAnswerYesRunsTheBrowserUntilZero) {
   EXPECT_EQ(lines[3], "DIRECTORY (N,y)? y");
   EXPECT_EQ(lines[4], "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)");
   EXPECT_EQ(lines[5], "? *.txt");
-  EXPECT_EQ(lines[6], "Directory using mask " + dir_.path().string() + "/*.TXT");
+  EXPECT_EQ(lines[6], "Directory using mask " + dir_.path().string() + "/*.txt");  // the mask as typed
   EXPECT_EQ(lines[7], "A.TXT");
   EXPECT_EQ(lines[8].rfind("   1 files, 0 directories", 0), 0u) << lines[8];
   EXPECT_EQ(lines[9], "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)");
