@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/file_printer.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
 
 namespace {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_model.h"
-#include "toolkit/clock.h"
+#include "tests/support/forwarding_console.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
+#include "toolkit/clock.h"
 
 namespace toolkit {
 namespace {
@@ -22,14 +23,13 @@ const std::string kUp("\0\x48", 2), kPgUp("\0\x49", 2), kHome("\0\x47", 2), kEnd
 constexpr char kBs = '\b', kEsc = '\x1b', kCtrlC = '\x03';
 
 using testing_support::FixedClock;
-
 using testing_support::NoPrinter;
 
 // The screen model, watched: the cursor column and shape at every key read, and the furthest
 // column that any write reached.
-class WatchedScreen final : public platform::Console {
+class WatchedScreen final : public testing_support::ForwardingConsole {
  public:
-  explicit WatchedScreen(std::string keys) : screen(std::move(keys)) {}
+  explicit WatchedScreen(std::string keys) : ForwardingConsole(screen), screen(std::move(keys)) {}
   ScreenModel screen;
   std::vector<int> columnsAtRead;
   std::vector<CursorShape> shapesAtRead;
@@ -39,27 +39,11 @@ class WatchedScreen final : public platform::Console {
     if (!t.empty()) furthestColumn = std::max(furthestColumn, Column() + static_cast<int>(t.size()) - 1);
     screen.Write(t);
   }
-  void WriteLineEnd() override { screen.WriteLineEnd(); }
-  void Bell() override { screen.Bell(); }
-  void MoveToColumn(int c) override { screen.MoveToColumn(c); }
-  int Column() const override { return screen.Column(); }
-  int Row() const override { return screen.Row(); }
-  void ClearScreen() override { screen.ClearScreen(); }
-  void SetWindow(int t, int b) override { screen.SetWindow(t, b); }
-  void SetTextColor(int c) override { screen.SetTextColor(c); }
-  void SetTextBackground(int c) override { screen.SetTextBackground(c); }
-  CursorShape GetCursorShape() const override { return screen.GetCursorShape(); }
-  void SetCursorShape(CursorShape s) override { screen.SetCursorShape(s); }
-  bool EnterScreenMode() override { return screen.EnterScreenMode(); }
   int ReadKey() override {
     columnsAtRead.push_back(screen.Column());
     shapesAtRead.push_back(screen.GetCursorShape());
     return screen.ReadKey();
   }
-  bool KeyWaiting() override { return screen.KeyWaiting(); }
-  void FlushKeyboard() override { screen.FlushKeyboard(); }
-  std::optional<std::string> ReadPlainLine(int n) override { return screen.ReadPlainLine(n); }
-  void SetInterruptKey(bool e) override { screen.SetInterruptKey(e); }
 };
 
 struct EditorRun {
