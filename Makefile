@@ -5,10 +5,11 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+CLANG_FORMAT ?= clang-format
 PREFIX     ?= /usr/local
 TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev
 
-.PHONY: all build run test test-deps bench fuzz install clean
+.PHONY: all build run test test-deps bench fuzz soak format format-check install clean
 
 all: build
 
@@ -57,6 +58,15 @@ fuzz:
 	  if $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name >$$log 2>&1; \
 	  then tail -n 1 $$log; else tail -n 40 $$log; echo "fuzz target $$name failed"; exit 1; fi; \
 	done
+
+# The C++ sources as git knows them, formatted by the committed .clang-format.
+FORMAT_FILES = $$(git ls-files '*.cpp' '*.h')
+format:
+	$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+# Fails, naming the places, when a source differs from its formatted form.
+format-check:
+	$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
 
 install: build
 	install -d $(PREFIX)/bin $(PREFIX)/share/man/man1
