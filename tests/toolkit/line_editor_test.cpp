@@ -275,6 +275,44 @@ TEST(Editor, TranscriptShowsOnlyTheFinishedRow) {
   EXPECT_EQ(run.screen().Transcript(), "NAME: yz\n");
 }
 
+// The editor at its last column: a full line behind a 10-character prompt leaves the cursor
+// at column 80, the one column the editor never writes; from there each key keeps the row
+// in place (no wrap, no scroll) and column 80 blank.
+TEST(Editor, AtColumn80EachKeyKeepsTheRowInPlace) {
+  struct AtEighty {
+    const char* name;
+    std::string keys;  // pressed with the cursor at column 80
+    std::string answer;
+    int column;  // at the next read
+    int bells;
+  };
+  const std::string full(69, 'u');
+  const AtEighty cases[] = {
+      {"Typing", "x", full, 80, 1},
+      {"TypingInOverwriteMode", kIns + "x", full, 80, 1},
+      {"Right", kRight, full, 80, 0},
+      {"End", kEnd, full, 80, 0},
+      {"Del", kDel, full, 80, 0},
+      {"Left", kLeft, full, 79, 0},
+      {"BackSpace", std::string(1, kBs), std::string(68, 'u'), 79, 0},
+      {"BackSpaceThenTyping", kBs + std::string("y"), std::string(68, 'u') + "y", 80, 0},
+      {"Up", kUp, std::string(69, 'r'), 80, 0},
+  };
+  for (const AtEighty& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorRun run(full + c.keys + "\r");
+    run.Edit("0123456789", std::string(75, 'r'));
+    EXPECT_EQ(run.console.columnsAtRead.at(full.size()), 80);
+    EXPECT_EQ(run.LastReadColumn(), c.column);
+    EXPECT_EQ(run.answer.str(), c.answer);
+    EXPECT_EQ(run.screen().BellCount(), c.bells);
+    EXPECT_EQ(run.screen().RowText(1), "0123456789" + c.answer);
+    EXPECT_EQ(run.screen().At(1, 80).ch, ' ');
+    EXPECT_LE(run.console.furthestColumn, 79);
+    EXPECT_EQ(run.screen().Row(), 2);  // the line end of Enter only
+  }
+}
+
 TEST(Beep, SoundsTheBell) {
   EditorRun run("");
   Beep(run.session);
