@@ -5,6 +5,8 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+SOAK_SECONDS ?= 600
+SOAK_JOBS  ?= 4
 CLANG_FORMAT ?= clang-format
 PREFIX     ?= /usr/local
 TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev
@@ -58,6 +60,14 @@ fuzz:
 	  if $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name >$$log 2>&1; \
 	  then tail -n 1 $$log; else tail -n 40 $$log; echo "fuzz target $$name failed"; exit 1; fi; \
 	done
+
+# Random whole runs of both programs under the sanitizers for SOAK_SECONDS; SOAK_SEED=n repeats
+# a soak, and a failure prints the command that replays its one run.
+soak:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target zolta praxen
+	python3 tests/soak/soak.py --zolta $(ASAN_BUILD)/bin/zolta --praxen $(ASAN_BUILD)/bin/praxen \
+	  --seconds $(SOAK_SECONDS) --jobs $(SOAK_JOBS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
 
 # The C++ sources as git knows them, formatted by the committed .clang-format.
 FORMAT_FILES = $$(git ls-files '*.cpp' '*.h')
