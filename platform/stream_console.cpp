@@ -94,10 +94,14 @@ void StreamConsole::FlushOutput() {
 }
 
 void StreamConsole::Write(std::string_view cp437) {
-  // A row filled to column 80 ends, as on the screen.
-  for (const char c : cp437) {
+  // A row filled to column 80 ends, as on the screen. The text goes to the row in runs that
+  // stop where the row ends, not character by character.
+  while (!cp437.empty()) {
     const bool wraps = row_.Column() == kScreenColumns;
-    row_.Write(std::string_view(&c, 1));
+    const std::size_t room = wraps ? 1 : static_cast<std::size_t>(kScreenColumns - row_.Column());
+    const std::size_t run = std::min(room, cp437.size());
+    row_.Write(cp437.substr(0, run));
+    cp437.remove_prefix(run);
     if (wraps) rows_.NextRow();
   }
 }

@@ -257,8 +257,7 @@ void Driver::ReportProblem() {
         break;
       }
       WriteSolution(out, n, outcome, *storage_.variableNames, *storage_.solution);
-      WriteInaccuracy(out, n, *storage_.coefficientTable, *storage_.rightHandSides,
-                      *storage_.solution, *storage_.residuals);
+      WriteInaccuracy(out, inaccuracy);
       break;
     }
     case SolveOutcome::NoEquations:

@@ -115,6 +115,18 @@ TEST(StreamConsole, Column80EndsTheRow) {
   EXPECT_EQ(run.Output(), std::string(80, 'x') + "\n" + std::string(5, 'x'));
 }
 
+TEST(StreamConsole, LongWritesEndEveryFullRowFromAnyColumn) {
+  StreamRun run("");
+  StreamConsole& c = *run.console;
+  c.Write(std::string(10, 'a'));
+  const int row = c.Row();
+  c.Write(std::string(70, 'b') + std::string(80, 'c') + "dd");
+  EXPECT_EQ(c.Column(), 3);
+  EXPECT_EQ(c.Row(), row + 2);
+  EXPECT_EQ(run.Output(), std::string(10, 'a') + std::string(70, 'b') + "\n" + std::string(80, 'c') +
+                              "\n" + "dd");
+}
+
 TEST(StreamConsole, OutputIsUtf8WithoutControlSequences) {
   StreamRun run("");
   StreamConsole& c = *run.console;
