@@ -278,12 +278,15 @@ def as_nobody():
 
 
 def run_stream(command, folder, env, keys, timeout):
+    proc = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
     try:
-        proc = subprocess.run(command, cwd=folder, env=env, input=keys, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=timeout)
-    except subprocess.TimeoutExpired as expired:
-        return None, expired.stderr or b""
-    return proc.returncode, proc.stderr
+        _, stderr = proc.communicate(keys, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)  # the whole group, so no child keeps the pipes open
+        _, stderr = proc.communicate()
+        return None, stderr
+    return proc.returncode, stderr
 
 
 def run_terminal(command, folder, env, keys, timeout):
@@ -347,6 +350,23 @@ def check(run, binaries, tools, timeout):
     return None
 
 
+def preflight(binaries):
+    """Both programs start as the runs start them (the information screen), or the soak is void."""
+    folder = tempfile.mkdtemp(prefix="soak-")
+    try:
+        os.chmod(folder, 0o777)
+        for program, binary in sorted(binaries.items()):
+            proc = subprocess.run(as_nobody() + [binary, "?"], cwd=folder, input=b"",
+                                  capture_output=True, timeout=60)
+            if proc.returncode != 0 or program.upper().encode() not in proc.stdout:
+                print(f"soak: {binary} does not start as the runs need it (exit code "
+                      f"{proc.returncode}): {proc.stderr.decode(errors='replace')[:500]}")
+                return False
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return True
+
+
 def make_tools():
     tools = tempfile.mkdtemp(prefix="soak-tools-")
     for name, text in (("lpstat", LPSTAT), ("lp", LP)):
@@ -380,6 +400,8 @@ def main():
     parser.add_argument("--show", action="store_true", help="with --replay: print the run too")
     args = parser.parse_args()
     binaries = {"zolta": os.path.abspath(args.zolta), "praxen": os.path.abspath(args.praxen)}
+    if not preflight(binaries):
+        return 1
     tools = make_tools()
     try:
         if args.replay is not None:
