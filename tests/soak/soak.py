@@ -201,10 +201,12 @@ def guided_start(rng, program):
 
 
 def arguments(rng, program):
-    if rng.random() < 0.6:
-        return []
     if program == "zolta":
+        if rng.random() < 0.85:
+            return []  # zolta takes no names: any argument gives its usage lines or help
         return rng.choice([["?"], ["/?"], ["--help"], ["--version"], ["x"], ["in1.txt"], ["-"]])
+    if rng.random() < 0.4:
+        return []
     count = rng.choice([1, 2, 2, 2, 3])
     return [file_name(rng) for _ in range(count)]
 
@@ -291,9 +293,11 @@ def run_stream(command, folder, env, keys, timeout):
 
 def run_terminal(command, folder, env, keys, timeout):
     master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
-    proc = subprocess.Popen(command, cwd=folder, env=env, stdin=slave, stdout=slave,
-                            stderr=subprocess.PIPE, start_new_session=True)
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    # setsid --ctty: a session of its own with the terminal as its controlling terminal, so
+    # the terminal's interrupt key reaches the program as from a shell.
+    proc = subprocess.Popen(["setsid", "--ctty"] + command, cwd=folder, env=env, stdin=slave,
+                            stdout=slave, stderr=subprocess.PIPE)
     os.close(slave)
     stderr = []
     reader = threading.Thread(target=lambda: stderr.append(proc.stderr.read()), daemon=True)
