@@ -294,6 +294,12 @@ def run_stream(command, folder, env, keys, timeout):
 def run_terminal(command, folder, env, keys, timeout):
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    # No interrupt character from the line discipline: the console reads Ctrl-C as a key once it
+    # has the terminal, and keys sent before that (or after it gave the terminal back) must not
+    # kill the program while it starts or ends.
+    attributes = termios.tcgetattr(slave)
+    attributes[3] &= ~termios.ISIG
+    termios.tcsetattr(slave, termios.TCSANOW, attributes)
     # setsid --ctty: a session of its own with the terminal as its controlling terminal, so
     # the terminal's interrupt key reaches the program as from a shell.
     proc = subprocess.Popen(["setsid", "--ctty"] + command, cwd=folder, env=env, stdin=slave,
@@ -303,8 +309,9 @@ def run_terminal(command, folder, env, keys, timeout):
     reader = threading.Thread(target=lambda: stderr.append(proc.stderr.read()), daemon=True)
     reader.start()
     deadline = time.monotonic() + timeout
-    # The keys, then Ctrl-C and Esc (a confirmed abort) slowly, until the run has ended.
-    pending = [keys] + [b"\x03", b"\x1b", b"\r"] * 40
+    # The keys, then slowly Ctrl-C and Esc (a confirmed abort) and 0 (which leaves the directory
+    # browser, whose plain mask prompt takes no abort), until the run has ended.
+    pending = [keys] + [b"\x03", b"\x1b", b"0\r", b"\r"] * 30
     next_send = time.monotonic()
     try:
         while proc.poll() is None and time.monotonic() < deadline:
