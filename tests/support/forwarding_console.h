@@ -29,6 +29,7 @@ class ForwardingConsole : public platform::Console {
   platform::CursorShape GetCursorShape() const override { return target_.GetCursorShape(); }
   void SetCursorShape(platform::CursorShape shape) override { target_.SetCursorShape(shape); }
   bool EnterScreenMode() override { return target_.EnterScreenMode(); }
+  bool WaitsAtPauses() const override { return target_.WaitsAtPauses(); }
   int ReadKey() override { return target_.ReadKey(); }
   bool KeyWaiting() override { return target_.KeyWaiting(); }
   void FlushKeyboard() override { target_.FlushKeyboard(); }
