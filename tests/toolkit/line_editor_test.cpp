@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/forwarding_console.h"
+#include "tests/support/param_names.h"
 #include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
 #include "toolkit/clock.h"
@@ -75,6 +77,10 @@ struct EditCase {
   int bells;
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.keys);
+}
+
 class EditorKeys : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditorKeys, GivesTheAnswerAndTheRow) {
@@ -139,6 +145,10 @@ struct CursorCase {
   std::string keys;       // the column is taken at the read after the last of them
   int column;
 };
+
+void PrintTo(const CursorCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.keys);
+}
 
 class EditorCursor : public ::testing::TestWithParam<CursorCase> {};
 
