@@ -6,6 +6,9 @@ FUZZ_BUILD ?= build-fuzz
 DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+SOAK_SECONDS ?= 600
+SOAK_JOBS  ?= 4
+CLANG_FORMAT ?= clang-format
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev cups-daemon cups-client cups-filters poppler-utils
@@ -19,6 +22,7 @@ ENSURE_PACKAGES := tools/ensure-packages.sh
 
 .PHONY: all build run test test-deps bench fuzz install clean
 .PHONY: build-deps uninstall deb deb-deps
+.PHONY: soak format format-check
 
 all: build
 
@@ -75,6 +79,23 @@ fuzz:
 	  if $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name >$$log 2>&1; \
 	  then tail -n 1 $$log; else tail -n 40 $$log; echo "fuzz target $$name failed"; exit 1; fi; \
 	done
+
+# Random whole runs of both programs under the sanitizers for SOAK_SECONDS; SOAK_SEED=n repeats
+# a soak, and a failure prints the command that replays its one run.
+soak:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target zolta praxen
+	python3 tests/soak/soak.py --zolta $(ASAN_BUILD)/bin/zolta --praxen $(ASAN_BUILD)/bin/praxen \
+	  --seconds $(SOAK_SECONDS) --jobs $(SOAK_JOBS) $(if $(SOAK_SEED),--seed $(SOAK_SEED))
+
+# The C++ sources as git knows them, formatted by the committed .clang-format.
+FORMAT_FILES = $$(git ls-files '*.cpp' '*.h')
+format:
+	$(CLANG_FORMAT) -i $(FORMAT_FILES)
+
+# Fails, naming the places, when a source differs from its formatted form.
+format-check:
+	$(CLANG_FORMAT) --dry-run --Werror $(FORMAT_FILES)
 
 # Stripped programs, manual pages and examples under $(DESTDIR)$(PREFIX). What was installed is
 # kept in $(INSTALLED_LIST) for uninstall (CMake's own install_manifest.txt is rewritten by

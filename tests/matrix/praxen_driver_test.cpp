@@ -9,11 +9,11 @@
 #include "matrix/driver.h"
 #include "matrix/matrix_reader.h"
 #include "platform/code_page.h"
-#include "platform/file_printer.h"
 #include "platform/host.h"
-#include "platform/screen_model.h"
 #include "tests/matrix/praxen_test_support.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
 #include "toolkit/session.h"
 
 namespace {

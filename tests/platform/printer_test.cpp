@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/file_printer.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
 
 namespace {

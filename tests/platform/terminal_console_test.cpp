@@ -19,7 +19,7 @@
 #include "platform/code_page.h"
 #include "platform/console_factory.h"
 #include "platform/stream_console.h"
-#include "platform/screen_model.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/vterm_terminal.h"
 
 namespace testing_support {

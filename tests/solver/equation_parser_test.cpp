@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen_model.h"
 #include "platform/text_file.h"
 #include "solver/problem_tables.h"
 #include "tests/support/param_names.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
 #include "toolkit/text_to_real6.h"
@@ -24,15 +25,8 @@ namespace {
 using toolkit::CountedString;
 using toolkit::Real6;
 
-struct FixedClock final : platform::Clock {
-  platform::LocalTime Now() const override { return {}; }
-};
-
-struct NoPrinter final : platform::Printer {
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
-  void Wait(int) override {}
-};
+using testing_support::FixedClock;
+using testing_support::NoPrinter;
 
 // A session on the screen model, with the problem tables and everything ReadEquations needs.
 struct Harness {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_printer.h"
-#include "platform/screen_model.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
-#include "toolkit/banner.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
+#include "toolkit/banner.h"
 
 namespace {
 

@@ -16,28 +16,17 @@
 
 #include "platform/devices.h"
 #include "platform/directory.h"
-#include "platform/screen_model.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 
 namespace toolkit {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FixedClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override { return {}; }
-};
-
-class NoPrinter final : public platform::Printer {
- public:
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError& error) override {
-    error.number = 5;
-    return nullptr;
-  }
-  void Wait(int) override {}
-};
+using testing_support::FixedClock;
+using testing_support::NoPrinter;
 
 constexpr char kPrompt[] = "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)";
 

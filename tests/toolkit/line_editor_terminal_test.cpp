@@ -26,16 +26,16 @@
 #include <vector>
 
 #include "platform/console_factory.h"
-#include "platform/file_printer.h"
 #include "platform/terminal_console.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_doubles.h"
 #include "tests/support/vterm_terminal.h"
 #include "toolkit/clock.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
 #include "toolkit/session.h"
-#include "tests/support/test_doubles.h"
 
 namespace {
 

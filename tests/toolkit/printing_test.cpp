@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen_model.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
 
 namespace toolkit {

@@ -8,11 +8,12 @@
 #include <ostream>
 #include <string>
 
-#include "platform/screen_model.h"
 #include "platform/stream_console.h"
-#include "toolkit/clock.h"
+#include "tests/support/forwarding_console.h"
 #include "tests/support/param_names.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
+#include "toolkit/clock.h"
 
 namespace toolkit {
 namespace {
@@ -27,7 +28,6 @@ const std::string kHintWithEnter =
     "\aType N or Y or ? or just press Enter (for the upper-case choice)\n";
 
 using testing_support::FixedClock;
-
 using testing_support::NoPrinter;
 
 struct Dialogue {
@@ -228,9 +228,9 @@ TEST(Abort, WithoutAReleaseHook) {
 }
 
 // The screen model with a log of the writes, key reads and keyboard flushes, in order.
-class LoggedScreen final : public platform::Console {
+class LoggedScreen final : public testing_support::ForwardingConsole {
  public:
-  explicit LoggedScreen(std::string keys) : screen(std::move(keys)) {}
+  explicit LoggedScreen(std::string keys) : ForwardingConsole(screen), screen(std::move(keys)) {}
   ScreenModel screen;
   std::string log;
 
@@ -242,17 +242,6 @@ class LoggedScreen final : public platform::Console {
     log += "|";
     screen.WriteLineEnd();
   }
-  void Bell() override { screen.Bell(); }
-  void MoveToColumn(int c) override { screen.MoveToColumn(c); }
-  int Column() const override { return screen.Column(); }
-  int Row() const override { return screen.Row(); }
-  void ClearScreen() override { screen.ClearScreen(); }
-  void SetWindow(int t, int b) override { screen.SetWindow(t, b); }
-  void SetTextColor(int c) override { screen.SetTextColor(c); }
-  void SetTextBackground(int c) override { screen.SetTextBackground(c); }
-  platform::CursorShape GetCursorShape() const override { return screen.GetCursorShape(); }
-  void SetCursorShape(platform::CursorShape s) override { screen.SetCursorShape(s); }
-  bool EnterScreenMode() override { return screen.EnterScreenMode(); }
   int ReadKey() override {
     log += "<key>";
     return screen.ReadKey();
@@ -262,8 +251,6 @@ class LoggedScreen final : public platform::Console {
     log += "<flush>";
     screen.FlushKeyboard();
   }
-  std::optional<std::string> ReadPlainLine(int n) override { return screen.ReadPlainLine(n); }
-  void SetInterruptKey(bool e) override { screen.SetInterruptKey(e); }
 };
 
 // Only a key pressed once the two lines stand on the screen counts; a pause cannot be skipped

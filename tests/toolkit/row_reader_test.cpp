@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/file_printer.h"
-#include "platform/screen_model.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/param_names.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
 
 namespace {
 
