@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -216,6 +217,32 @@ Real6::Result RoundPackWide(bool negative, U128 m, long scale, bool sticky) {
   return Packer::RoundPack(negative ? Packer::kSign : 0, static_cast<int>(exponent), sig);
 }
 
+// The usual decimal text, at most 19 significant digits and at most 18 decimal places, in
+// 128-bit integers: the same quotient and remainder as the exact way below, without big
+// integers. Nothing when the text is not of that kind.
+std::optional<Real6::Result> ShortDecimal(bool negative, std::string_view digits, long long exponent10) {
+  constexpr std::size_t kMaxDigits = 19;  // below 10^19 < 2^64
+  constexpr long long kMaxPlaces = 18;    // 10^18 < 2^60, so the shifted numerator fits
+  if (digits.size() > kMaxDigits || exponent10 < -kMaxPlaces) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  if (exponent10 >= 0) {  // an integer: exact when it fits in 64 bits
+    for (long long k = 0; k < exponent10; ++k) {
+      if (__builtin_mul_overflow(value, std::uint64_t{10}, &value)) return std::nullopt;
+    }
+    return RoundPackWide(negative, value, 0, false);
+  }
+  std::uint64_t denominator = 1;
+  for (long long k = 0; k < -exponent10; ++k) denominator *= 10;
+  // Scaled so that the quotient has 65 or 66 bits, as in the exact way; the remainder is the
+  // sticky bit.
+  const int scale = static_cast<int>(std::bit_width(denominator)) - static_cast<int>(std::bit_width(value)) + 65;
+  const U128 numerator = static_cast<U128>(value) << scale;
+  const U128 quotient = numerator / denominator;
+  const bool sticky = numerator % denominator != 0;
+  return RoundPackWide(negative, quotient, -scale, sticky);
+}
+
 }  // namespace
 
 Real6 Real6::FromBytes(const Bytes& bytes) {
@@ -304,6 +331,11 @@ Real6::Parsed Real6::FromDecimal(std::string_view text) {
   }
   if (lead <= -40) return parsed;  // below 1E-39, which rounds below 2^-128 (about 2.9E-39)
 
+  if (const std::optional<Result> quick = ShortDecimal(negative, digits, exponent10)) {
+    parsed.value = quick->value;
+    parsed.overflow = quick->overflow;
+    return parsed;
+  }
   BigNat numerator;
   {
     // Nine digits at a time, each chunk one pass over the limbs.
