@@ -86,7 +86,11 @@ void ReadCommandLine(Session& session, const std::vector<std::string>& args,
     ShowUsage(session);
     toolkit::EndProgram(0);
   }
-  if (args.size() == 1 && args[0] == "?") ShowInformation(session);
+  if (args.size() == 1 && (args[0] == "?" || args[0] == "--help")) ShowInformation(session);
+  if (args.size() == 1 && args[0] == "--version") {
+    WriteLine(session, std::string("praxen ") + kVersion);
+    toolkit::EndProgram(0);
+  }
   if (args.size() >= 1) inputName = CountedString(platform::DecodeTextToCp437(args[0]));
   if (args.size() == 2) outputName = CountedString(platform::DecodeTextToCp437(args[1]));
 }
@@ -204,8 +208,7 @@ void StopAfterFailedRead(RunState& state) {
 
 void WaitForEnter(Session& session) {
   toolkit::FlushKeyboard(session);
-  session.console.Write(std::string("TO CONTINUE: PRESS ") + kEnterKey);
-  (void)toolkit::ReadPlainLine(session);
+  toolkit::PausePlain(session, std::string("TO CONTINUE: PRESS ") + kEnterKey);
 }
 
 int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
