@@ -357,6 +357,8 @@ std::int16_t CountIntegerDigits(Real6 v) {
     count = 1;
     v = v.Negated();
   }
+  // Below 1 the first division gives less than a tenth: one digit, without dividing.
+  if (v < kOne) return static_cast<std::int16_t>(count + 1);
   do {
     ++count;
     v = Real6::Div(v, kTen).value;
