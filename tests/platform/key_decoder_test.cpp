@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -29,6 +31,10 @@ struct Case {
   std::string bytes;
   std::vector<int> keys;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.bytes);
+}
 
 class KeyDecoderTable : public ::testing::TestWithParam<Case> {};
 

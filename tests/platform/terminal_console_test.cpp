@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@
 #include "platform/stream_console.h"
 #include "platform/screen_model.h"
 #include "tests/support/vterm_terminal.h"
+
+namespace testing_support {
+void PrintTo(const TerminalSize& size, std::ostream* os) {
+  *os << size.rows << "x" << size.columns;
+}
+}  // namespace testing_support
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/screen_model.h"
 #include "platform/text_file.h"
 #include "solver/problem_tables.h"
+#include "tests/support/param_names.h"
 #include "tests/support/program_run.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
@@ -203,7 +204,7 @@ std::vector<RowCase> RowCases() {
   };
 }
 
-void PrintTo(const RowCase& c, std::ostream* os) { *os << '"' << c.row << '"'; }
+void PrintTo(const RowCase& c, std::ostream* os) { *os << testing_support::ShortText(c.row); }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -310,7 +311,10 @@ TEST_P(RowTable, ReadFromKeyboard) {
   EXPECT_EQ(h.screen.BellCount(), c.terms.size() != 1 ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EquationRows, RowTable, ::testing::ValuesIn(RowCases()));
+INSTANTIATE_TEST_SUITE_P(EquationRows, RowTable, ::testing::ValuesIn(RowCases()),
+                         [](const ::testing::TestParamInfo<RowCase>& p) {
+                           return testing_support::NameFromText(p.index, p.param.row);
+                         });
 
 // Number texts longer than the 255 characters that OSARVIFN keeps: digits behind them cannot
 // change the value, anything else there refuses the text instead of being dropped unseen.

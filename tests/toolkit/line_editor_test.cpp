@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/screen_model.h"
 #include "toolkit/clock.h"
+#include "tests/support/param_names.h"
 #include "tests/support/test_doubles.h"
 
 namespace toolkit {
@@ -91,6 +93,10 @@ struct EditCase {
   int bells;
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.keys);
+}
+
 class EditorKeys : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditorKeys, GivesTheAnswerAndTheRow) {
@@ -155,6 +161,10 @@ struct CursorCase {
   std::string keys;       // the column is taken at the read after the last of them
   int column;
 };
+
+void PrintTo(const CursorCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.keys);
+}
 
 class EditorCursor : public ::testing::TestWithParam<CursorCase> {};
 

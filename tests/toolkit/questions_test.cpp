@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/screen_model.h"
 #include "platform/stream_console.h"
 #include "toolkit/clock.h"
+#include "tests/support/param_names.h"
 #include "tests/support/test_doubles.h"
 
 namespace toolkit {
@@ -72,6 +74,14 @@ struct YesNoCase {
   int selfExplanatory;
 };
 
+void PrintTo(const YesNoCase& c, std::ostream* os) {
+  *os << testing_support::ShortText(c.keys) << " default " << c.defaultLetter;
+}
+
+std::string YesNoName(const ::testing::TestParamInfo<YesNoCase>& p) {
+  return testing_support::NameFromText(p.index, p.param.keys) + "_default_" + p.param.defaultLetter;
+}
+
 class YesNoAnswers : public ::testing::TestWithParam<YesNoCase> {};
 
 TEST_P(YesNoAnswers, AcceptOneLetterAndRefuseTheRest) {
@@ -94,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                       YesNoCase{"yes\ry\r", 'N', true, 1, 0}, YesNoCase{" y\ry\r", 'N', true, 1, 0},
                       YesNoCase{"y \rn\r", 'Y', false, 1, 0}, YesNoCase{"x\rY\r", 'N', true, 1, 0},
                       YesNoCase{"\r\ry\r", 'X', true, 2, 0}, YesNoCase{"?\ry\r", 'N', true, 0, 1},
-                      YesNoCase{"? \ry\r", 'N', true, 1, 0}, YesNoCase{"??\ry\r", 'N', true, 1, 0}));
+                      YesNoCase{"? \ry\r", 'N', true, 1, 0}, YesNoCase{"??\ry\r", 'N', true, 1, 0}),
+    YesNoName);
 
 TEST(YesNo, PromptShowsTheDefaultInUpperCase) {
   for (const auto& [letter, prompt] :
@@ -168,6 +179,10 @@ struct CancelCase {
   const char* name;
   std::string cancelKey;
 };
+
+void PrintTo(const CancelCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.cancelKey);
+}
 
 class AbortCancelled : public ::testing::TestWithParam<CancelCase> {};
 
@@ -279,6 +294,10 @@ struct IntegerCase {
   int valueOrPosition;
 };
 
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.reply);
+}
+
 class IntegerAnswers : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerAnswers, GiveTheValueOrTheRightComplaint) {
@@ -334,6 +353,10 @@ struct ConversionCase {
   int errorPosition;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+  *os << testing_support::ShortText(c.text);
+}
+
 class IntegerConversions : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(IntegerConversions, ValueOrFirstPositionNotTaken) {
@@ -359,7 +382,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"$000000000001", 1, 0}, ConversionCase{"$100000000", 0, 10},
                       ConversionCase{"1-", 0, 2}, ConversionCase{"- 1", 0, 2},
                       ConversionCase{"1$", 0, 2}, ConversionCase{"$$1", 0, 2},
-                      ConversionCase{"12 ", 0, 3}, ConversionCase{"\t1", 0, 1}));
+                      ConversionCase{"12 ", 0, 3}, ConversionCase{"\t1", 0, 1}),
+    [](const ::testing::TestParamInfo<ConversionCase>& p) {
+      return testing_support::NameFromText(p.index, p.param.text);
+    });
 
 TEST(Integer, RecallIsThePreviousReplyAfterTheDefault) {
   Dialogue d("\r" + kUp + "\r" + "12\r" + kUp + "\r");
