@@ -349,6 +349,38 @@ CountedString ExponentForm(Real6 v, int w) {
   return text.RightAligned(w);
 }
 
+namespace {
+
+constexpr int kMaxPowerOfTen = 39;  // 10^39 < 2^130 would not fit; 10^38 < 2^127 does
+constexpr std::array<U128, kMaxPowerOfTen> kPowersOfTen = [] {
+  std::array<U128, kMaxPowerOfTen> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// The digits of the integer part of v >= 1, when v is far enough from every power of ten that
+// the rounded divisions by 10 cannot cross one on the way: each division errs by at most half a
+// unit of the last place, so 39 of them stay within 2^-34 of the exact quotient, and a margin
+// of 2^-30 leaves them on the exact side. Nothing near a power of ten.
+std::optional<int> DigitsFarFromPowersOfTen(Real6 v) {
+  const int binaryExponent = v.BiasedExponent() - 168;  // v = significand * 2^binaryExponent
+  const U128 whole = binaryExponent >= 0 ? static_cast<U128>(v.Significand()) << binaryExponent
+                                         : static_cast<U128>(v.Significand() >> -binaryExponent);
+  int digits = 1;
+  while (digits < kMaxPowerOfTen && whole >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
+  // v lies in [whole, whole + 1) and in [10^(digits - 1), 10^digits).
+  const U128 below = kPowersOfTen[static_cast<std::size_t>(digits - 1)];
+  if (whole - below < (below >> 30) + 1) return std::nullopt;
+  if (digits < kMaxPowerOfTen) {
+    const U128 above = kPowersOfTen[static_cast<std::size_t>(digits)];
+    if (above - whole < (above >> 30) + 2) return std::nullopt;
+  }
+  return digits;
+}
+
+}  // namespace
+
 std::int16_t CountIntegerDigits(Real6 v) {
   static const Real6 kTen = Real6::FromInt(10);
   static const Real6 kOne = Real6::FromInt(1);
@@ -359,6 +391,10 @@ std::int16_t CountIntegerDigits(Real6 v) {
   }
   // Below 1 the first division gives less than a tenth: one digit, without dividing.
   if (v < kOne) return static_cast<std::int16_t>(count + 1);
+  // Away from the powers of ten the divisions give the exact count; near them they are done.
+  if (const std::optional<int> digits = DigitsFarFromPowersOfTen(v)) {
+    return static_cast<std::int16_t>(count + *digits);
+  }
   do {
     ++count;
     v = Real6::Div(v, kTen).value;
