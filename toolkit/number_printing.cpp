@@ -367,8 +367,9 @@ std::optional<int> DigitsFarFromPowersOfTen(Real6 v) {
   const int binaryExponent = v.BiasedExponent() - 168;  // v = significand * 2^binaryExponent
   const U128 whole = binaryExponent >= 0 ? static_cast<U128>(v.Significand()) << binaryExponent
                                          : static_cast<U128>(v.Significand() >> -binaryExponent);
-  int digits = 1;
-  while (digits < kMaxPowerOfTen && whole >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
+  // The leading place is the estimate or one more.
+  int digits = EstimatedLeadingPlace(binaryExponent) + 1;
+  if (digits < kMaxPowerOfTen && whole >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
   // v lies in [whole, whole + 1) and in [10^(digits - 1), 10^digits).
   const U128 below = kPowersOfTen[static_cast<std::size_t>(digits - 1)];
   if (whole - below < (below >> 30) + 1) return std::nullopt;
