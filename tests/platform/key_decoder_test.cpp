@@ -194,6 +194,19 @@ TEST(KeyDecoder, AtATerminalCrLfAreTwoEnters) {
   EXPECT_EQ(keys, (std::vector<int>{13, 13, 13}));
 }
 
+// At a terminal Ctrl-A, Ctrl-E, Ctrl-B and Ctrl-F are Home, End, Left and Right; the other
+// control codes (Ctrl-C above all) and the same bytes in a script stay as they are.
+TEST(KeyDecoder, UnixMovementKeysOnlyWhenAsked) {
+  const std::string bytes = "\x01\x05\x02\x06\x03\x04\x1a";
+  KeyDecoder terminal(KeyDecoder::CrLf::kTwoEnters, KeyDecoder::MovementKeys::kUnix);
+  terminal.Feed(bytes);
+  std::vector<int> keys;
+  while (terminal.HasKey()) keys.push_back(terminal.TakeKey());
+  EXPECT_EQ(keys, (std::vector<int>{0, scan::kHome, 0, scan::kEnd, 0, scan::kLeft, 0,
+                                    scan::kRight, 3, 4, 26}));
+  EXPECT_EQ(Decode(bytes), (std::vector<int>{1, 5, 2, 6, 3, 4, 26}));
+}
+
 TEST(KeyDecoder, ClearDropsQueuedKeysAndPendingBytes) {
   KeyDecoder decoder;
   decoder.Feed("abc\x1b[1");
