@@ -1,11 +1,13 @@
-// The main routine of praxen: command line, name checks, screen and storage, the two matrices,
-// the listings and the product, and the end of the run.
+// The driver of praxen: the command line, the name checks, the screen and the storage, the two
+// matrices, the listings and the product, and the end of the run, as a class whose methods are
+// the steps of the run in the order it takes them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "matrix/matrix.h"
@@ -19,7 +21,6 @@
 namespace matrix {
 
 inline constexpr std::int64_t kBlocksSize = 22920;  // the six blocks together
-inline constexpr std::int64_t kHeapReserve = 8096;  // kept free beyond them
 
 struct RunState {
   toolkit::CountedString inputFileName{"CON"};
@@ -39,29 +40,47 @@ struct RunState {
   std::unique_ptr<toolkit::RowRecall> rowRecall;
 };
 
-// The input and output names from the arguments (code page 437). "?" alone shows the
-// information screen and three or more arguments the usage lines; both end the run.
-void ReadCommandLine(toolkit::Session& session, const std::vector<std::string>& args,
-                     toolkit::CountedString& inputName, toolkit::CountedString& outputName);
-void ShowUsage(toolkit::Session& session);
-[[noreturn]] void ShowInformation(toolkit::Session& session);
-void ShowHelpHint(toolkit::Session& session);
+class Driver {
+ public:
+  explicit Driver(platform::Host& host);
+  Driver(const Driver&) = delete;  // the session's release routine points at this driver
+  Driver& operator=(const Driver&) = delete;
 
-// The checks of the names, before the screen is set up; they end the run on a refusal.
-void CheckInputFile(toolkit::Session& session, RunState& state);
-void CheckOutputFile(toolkit::Session& session, RunState& state);
+  // Runs the program with the command-line arguments as the host gives them (UTF-8), without
+  // the program name. Returns the exit code of a normal end; the other ends throw
+  // toolkit::ProgramExit.
+  int Run(const std::vector<std::string>& args);
 
-// Reserves the six blocks when the largest free block leaves 8096 bytes beyond them; otherwise
-// "HEAP AVAILABLE: ..., REQUIRED: 22920", beep, "OUT OF MEMORY" and the end of the run.
-void ReserveBlocks(toolkit::Session& session, RunState& state, std::int64_t largestFreeBlock);
-void ReleaseBlocks(RunState& state);
+ private:
+  void ReadCommandLine(const std::vector<std::string>& args);
+  void ShowUsage();
+  [[noreturn]] void ShowInformation();
+  void CheckInputFile();
+  void CheckOutputFile();
+  [[noreturn]] void RefuseName(const std::string& message);
+  void SetUpScreen();
+  void ReserveBlocks();
+  void ReleaseBlocks();
+  void ShowHelpHint();
+  void OpenInput();
+  void ReadMatrices();
+  void CheckMatrixRead(const MatrixBlock& m, std::string_view noMatrix);
+  [[noreturn]] void StopAfterFailedRead();
+  void WaitForEnter();
+  void CreateOutput();
+  void ListAll();
+  void CheckOutput();
+  void PauseOnScreen();
+  void CloseOutput();
+  void EndOfRun();
+  void WriteLine(std::string_view text);
 
-[[noreturn]] void StopAfterFailedRead(RunState& state);
-void WaitForEnter(toolkit::Session& session);
+  platform::Host& host_;
+  toolkit::Session session_;
+  RunState state_;
+};
 
-// The whole program on a host; args are the command-line arguments as the host gives them
-// (UTF-8), without the program name. Returns the exit code of a normal end; the other ends
-// throw toolkit::ProgramExit.
+// The whole program on a host.
 int RunPraxen(platform::Host& host, const std::vector<std::string>& args);
 
 }  // namespace matrix
