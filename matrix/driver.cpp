@@ -1,5 +1,6 @@
 #include "matrix/driver.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "matrix/matrix_listing.h"
@@ -24,6 +25,7 @@ namespace {
 using toolkit::CountedString;
 
 constexpr toolkit::ProgramIdentity kIdentity{"PRAXEN", "1.1", "24-Mar-90"};
+constexpr std::int64_t kBlocksSize = 22920;  // the six blocks together
 constexpr char kEnterKey[] = "\xAE\xCD\xBC";  // a picture of the Enter key
 
 }  // namespace

@@ -3,7 +3,6 @@
 // the steps of the run in the order it takes them.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,26 +19,6 @@
 
 namespace matrix {
 
-inline constexpr std::int64_t kBlocksSize = 22920;  // the six blocks together
-
-struct RunState {
-  toolkit::CountedString inputFileName{"CON"};
-  toolkit::CountedString outputFileName{"CON"};
-  bool inputFromFile = false;
-  bool outputToFile = false;
-  bool outputToPrinter = false;
-  bool readFailed = false;
-  bool overwriteAnswer = false;
-  std::optional<platform::TextInput> inputFile;
-  std::unique_ptr<platform::TextOutput> outputFile;
-
-  // The storage blocks, reserved once after the screen is set up.
-  std::unique_ptr<MatrixBlock> a, b, p;
-  std::unique_ptr<ItemTable> itemTable;
-  std::unique_ptr<RowValues> rowValues;
-  std::unique_ptr<toolkit::RowRecall> rowRecall;
-};
-
 class Driver {
  public:
   explicit Driver(platform::Host& host);
@@ -52,6 +31,25 @@ class Driver {
   int Run(const std::vector<std::string>& args);
 
  private:
+  // The state of the run, with the storage blocks.
+  struct RunState {
+    toolkit::CountedString inputFileName{"CON"};
+    toolkit::CountedString outputFileName{"CON"};
+    bool inputFromFile = false;
+    bool outputToFile = false;
+    bool outputToPrinter = false;
+    bool readFailed = false;
+    bool overwriteAnswer = false;
+    std::optional<platform::TextInput> inputFile;
+    std::unique_ptr<platform::TextOutput> outputFile;
+
+    // The storage blocks, reserved once after the screen is set up.
+    std::unique_ptr<MatrixBlock> a, b, p;
+    std::unique_ptr<ItemTable> itemTable;
+    std::unique_ptr<RowValues> rowValues;
+    std::unique_ptr<toolkit::RowRecall> rowRecall;
+  };
+
   void ReadCommandLine(const std::vector<std::string>& args);
   void ShowUsage();
   [[noreturn]] void ShowInformation();
