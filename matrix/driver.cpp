@@ -25,7 +25,7 @@ namespace {
 using toolkit::CountedString;
 
 constexpr toolkit::ProgramIdentity kIdentity{"PRAXEN", "1.1", "24-Mar-90"};
-constexpr std::int64_t kBlocksSize = 22920;  // the six blocks together
+constexpr std::int64_t kBlocksSize = 22920;   // the six blocks together
 constexpr char kEnterKey[] = "\xAE\xCD\xBC";  // a picture of the Enter key
 
 }  // namespace
@@ -200,8 +200,8 @@ void Driver::ReadMatrices() {
   source.file = state_.inputFile ? &*state_.inputFile : nullptr;
   source.fileName = state_.inputFileName;
   source.recall = state_.rowRecall.get();
-  MatrixReader reader{session_, MatrixRowProfile(), source, *state_.itemTable,
-                      *state_.rowValues, toolkit::RowBuffer{}};
+  MatrixReader reader{session_,          MatrixRowProfile(), source,
+                      *state_.itemTable, *state_.rowValues,  toolkit::RowBuffer{}};
 
   ReadMatrix(reader, state_.inputFromFile, *state_.a, state_.readFailed);
   CheckMatrixRead(*state_.a, "NO MATRIX ");

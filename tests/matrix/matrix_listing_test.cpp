@@ -14,20 +14,10 @@
 namespace matrix {
 namespace {
 
+using testing_support::StringOutput;
 using toolkit::Real6;
 
 const std::string kPause = "TO CONTINUE: PRESS \xae\xcd\xbc\n";
-
-// An output that keeps what was written, rows ended by '\n'.
-class StringOutput final : public platform::TextOutput {
- public:
-  void Write(std::string_view cp437) override { text.append(cp437); }
-  void WriteLineEnd() override { text += '\n'; }
-  bool Failed() override { return false; }
-  platform::IoError LastError() const override { return {}; }
-  bool Close() override { return true; }
-  std::string text;
-};
 
 // Element (i, j) is i * 100 + j, so every field tells where it came from.
 Matrix Numbered(int rows, int columns) {
@@ -90,8 +80,8 @@ TEST(ListMatrix, LinesOfSixWithRowHeadingsBeyondSixColumns) {
     SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.columns));
     Listing run;
     StringOutput out;
-    run.List(&out, static_cast<std::int16_t>(s.rows),
-               static_cast<std::int16_t>(s.columns), Numbered(s.rows, s.columns));
+    run.List(&out, static_cast<std::int16_t>(s.rows), static_cast<std::int16_t>(s.columns),
+             Numbered(s.rows, s.columns));
     EXPECT_EQ(out.text, Expected(s.rows, s.columns));
     EXPECT_EQ(run.screen.Transcript(), "");  // nothing on the screen when listing to a file
   }
@@ -115,8 +105,8 @@ TEST(ListMatrix, OnTheScreenPausesOnceMoreThanTenLinesStand) {
   for (const Shape& s : shapes) {
     SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.columns));
     Listing run(std::string(25, '\r'));
-    run.List(nullptr, static_cast<std::int16_t>(s.rows),
-               static_cast<std::int16_t>(s.columns), Numbered(s.rows, s.columns));
+    run.List(nullptr, static_cast<std::int16_t>(s.rows), static_cast<std::int16_t>(s.columns),
+             Numbered(s.rows, s.columns));
     EXPECT_EQ(run.screen.Transcript(), Expected(s.rows, s.columns, true));
   }
 }

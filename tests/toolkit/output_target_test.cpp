@@ -14,26 +14,7 @@
 namespace toolkit {
 namespace {
 
-// An output that keeps what was written and fails its writes or its close when told.
-class StringOutput final : public platform::TextOutput {
- public:
-  void Write(std::string_view cp437) override { text.append(cp437); }
-  void WriteLineEnd() override { text += '\n'; }
-  bool Failed() override {
-    ++questions;
-    return failWrites;
-  }
-  platform::IoError LastError() const override {
-    platform::IoError error;
-    error.number = failWrites || failClose ? 28 : 0;
-    return error;
-  }
-  bool Close() override { return !failClose; }
-  std::string text;
-  bool failWrites = false;
-  bool failClose = false;
-  int questions = 0;
-};
+using testing_support::StringOutput;
 
 struct Target : ::testing::Test {
   platform::ScreenModel screen;
