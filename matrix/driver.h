@@ -39,8 +39,9 @@ struct RunState {
   std::unique_ptr<toolkit::RowRecall> rowRecall;
 };
 
-// The input and output names from the arguments (code page 437). "?" alone shows the
-// information screen and three or more arguments the usage lines; both end the run.
+// The input and output names from the arguments, as the host's bytes. "?" alone shows the
+// information screen and three or more arguments the usage lines; both end the run, as does a
+// name longer than a text holds (refused as not acceptable).
 void ReadCommandLine(toolkit::Session& session, const std::vector<std::string>& args,
                      toolkit::CountedString& inputName, toolkit::CountedString& outputName);
 void ShowUsage(toolkit::Session& session);

@@ -20,6 +20,7 @@ struct RunState {
   bool outputToFile = false;
   bool outputToPrinter = false;
   toolkit::CountedString outputFileName;  // full path as typed, a device name, or "con"
+  bool outputMayReplace = false;          // the user agreed to replace what has that name
   std::int16_t leftMargin = 0;
   toolkit::CountedString headerComment;
   std::int16_t equationCount = 0;

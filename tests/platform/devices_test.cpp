@@ -137,7 +137,7 @@ TEST(DevicesTest, OpeningNamesForReadingAndWriting) {
   EXPECT_FALSE(platform::OpenForReading("CLOCK$", error).has_value());
   EXPECT_EQ(error.number, ENODEV);
 
-  auto screen = platform::OpenForWriting("con", console, printer, error);
+  auto screen = platform::OpenForWriting("con", console, printer, false, error);
   ASSERT_NE(screen, nullptr);
   screen->Write("ON SCREEN");
   screen->WriteLineEnd();
@@ -145,24 +145,24 @@ TEST(DevicesTest, OpeningNamesForReadingAndWriting) {
   EXPECT_TRUE(screen->Close());
   EXPECT_EQ(console.Transcript(), "ON SCREEN\n");
 
-  auto prn = platform::OpenForWriting("PRN", console, printer, error);
+  auto prn = platform::OpenForWriting("PRN", console, printer, false, error);
   ASSERT_NE(prn, nullptr);
   prn->Write("REPORT");
   prn->WriteLineEnd();
   EXPECT_TRUE(prn->Close());
   EXPECT_EQ(dir.Read("printed.txt"), "REPORT\n");
 
-  auto bin = platform::OpenForWriting("NUL", console, printer, error);
+  auto bin = platform::OpenForWriting("NUL", console, printer, false, error);
   ASSERT_NE(bin, nullptr);
   bin->Write("gone");
   EXPECT_FALSE(bin->Failed());
   EXPECT_TRUE(bin->Close());
 
-  EXPECT_EQ(platform::OpenForWriting("clock$", console, printer, error), nullptr);
+  EXPECT_EQ(platform::OpenForWriting("clock$", console, printer, false, error), nullptr);
   EXPECT_EQ(error.number, ENODEV);
 
   const std::string name = (dir.path() / "out.txt").string();
-  auto out = platform::OpenForWriting(name, console, printer, error);
+  auto out = platform::OpenForWriting(name, console, printer, false, error);
   ASSERT_NE(out, nullptr);
   out->Write("X");
   EXPECT_TRUE(out->Close());
@@ -178,7 +178,7 @@ TEST(DevicesTest, APortThatIsMissingIsNeverCreated) {
   platform::ScreenModel console;
   platform::FilePrinter printer(0x90, "/dev/null");
   platform::IoError error;
-  EXPECT_EQ(platform::OpenForWriting("LPT3", console, printer, error), nullptr);
+  EXPECT_EQ(platform::OpenForWriting("LPT3", console, printer, false, error), nullptr);
   EXPECT_NE(error.number, 0);
   EXPECT_NE(::access("/dev/lp2", F_OK), 0);
 }
