@@ -98,7 +98,9 @@ TEST(DevicesTest, FullPathWithoutACurrentDirectoryStaysRelative) {
 TEST(DevicesTest, HostPathOfTurnsBackslashesAndDropsTheDrive) {
   EXPECT_EQ(platform::HostPathOf("C:\\DATA\\In.txt"), "/DATA/In.txt");
   EXPECT_EQ(platform::HostPathOf("sub\\x"), "sub/x");
-  EXPECT_EQ(platform::HostPathOf("\x84.txt"), "\xC3\xA4.txt");  // code page 437 to UTF-8
+  // The bytes stay as given, whatever they encode.
+  EXPECT_EQ(platform::HostPathOf("\xC3\xA4.txt"), "\xC3\xA4.txt");
+  EXPECT_EQ(platform::HostPathOf("caf\xE9.txt"), "caf\xE9.txt");
   EXPECT_EQ(platform::HostPathOf(std::string("in\0.txt", 7)), "");
 }
 
