@@ -22,13 +22,14 @@ inline constexpr std::int64_t kBlocksSize = 22920;  // the six blocks together
 inline constexpr std::int64_t kHeapReserve = 8096;  // kept free beyond them
 
 struct RunState {
+  // The host's bytes: a device name as given, or a file's full path (shown with DisplayName).
   toolkit::CountedString inputFileName{"CON"};
   toolkit::CountedString outputFileName{"CON"};
   bool inputFromFile = false;
   bool outputToFile = false;
   bool outputToPrinter = false;
   bool readFailed = false;
-  bool overwriteAnswer = false;
+  bool overwriteAnswer = false;  // also: the output may replace what has its name
   std::optional<platform::TextInput> inputFile;
   std::unique_ptr<platform::TextOutput> outputFile;
 
