@@ -97,7 +97,11 @@ void ReadCommandLine(Session& session, const std::vector<std::string>& args,
     ShowUsage(session);
     toolkit::EndProgram(0);
   }
-  if (args.size() == 1 && args[0] == "?") ShowInformation(session);
+  if (args.size() == 1 && (args[0] == "?" || args[0] == "--help")) ShowInformation(session);
+  if (args.size() == 1 && args[0] == "--version") {
+    WriteLine(session, std::string("praxen ") + kVersion);
+    toolkit::EndProgram(0);
+  }
   if (args.size() >= 1) inputName = NameArgument(session, args[0], "INPUT");
   if (args.size() == 2) outputName = NameArgument(session, args[1], "OUTPUT");
 }
@@ -215,8 +219,7 @@ void StopAfterFailedRead(RunState& state) {
 
 void WaitForEnter(Session& session) {
   toolkit::FlushKeyboard(session);
-  session.console.Write(std::string("TO CONTINUE: PRESS ") + kEnterKey);
-  (void)toolkit::ReadPlainLine(session);
+  toolkit::PausePlain(session, std::string("TO CONTINUE: PRESS ") + kEnterKey);
 }
 
 int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {

@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
   } catch (const toolkit::ProgramExit& exit) {
     // The console is gone by now: the terminal has been given back.
     return exit.exitCode;
+  } catch (const platform::ConsoleOutputLost&) {
+    // The reason is on standard error already.
+    return platform::kOutputLostExitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "praxen: %s\n", error.what());
     return 3;

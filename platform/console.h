@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,17 @@ inline constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, 
                      kDown = 80, kPgDn = 81, kInsert = 82, kDel = 83;
 inline constexpr int kRefused = 255;  // an unknown or cut-off escape sequence
 }  // namespace scan
+
+// The exit code of a run whose console output could not be written (the reader gone, the file
+// size limit reached).
+inline constexpr int kOutputLostExitCode = 2;
+
+// Thrown by a console write that failed: nothing more can be shown, so the run ends (exit code
+// kOutputLostExitCode). The one-line reason has already gone to standard error.
+class ConsoleOutputLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Cursor shape as start and end scan lines, as the video service gives and takes them.
 struct CursorShape {
@@ -62,6 +74,9 @@ class Console {
   // usage texts are written before this, in the screen as the program found it. False when the
   // terminal is smaller than 80x25: a one-line message has been written and nothing changed.
   virtual bool EnterScreenMode() = 0;
+  // Whether the pauses (press-to-continue and the plain pauses) wait for the user. Stream mode
+  // does not: nobody pages a pipe, and a pause must not take a line of the script.
+  virtual bool WaitsAtPauses() const { return true; }
 
   // --- Keyboard ---
   // Waits for one key code (see kEndOfInput and the scan codes).

@@ -1,15 +1,44 @@
 #include "platform/console_factory.h"
 
+#include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <string_view>
 
 #include "platform/stream_console.h"
 #include "platform/terminal_console.h"
 
 namespace platform {
 
+namespace {
+
+void IgnoreSignal(int) {}
+
+// A write to a closed pipe (SIGPIPE) or beyond the file size limit (SIGXFSZ) fails with its
+// error instead of killing the process, so the run ends with its own exit code. A handler that
+// does nothing, rather than SIG_IGN, so that programs started from here get the default back.
+void ReportFailedWritesAsErrors() {
+  struct sigaction action {};
+  action.sa_handler = IgnoreSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &action, nullptr);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
+// A terminal that understands the control sequences: TERM set, not empty and not "dumb".
+bool CapableTerminal() {
+  const char* term = ::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
+}  // namespace
+
 std::unique_ptr<Console> OpenConsole(bool interruptKeyEnabled) {
+  ReportFailedWritesAsErrors();
   std::unique_ptr<Console> console;
-  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1) {
+  if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && CapableTerminal()) {
     console = std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
   } else {
     console = std::make_unique<StreamConsole>(STDIN_FILENO, STDOUT_FILENO);

@@ -43,10 +43,12 @@ void StreamRow::Clear() {
   column_ = 1;
 }
 
-void StreamRow::Flush() {
-  const std::string line = cells_.Text();
-  if (!line.empty()) sink_(line, {});
-  Clear();
+std::string StreamRow::TextBeforeCursor() const {
+  std::string text;
+  for (int column = 1; column < column_; ++column) {
+    text.push_back(static_cast<char>(cells_.At(column).ch));
+  }
+  return text;
 }
 
 void WindowRows::Set(int top, int bottom) {

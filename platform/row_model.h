@@ -53,10 +53,10 @@ class StreamRow {
   int Column() const { return column_; }
   // Blanks the row and puts the cursor at column 1, handing nothing to the sink.
   void Clear();
-  // Hands the unfinished row to the sink without a newline and blanks it (end of the run).
-  void Flush();
   // The unfinished row's text, trailing blanks removed.
   std::string Text() const { return cells_.Text(); }
+  // The cells left of the cursor, blanks kept (a prompt as it stands before a wait).
+  std::string TextBeforeCursor() const;
 
  private:
   Sink sink_;

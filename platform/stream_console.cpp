@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/code_page.h"
@@ -55,7 +57,9 @@ std::string CellsToUtf8(std::string_view cp437) {
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-void WriteAll(int fd, std::string_view bytes) {
+// Writes all the bytes; the error number when the output failed (a closed pipe, a full disk,
+// the file size limit), else 0.
+int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -63,9 +67,22 @@ void WriteAll(int fd, std::string_view bytes) {
       WaitFor(fd, POLLOUT, -1);
       continue;
     }
-    if (n <= 0) return;  // output gone (closed pipe, full disk): nothing more can be shown
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+  return 0;
+}
+
+// The one line on standard error that says why the run ends.
+std::string OutputLostReason(int errorNumber) {
+  return std::string(program_invocation_short_name) + ": cannot write to standard output: " +
+         std::strerror(errorNumber);
+}
+
+void WriteToStandardError(const std::string& line) {
+  const std::string text = line + "\n";
+  (void)WriteAll(STDERR_FILENO, text);
 }
 
 }  // namespace
@@ -73,31 +90,61 @@ void WriteAll(int fd, std::string_view bytes) {
 StreamConsole::StreamConsole(int inFd, int outFd)
     : inFd_(inFd),
       outFd_(outFd),
-      row_([this](std::string_view cells, std::string_view control) { Emit(cells, control); }) {}
+      row_([this](std::string_view cells, std::string_view control) { Emit(cells, control); }),
+      echoing_(::isatty(inFd) == 1 && ::isatty(outFd) == 1) {}
 
 StreamConsole::~StreamConsole() {
-  row_.Flush();
-  FlushOutput();
+  ending_ = true;
+  if (!row_.Text().empty()) row_.LineEnd();
+  if (const int error = WritePending()) {
+    // Everything of the program is gone by now; only the exit code is left to say it.
+    WriteToStandardError(OutputLostReason(error));
+    std::_Exit(kOutputLostExitCode);
+  }
 }
 
 // Finished rows are gathered and written together before the program waits for input (or
 // when much has gathered), so that a report is not one write a row; a bell goes out at once.
 void StreamConsole::Emit(std::string_view cells, std::string_view control) {
+  if (outputLost_) return;
+  if (control == "\n" && (shown_ > 0 || rowEchoed_)) {
+    // Part of the row is on the terminal already; after an echoed line the whole row is.
+    const bool echoed = rowEchoed_;
+    cells.remove_prefix(std::min(shown_, cells.size()));
+    shown_ = 0;
+    rowEchoed_ = false;
+    if (echoed) return;
+  }
   pending_ += CellsToUtf8(cells);
   pending_ += control;
-  if (control == "\a" || pending_.size() >= kOutputBatch) FlushOutput();
+  if (!ending_ && (control == "\a" || pending_.size() >= kOutputBatch)) FlushOutput();
 }
 
 void StreamConsole::FlushOutput() {
-  WriteAll(outFd_, pending_);
+  if (const int error = WritePending()) {
+    const std::string reason = OutputLostReason(error);
+    WriteToStandardError(reason);
+    throw ConsoleOutputLost(reason);
+  }
+}
+
+int StreamConsole::WritePending() {
+  if (outputLost_) return 0;
+  const int error = WriteAll(outFd_, pending_);
   pending_.clear();
+  outputLost_ = error != 0;
+  return error;
 }
 
 void StreamConsole::Write(std::string_view cp437) {
-  // A row filled to column 80 ends, as on the screen.
-  for (const char c : cp437) {
+  // A row filled to column 80 ends, as on the screen. The text goes to the row in runs that
+  // stop where the row ends, not character by character.
+  while (!cp437.empty()) {
     const bool wraps = row_.Column() == kScreenColumns;
-    row_.Write(std::string_view(&c, 1));
+    const std::size_t room = wraps ? 1 : static_cast<std::size_t>(kScreenColumns - row_.Column());
+    const std::size_t run = std::min(room, cp437.size());
+    row_.Write(cp437.substr(0, run));
+    cp437.remove_prefix(run);
     if (wraps) rows_.NextRow();
   }
 }
@@ -113,12 +160,22 @@ void StreamConsole::MoveToColumn(int column) { row_.MoveToColumn(column); }
 
 void StreamConsole::ClearScreen() {
   row_.Clear();
+  shown_ = 0;
   rows_.Home();
+}
+
+void StreamConsole::ShowRowSoFar() {
+  const std::string before = row_.TextBeforeCursor();
+  if (before.size() <= shown_) return;
+  pending_ += CellsToUtf8(std::string_view(before).substr(shown_));
+  shown_ = before.size();
+  FlushOutput();
 }
 
 bool StreamConsole::ReadMore(int timeoutMs) {
   FlushOutput();  // everything written stands before the program waits
   if (inputEnded_) return false;
+  if (echoing_ && timeoutMs != 0) ShowRowSoFar();
   if (timeoutMs >= 0 && !WaitFor(inFd_, POLLIN, timeoutMs)) return false;
   char buffer[4096];
   ssize_t n;
@@ -136,7 +193,9 @@ bool StreamConsole::ReadMore(int timeoutMs) {
     decoder_.EndOfBytes();
     return false;
   }
-  decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+  const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+  if (echoing_ && bytes.find('\n') != std::string_view::npos) rowEchoed_ = true;
+  decoder_.Feed(bytes);
   return true;
 }
 
@@ -160,7 +219,7 @@ bool StreamConsole::KeyWaiting() {
 }
 
 void StreamConsole::Interrupt() {
-  row_.Flush();
+  if (!row_.Text().empty()) row_.LineEnd();  // the run ends on a fresh line
   FlushOutput();
   ::raise(SIGINT);
 }

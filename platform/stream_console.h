@@ -15,9 +15,12 @@ namespace platform {
 
 class StreamConsole final : public Console {
  public:
-  // Reads keys from inFd and writes text to outFd; neither is closed here.
+  // Reads keys from inFd and writes text to outFd; neither is closed here. A write that fails
+  // writes a one-line reason to standard error and throws ConsoleOutputLost; later output is
+  // dropped.
   StreamConsole(int inFd, int outFd);
-  // Writes the unfinished row, without a newline.
+  // Writes the unfinished row and ends it, so that the shell prompt starts on a fresh line. A
+  // write that fails here ends the process with kOutputLostExitCode.
   ~StreamConsole() override;
   StreamConsole(const StreamConsole&) = delete;
   StreamConsole& operator=(const StreamConsole&) = delete;
@@ -36,6 +39,7 @@ class StreamConsole final : public Console {
   CursorShape GetCursorShape() const override { return shape_; }
   void SetCursorShape(CursorShape shape) override { shape_ = shape; }
   bool EnterScreenMode() override { return true; }
+  bool WaitsAtPauses() const override { return false; }
   int ReadKey() override;
   bool KeyWaiting() override;
   void FlushKeyboard() override {}  // the input is a script: nothing is discarded
@@ -49,14 +53,20 @@ class StreamConsole final : public Console {
  private:
   // The cells of a row as UTF-8 (control codes as their glyphs), then the control that acts.
   void Emit(std::string_view cells, std::string_view control);
-  // Writes the output gathered so far.
+  // Writes the output gathered so far; throws ConsoleOutputLost when that fails.
   void FlushOutput();
+  // Writes the output gathered so far; the error number when that failed (0: written). After a
+  // failure the output is lost and nothing more is written.
+  int WritePending();
   static constexpr std::size_t kOutputBatch = 4096;
   // Reads more input into the decoder, waiting at most timeoutMs (-1: as long as it takes).
   // False when nothing came (the wait ran out, or the input ended).
   bool ReadMore(int timeoutMs);
   // The interrupt key at a plain line read: the row as it stands is written, then SIGINT.
   void Interrupt();
+  // On an echoing terminal: the row as it stands left of the cursor (a prompt) goes out before
+  // the program waits, so the user sees what is asked.
+  void ShowRowSoFar();
 
   int inFd_;
   int outFd_;
@@ -67,6 +77,13 @@ class StreamConsole final : public Console {
   CursorShape shape_{};
   bool interruptKey_ = true;
   std::string pending_;  // finished rows not yet written
+  bool outputLost_ = false;
+  // Input and output are one terminal (with TERM=dumb, say) whose own echo shows the typed line
+  // and its line end: a row with an answer typed there is on the screen already.
+  bool echoing_ = false;
+  std::size_t shown_ = 0;   // cells of the current row already written
+  bool rowEchoed_ = false;  // a typed line was echoed behind the current row
+  bool ending_ = false;  // in the destructor, which must not throw
 };
 
 }  // namespace platform

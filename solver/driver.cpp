@@ -75,7 +75,10 @@ int Driver::Run(const std::vector<std::string>& args) {
     const std::vector<std::string> words = CommandWords(args);
     if (!words.empty()) {
       // Answered in the screen as the program found it.
-      if (words.size() == 1 && words[0] == "?") {
+      const bool single = words.size() == 1;
+      if (single && words[0] == "--version") {
+        WriteLines(host_.console, {std::string("zolta ") + kVersion});
+      } else if (single && (words[0] == "?" || words[0] == "--help")) {
         toolkit::ShowBanner(session_, kTitle, kVersion, kReleaseDate);
         WriteLines(host_.console, UsageLines());
         WriteLines(host_.console, InformationLines());
@@ -260,8 +263,7 @@ void Driver::ReportProblem() {
         break;
       }
       WriteSolution(out, n, outcome, *storage_.variableNames, *storage_.solution);
-      WriteInaccuracy(out, n, *storage_.coefficientTable, *storage_.rightHandSides,
-                      *storage_.solution, *storage_.residuals);
+      WriteInaccuracy(out, inaccuracy);
       break;
     }
     case SolveOutcome::NoEquations:

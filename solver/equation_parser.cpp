@@ -57,6 +57,38 @@ std::string Message(std::string_view a, long long number, std::string_view b) {
   return text;
 }
 
+// The numbers of up to N names (1 to N) by a hash of the name, so that a name is found without
+// comparing it with every name before it. The names themselves stay in the caller's table.
+template <int N>
+class NameIndex {
+ public:
+  // The number of name in table, 0 when it has none.
+  template <typename Table>
+  int Find(const Table& table, const CountedString& name) const {
+    for (std::size_t slot = Hash(name);; slot = (slot + 1) % kSlots) {
+      const int number = slots_[slot];
+      if (number == 0 || table[number] == name) return number;
+    }
+  }
+  // Gives name (not yet in the index) its number.
+  void Insert(const CountedString& name, int number) {
+    std::size_t slot = Hash(name);
+    while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
+    slots_[slot] = static_cast<std::int8_t>(number);
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 2 * N + 4;  // at most half full: short probe runs
+  static std::size_t Hash(const CountedString& name) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : name.view()) h = (h ^ c) * 16777619u;
+    return h % kSlots;
+  }
+  std::int8_t slots_[kSlots] = {};
+};
+
+using VariableIndex = NameIndex<kMaxVariables>;
+
 }  // namespace
 
 void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHandSides) {
@@ -190,14 +222,20 @@ void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
 void CheckDuplicateNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
                          bool& ok) {
   ok = true;
-  for (int i = 1; i <= termCount - 1; ++i) {
-    for (int j = i + 1; j <= termCount; ++j) {
-      if (rowNames[i] == rowNames[j]) {
-        WriteLine(session, "DUPLICATE " + rowNames[i].str());
-        ok = false;
-        return;
-      }
+  // The name reported is that of the first term whose name comes again later in the row.
+  NameIndex<kMaxRowTerms> firstTerms;
+  int reported = 0;
+  for (int j = 1; j <= termCount; ++j) {
+    const int first = firstTerms.Find(rowNames, rowNames[j]);
+    if (first == 0) {
+      firstTerms.Insert(rowNames[j], j);
+    } else if (reported == 0 || first < reported) {
+      reported = first;
     }
+  }
+  if (reported != 0) {
+    WriteLine(session, "DUPLICATE " + rowNames[reported].str());
+    ok = false;
   }
 }
 
@@ -217,16 +255,43 @@ void CheckReservedNames(Session& session, const RowNames& rowNames, std::int16_t
 
 namespace {
 
-// The column of name among variables 1..count, 0 if it is not there.
-int FindVariable(const VariableNames& names, int count, const CountedString& name) {
-  for (int j = 1; j <= count; ++j) {
-    if (names[j] == name) return j;
-  }
-  return 0;
-}
-
 void RefuseEquationNumber(Session& session) {
   WriteLine(session, Message("MORE THAN ", kMaxEquations, " EQUATIONS"));
+}
+
+// EnterRowIntoProblem with the index of the names known so far, kept up to date.
+void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
+              const RowCoefficients& rowCoefficients, const RowNames& rowNames,
+              std::int16_t& variableCount, CoefficientTable& coefficients,
+              VariableNames& variableNames, VariableIndex& index, bool& ok) {
+  ok = false;
+  if (equation < 1 || equation > kMaxEquations) {
+    RefuseEquationNumber(session);
+    return;
+  }
+  // First count the new names, so that a refused row changes nothing; the names of one row
+  // are distinct (CheckDuplicateNames), so every unknown name is one new variable.
+  OneBased<int, kMaxRowTerms> columns;
+  int newNames = 0;
+  for (int k = 1; k <= termCount; ++k) {
+    columns[k] = index.Find(variableNames, rowNames[k]);
+    if (columns[k] == 0) ++newNames;
+  }
+  if (variableCount + newNames > kMaxVariables) {
+    WriteLine(session, Message("ERROR: MORE THAN ", kMaxVariables, " VARIABLES IN THE PROBLEM"));
+    return;
+  }
+  for (int k = 1; k <= termCount; ++k) {
+    int j = columns[k];
+    if (j == 0) {
+      ++variableCount;
+      j = variableCount;
+      variableNames[j] = rowNames[k];
+      index.Insert(rowNames[k], j);
+    }
+    coefficients[equation][j] = rowCoefficients[k];
+  }
+  ok = true;
 }
 
 }  // namespace
@@ -235,31 +300,12 @@ void EnterRowIntoProblem(Session& session, std::int16_t equation, std::int16_t t
                          const RowCoefficients& rowCoefficients, const RowNames& rowNames,
                          std::int16_t& variableCount, CoefficientTable& coefficients,
                          VariableNames& variableNames, bool& ok) {
-  ok = false;
-  if (equation < 1 || equation > kMaxEquations) {
-    RefuseEquationNumber(session);
-    return;
+  VariableIndex index;
+  for (int j = 1; j <= variableCount && j <= kMaxVariables; ++j) {
+    if (index.Find(variableNames, variableNames[j]) == 0) index.Insert(variableNames[j], j);
   }
-  // First count the new names, so that a refused row changes nothing; the names of one row
-  // are distinct (CheckDuplicateNames), so every unknown name is one new variable.
-  int newNames = 0;
-  for (int k = 1; k <= termCount; ++k) {
-    if (FindVariable(variableNames, variableCount, rowNames[k]) == 0) ++newNames;
-  }
-  if (variableCount + newNames > kMaxVariables) {
-    WriteLine(session, Message("ERROR: MORE THAN ", kMaxVariables, " VARIABLES IN THE PROBLEM"));
-    return;
-  }
-  for (int k = 1; k <= termCount; ++k) {
-    int j = FindVariable(variableNames, variableCount, rowNames[k]);
-    if (j == 0) {
-      ++variableCount;
-      j = variableCount;
-      variableNames[j] = rowNames[k];
-    }
-    coefficients[equation][j] = rowCoefficients[k];
-  }
-  ok = true;
+  EnterRow(session, equation, termCount, rowCoefficients, rowNames, variableCount, coefficients,
+           variableNames, index, ok);
 }
 
 void ReadEquations(Session& session, const toolkit::RowReaderProfile& profile,
@@ -269,6 +315,7 @@ void ReadEquations(Session& session, const toolkit::RowReaderProfile& profile,
                    RowNames& rowNames, CountedString& headerComment, bool& failed) {
   equationCount = 0;
   std::int16_t variableCount = 0;
+  VariableIndex index;
   toolkit::RowBuffer row;
   for (;;) {
     failed = false;
@@ -313,9 +360,8 @@ void ReadEquations(Session& session, const toolkit::RowReaderProfile& profile,
     if (ok) CheckDuplicateNames(session, rowNames, termCount, ok);
     if (ok) CheckReservedNames(session, rowNames, termCount, ok);
     if (ok) {
-      EnterRowIntoProblem(session, static_cast<std::int16_t>(equationCount + 1), termCount,
-                          rowCoefficients, rowNames, variableCount, coefficients, variableNames,
-                          ok);
+      EnterRow(session, static_cast<std::int16_t>(equationCount + 1), termCount, rowCoefficients,
+               rowNames, variableCount, coefficients, variableNames, index, ok);
     }
     if (!ok) {
       toolkit::Beep(session);

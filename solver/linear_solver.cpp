@@ -72,9 +72,10 @@ void FindPivotRow(Work& w, int i) {
   }
 }
 
-// Row j := row j + f * row i, over columns 1..n (the product first, then the sum).
+// Row j := row j + f * row i (the product first, then the sum), over columns i+1..n: the
+// columns up to i of rows below i are never read again, by the elimination or the substitution.
 void AddRowMultiple(Work& w, int j, int i, Real6 f) {
-  for (int c = 1; c <= w.n; ++c) {
+  for (int c = i + 1; c <= w.n; ++c) {
     w.a[j][c] = w.arithmetic.Add(w.a[j][c], w.arithmetic.Mul(w.a[i][c], f));
   }
 }

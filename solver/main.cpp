@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
     return solver::RunZolta(host, args);
   } catch (const toolkit::ProgramExit& exit) {
     return exit.exitCode;
+  } catch (const platform::ConsoleOutputLost&) {
+    // The reason is on standard error already.
+    return platform::kOutputLostExitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "zolta: %s\n", error.what());
     return 3;

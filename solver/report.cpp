@@ -219,9 +219,13 @@ bool ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
 void WriteInaccuracy(ReportOutput& out, std::int16_t n, const CoefficientTable& coefficients,
                      const RightHandSides& rightHandSides, const Solution& solution,
                      Residuals& residuals) {
-  static const Real6 kWarningThreshold = Real6::Constant("0.1");
   Real6 sum;
   ComputeInaccuracy(n, coefficients, rightHandSides, solution, residuals, sum);
+  WriteInaccuracy(out, sum);
+}
+
+void WriteInaccuracy(ReportOutput& out, Real6 sum) {
+  static const Real6 kWarningThreshold = Real6::Constant("0.1");
   const std::string text = "INACCURACY OF THE SOLUTION = " + toolkit::ExponentForm(sum, 17).str();
   if (out.ToScreen()) toolkit::PressToContinue(out.session());
   WriteMargin(out);

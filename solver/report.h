@@ -78,6 +78,8 @@ bool ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
 void WriteInaccuracy(ReportOutput& out, std::int16_t n, const CoefficientTable& coefficients,
                      const RightHandSides& rightHandSides, const Solution& solution,
                      Residuals& residuals);
+// Writes the inaccuracy line for the figure ComputeInaccuracy has already given.
+void WriteInaccuracy(ReportOutput& out, toolkit::Real6 inaccuracy);
 
 // A line of the driver's own to the output ("NO TASK"), taking the margin already written.
 void WriteOutputLine(ReportOutput& out, std::string_view text);

@@ -64,8 +64,7 @@ void ListDirectory(Session& session, std::string_view directoryPath, std::string
     ++entries;
     if (entries % kFieldsPerRow == 0) console.WriteLineEnd();
     if (pauseInterval > 0 && entries % pauseInterval == 0) {
-      console.Write("Return to continue ");
-      ReadPlainLine(session);
+      PausePlain(session, "Return to continue ");
     }
   }
   if (entries % kFieldsPerRow != 0) console.WriteLineEnd();

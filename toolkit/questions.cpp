@@ -231,11 +231,18 @@ void ConfirmAbort(Session& session, Real6 startTime, bool& aborted) {
 }
 
 void PressToContinue(Session& session) {
+  if (!session.console.WaitsAtPauses()) return;
   FlushKeyboard(session);
   const CountedString prompt = CountedString("TO CONTINUE: PRESS ") + "\xAE\xCD\xBC";
   CountedString discarded;
   EDREADLN(session, prompt, "", kLastColumn, discarded, session.aborted);
   if (session.aborted) ConfirmAbort(session, session.startTime, session.aborted);
+}
+
+void PausePlain(Session& session, std::string_view prompt) {
+  if (!session.console.WaitsAtPauses()) return;
+  session.console.Write(prompt);
+  (void)ReadPlainLine(session);
 }
 
 void FlushKeyboard(Session& session) { session.console.FlushKeyboard(); }

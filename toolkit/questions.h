@@ -38,7 +38,10 @@ IntegerConversion ConvertInteger(std::string_view text);
 
 // Returns only when the user cancels (aborted is then false); Esc ends the program.
 void ConfirmAbort(Session& session, Real6 startTime, bool& aborted);
+// The pauses return at once where the console does not wait at pauses (stream mode).
 void PressToContinue(Session& session);
+// A plain pause: writes the prompt and reads one line of standard input, which is discarded.
+void PausePlain(Session& session, std::string_view prompt);
 void FlushKeyboard(Session& session);
 // praxen's plain question through a plain line read, without help or abort path.
 void AskYesNoPlain(Session& session, const CountedString& question, char defaultLetter,

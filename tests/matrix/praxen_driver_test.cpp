@@ -27,6 +27,7 @@ using praxen_test::kExampleSecondRows;
 using praxen_test::kHelpHint;
 using praxen_test::kPause;
 using praxen_test::Line;
+using praxen_test::ListedRow;
 
 constexpr char kStamp[] = " DATE: Sat-24-March-1990 09:05:07   ELAPSED: 00:00:00.00";
 
@@ -155,6 +156,42 @@ TEST_F(PraxenInProcess, TheInternalFailureStop) {
   }
   EXPECT_EQ(screen().Transcript(),
             "PROGRAM FAILURE\nPLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR\n\a");
+}
+
+TEST_F(PraxenInProcess, ScreenPausesAfterMoreThanTenLines) {
+  // A: 12 rows of 6 columns (one line each): the pause comes after the 11th row. B: 6 rows of 25
+  // columns (five lines each): after the 3rd row, then after the 6th. The product: 12 by 25.
+  std::string input, rowA, rowB;
+  for (int j = 1; j <= 6; ++j) rowA += "1 ";
+  for (int j = 1; j <= 25; ++j) rowB += "2 ";
+  for (int i = 0; i < 12; ++i) input += rowA + "\n";
+  input += "END\n";
+  for (int i = 0; i < 6; ++i) input += rowB + "\n";
+  input += "END\n";
+  const std::string in = dir.Write("in.txt", input).string();
+  // Enters for every pause: 1 plain + 1 + 2 (A) + 1 + 2 (B) + 4 (P).
+  const std::string out = Run({in}, std::string(11, '\r'));
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(screen().KeysLeft(), 0u);
+  const std::string ones = ListedRow(1, std::vector<long long>(6, 1));
+  std::string expected;
+  for (int i = 1; i <= 12; ++i) {
+    expected += ones;
+    if (i == 11) expected += kPause;
+  }
+  expected += kPause;  // the pause after the listing of A
+  for (int i = 1; i <= 6; ++i) {
+    expected += ListedRow(i, std::vector<long long>(25, 2));
+    if (i % 3 == 0) expected += kPause;
+  }
+  expected += kPause;
+  for (int i = 1; i <= 12; ++i) {
+    expected += ListedRow(i, std::vector<long long>(25, 12));
+    if (i % 3 == 0) expected += kPause;
+  }
+  const std::size_t listingStart = out.find(ones);
+  ASSERT_NE(listingStart, std::string::npos);
+  EXPECT_EQ(out.substr(listingStart), expected + kStamp);
 }
 
 }  // namespace

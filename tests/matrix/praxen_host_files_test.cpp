@@ -59,7 +59,8 @@ class PraxenHostFiles : public ::testing::Test {
   }
 
   static std::string Ready(const std::string& shownPath) {
-    return Banner() + kExampleRows + kExampleSecondRows + "FILE " + shownPath + " READY\n<STAMP>";
+    return Banner() + kExampleRows + kExampleSecondRows + "FILE " + shownPath +
+           " READY\n<STAMP>\n";
   }
 };
 

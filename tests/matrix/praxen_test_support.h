@@ -46,6 +46,20 @@ inline std::string Line(const std::vector<std::string>& fields) {
   return text + "\n";
 }
 
+// The listing lines of one row of n columns: "ROW i" above more than 6 columns, six to a line.
+inline std::string ListedRow(int i, const std::vector<long long>& values) {
+  std::string text = values.size() > 6 ? "ROW " + std::to_string(i) + "\n" : "";
+  std::vector<std::string> fields;
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    fields.push_back(std::to_string(values[j]) + ".0000");
+    if (fields.size() == 6 || j + 1 == values.size()) {
+      text += Line(fields);
+      fields.clear();
+    }
+  }
+  return text;
+}
+
 // The example of the information screen.
 inline const std::string kExample =
     "!Exclamation marks can be used for optional comments\n"

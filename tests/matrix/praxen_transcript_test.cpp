@@ -17,7 +17,7 @@ using praxen_test::kExampleListing;
 using praxen_test::kExampleRows;
 using praxen_test::kExampleSecondRows;
 using praxen_test::kHelpHint;
-using praxen_test::kPause;
+using praxen_test::ListedRow;
 using praxen_test::Line;
 using praxen_test::Normalize;
 
@@ -114,7 +114,7 @@ TEST_F(PraxenRun, NamesDifferingInCaseAreTwoFiles) {
   const auto r = Run({"in.txt", "IN.TXT"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, Start() + kExampleRows + kExampleSecondRows + "FILE " + PathOf("IN.TXT") +
-                       " READY\n<STAMP>");
+                       " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("IN.TXT"), kExampleListing);
   EXPECT_EQ(dir.Read("in.txt"), kExample);
 }
@@ -135,7 +135,7 @@ TEST_F(PraxenRun, AnExistingOutputFileIsOnlyReplacedAfterYes) {
   const auto yes = Run({"in.txt", "out.txt"}, "Y\n");
   EXPECT_EQ(yes.exitCode, 0);
   EXPECT_EQ(yes.out, question + "OVERWRITE (N,y)? Y\n" + Start() + kExampleRows + kExampleSecondRows +
-                         "FILE " + PathOf("out.txt") + " READY\n<STAMP>");
+                         "FILE " + PathOf("out.txt") + " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("out.txt"), kExampleListing);
 }
 
@@ -151,16 +151,27 @@ TEST_F(PraxenRun, AFailedFirstMatrixLeavesTheExistingOutputFileUntouched) {
 
 // --- Whole runs ---
 
-TEST_F(PraxenRun, TheExampleToTheScreen) {
-  dir.Write("matrices.txt", kExample);
-  const auto r = Run({"matrices.txt"}, "\n\n\n\n");
+// Scripts in which a pause used to take a line of the input.
+TEST_F(PraxenRun, APauseTakesNoLineOfAScript) {
+  // Keyboard rows: B is [5; 6; 7], which a 1 by 2 matrix cannot multiply; the blank lines
+  // after the last END are left unread.
+  auto r = Run({}, "1 2\nEND\n5\n6\n7\nEND\n\n\n\n\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, Start() + kExampleRows + kPause + kExampleSecondRows + kPause +
-                       Line({"100.0000", "20.0000"}) + Line({"80.0000", "10.0000"}) + kPause +
-                       Line({"40.0000", "15.0000", "18.0000"}) +
-                       Line({"11.0000", "22.0000", "102.0000"}) + kPause +
-                       Line({"4220.0000", "1940.0000", "3840.0000"}) +
-                       Line({"3310.0000", "1420.0000", "2460.0000"}) + "<STAMP>");
+  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1 2\nROW02>END\nROW01>5\nROW02>6\nROW03>7\nROW04>END\n" +
+                       Line({"1.0000", "2.0000"}) + Line({"5.0000"}) + Line({"6.0000"}) +
+                       Line({"7.0000"}) +
+                       "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\n<STAMP>\n");
+  // The example file as the keyboard: both matrices whole (B keeps its first row), and the
+  // product.
+  r = Run({}, kExample);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, Banner() + kHelpHint + kExampleRows + kExampleSecondRows + kExampleListing +
+                       "<STAMP>\n");
+  // The example file named, with an empty input: the whole listing.
+  dir.Write("matrices.txt", kExample);
+  r = Run({"matrices.txt"}, "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, Start() + kExampleRows + kExampleSecondRows + kExampleListing + "<STAMP>\n");
 }
 
 TEST_F(PraxenRun, TheExampleToAFile) {
@@ -168,7 +179,7 @@ TEST_F(PraxenRun, TheExampleToAFile) {
   const auto r = Run({"matrices.txt", "product.txt"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, Start() + kExampleRows + kExampleSecondRows + "FILE " + PathOf("product.txt") +
-                       " READY\n<STAMP>");
+                       " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("product.txt"), kExampleListing);
 }
 
@@ -179,19 +190,19 @@ TEST_F(PraxenRun, TheShippedExampleFileGivesTheSameListing) {
 }
 
 TEST_F(PraxenRun, BothMatricesFromTheKeyboard) {
-  const auto r = Run({}, "1 2\n3,4\nend\n\n5\n6\nEND\n\n\n\n");
+  const auto r = Run({}, "1 2\n3,4\nend\n5\n6\nEND\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1 2\nROW02>3,4\nROW03>end\n" + kPause +
-                       "ROW01>5\nROW02>6\nROW03>END\n" + kPause + Line({"1.0000", "2.0000"}) +
-                       Line({"3.0000", "4.0000"}) + kPause + Line({"5.0000"}) + Line({"6.0000"}) +
-                       kPause + Line({"17.0000"}) + Line({"39.0000"}) + "<STAMP>");
+  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1 2\nROW02>3,4\nROW03>end\n" +
+                       "ROW01>5\nROW02>6\nROW03>END\n" + Line({"1.0000", "2.0000"}) +
+                       Line({"3.0000", "4.0000"}) + Line({"5.0000"}) + Line({"6.0000"}) +
+                       Line({"17.0000"}) + Line({"39.0000"}) + "<STAMP>\n");
 }
 
 TEST_F(PraxenRun, KeyboardRowsToAFileHaveNoPauses) {
   const auto r = Run({"CON", "out.txt"}, "1.5\nEND\n-2\nEND\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1.5\nROW02>END\nROW01>-2\nROW02>END\nFILE " +
-                       PathOf("out.txt") + " READY\n<STAMP>");
+                       PathOf("out.txt") + " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("out.txt"), Line({"1.5000"}) + Line({"-2.0000"}) + Line({"-3.0000"}));
 }
 
@@ -207,7 +218,7 @@ TEST_F(PraxenRun, IncompatibleDimensionsListBothMatricesAndEndNormally) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, Start() + "ROW01>1 2 3\nROW02>4 5 6\nROW03>END\nROW01>1 2\nROW02>3 4\nROW03>END\n"
                    "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\nFILE " +
-                       PathOf("out.txt") + " READY\n<STAMP>");
+                       PathOf("out.txt") + " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000", "2.0000", "3.0000"}) + Line({"4.0000", "5.0000", "6.0000"}) +
                                      Line({"1.0000", "2.0000"}) + Line({"3.0000", "4.0000"}));
 }
@@ -218,7 +229,7 @@ TEST_F(PraxenRun, AnOverflowingProductIsNotListed) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, Start() + "ROW01>1E38 1E38\nROW02>END\nROW01>1\nROW02>1\nROW03>END\n"
                    "\aARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED\nFILE " +
-                       PathOf("out.txt") + " READY\n<STAMP>");
+                       PathOf("out.txt") + " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("out.txt"), Line({"*******.****", "*******.****"}) + Line({"1.0000"}) + Line({"1.0000"}));
 }
 
@@ -243,18 +254,18 @@ TEST_F(PraxenRun, NulAsOutputAsksNothingAndIsReady) {
   dir.Write("in.txt", kExample);
   const auto r = Run({"in.txt", "NUL"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, Start() + kExampleRows + kExampleSecondRows + "FILE NUL READY\n<STAMP>");
+  EXPECT_EQ(r.out, Start() + kExampleRows + kExampleSecondRows + "FILE NUL READY\n<STAMP>\n");
 }
 
 // --- Output failures ---
 
 TEST_F(PraxenRun, AnOutputFileThatCannotBeCreatedSendsTheListingsToTheScreen) {
   dir.Write("in.txt", "2\nEND\n3\nEND\n");
-  const auto r = Run({"in.txt", "nodir/out.txt"}, "\n\n\n");
+  const auto r = Run({"in.txt", "nodir/out.txt"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, Start() + "ROW01>2\nROW02>END\nROW01>3\nROW02>END\n\aI/O ERROR IN WRITING TO " +
-                       PathOf("nodir/out.txt") + "\n" + kPause + Line({"2.0000"}) + kPause +
-                       Line({"3.0000"}) + kPause + Line({"6.0000"}) + "<STAMP>");
+                       PathOf("nodir/out.txt") + "\n" + Line({"2.0000"}) + Line({"3.0000"}) +
+                       Line({"6.0000"}) + "<STAMP>\n");
 }
 
 TEST_F(PraxenRun, AFailingWriteEndsTheRunWithTheIoErrorReport) {
@@ -381,7 +392,7 @@ TEST_F(PraxenRun, ARowOfCommasOnlySetsTheColumnCountToZero) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, Start() + "ROW01>,,\nROW02>, ,\nROW03>END\nROW01>1\nROW02>END\n"
                    "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\nFILE " +
-                       PathOf("out.txt") + " READY\n<STAMP>");
+                       PathOf("out.txt") + " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000"}));
 }
 
@@ -415,7 +426,7 @@ TEST_F(PraxenRun, ReadingErrorsAtTheKeyboardAskTheRowAgain) {
       continue;
     }
     EXPECT_EQ(r.out, Banner() + kHelpHint + c.screen + "ROW01>2\nROW02>END\nFILE " + PathOf("out.txt") +
-                         " READY\n<STAMP>")
+                         " READY\n<STAMP>\n")
         << c.what;
     EXPECT_EQ(dir.Read("out.txt"), Line({"7.0000"}) + Line({"2.0000"}) + Line({"14.0000"})) << c.what;
   }
@@ -433,7 +444,7 @@ TEST_F(PraxenRun, TheCombinedRowLimitAtTheKeyboard) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, Banner() + kHelpHint + shown + "THE COMBINED ROW EXCEEDS 1023 CHARACTERS\n\a" +
                        "ROW01>7\nROW02>END\nROW01>2\nROW02>END\nFILE " + PathOf("out.txt") +
-                       " READY\n<STAMP>");
+                       " READY\n<STAMP>\n");
 }
 
 TEST_F(PraxenRun, The26thRowAtTheKeyboardEndsTheRun) {
@@ -467,7 +478,7 @@ TEST_F(PraxenRun, ARetypedRowKeepsItsNumber) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1 2\nROW02>3 4\nROW03>5\n"
                    "\aEXACTLY 2 ELEMENTS EXPECTED ON ROW 3\nROW03>5 6\nROW04>END\n"
-                   "ROW01>7\nROW02>8\nROW03>END\nFILE " + PathOf("out.txt") + " READY\n<STAMP>");
+                   "ROW01>7\nROW02>8\nROW03>END\nFILE " + PathOf("out.txt") + " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000", "2.0000"}) + Line({"3.0000", "4.0000"}) +
                                      Line({"5.0000", "6.0000"}) + Line({"7.0000"}) +
                                      Line({"8.0000"}) + Line({"23.0000"}) + Line({"53.0000"}) +
@@ -481,8 +492,8 @@ TEST_F(PraxenRun, ARetypedRowKeepsItsNumber) {
 TEST_F(PraxenRun, EmptyMatricesAtTheKeyboard) {
   auto r = Run({}, "END\n");
   EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>END\n\aNO MATRIX\n");
-  r = Run({}, "1\nEND\n\nEND\n");
-  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1\nROW02>END\n" + kPause + "ROW01>END\n\aNO SECOND MATRIX\n");
+  r = Run({}, "1\nEND\nEND\n");
+  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1\nROW02>END\nROW01>END\n\aNO SECOND MATRIX\n");
 }
 
 TEST_F(PraxenRun, HelpAtARowPrompt) {
@@ -518,21 +529,7 @@ TEST_F(PraxenRun, AConfirmedAbortAtARowEndsWithTheStamp) {
                    "\n<STAMP>\n");
 }
 
-// --- Sizes and pauses ---
-
-// The listing lines of one row of n columns: "ROW i" above more than 6 columns, six to a line.
-std::string ListedRow(int i, const std::vector<long long>& values) {
-  std::string text = values.size() > 6 ? "ROW " + std::to_string(i) + "\n" : "";
-  std::vector<std::string> fields;
-  for (std::size_t j = 0; j < values.size(); ++j) {
-    fields.push_back(std::to_string(values[j]) + ".0000");
-    if (fields.size() == 6 || j + 1 == values.size()) {
-      text += Line(fields);
-      fields.clear();
-    }
-  }
-  return text;
-}
+// --- Sizes ---
 
 TEST_F(PraxenRun, TwentyFiveByTwentyFiveProductToAFile) {
   // Whole numbers keep every sum exact, so the listing is known digit for digit.
@@ -571,41 +568,6 @@ TEST_F(PraxenRun, OneByOneProduct) {
   dir.Write("in.txt", "-3\nEND\n0.25\nEND\n");
   const auto r = Run({"in.txt", "out.txt"});
   EXPECT_EQ(dir.Read("out.txt"), "      -3.0000\n       0.2500\n      -0.7500\n");
-}
-
-TEST_F(PraxenRun, ScreenPausesAfterMoreThanTenLines) {
-  // A: 12 rows of 6 columns (one line each): the pause comes after the 11th row. B: 6 rows of 25
-  // columns (five lines each): after the 3rd row, then after the 6th. The product: 12 by 25.
-  std::string input, rowA, rowB;
-  for (int j = 1; j <= 6; ++j) rowA += "1 ";
-  for (int j = 1; j <= 25; ++j) rowB += "2 ";
-  for (int i = 0; i < 12; ++i) input += rowA + "\n";
-  input += "END\n";
-  for (int i = 0; i < 6; ++i) input += rowB + "\n";
-  input += "END\n";
-  dir.Write("in.txt", input);
-  // Enough Enters for every pause: 1 plain + 1 + 2 (A) + 1 + 2 (B) + 4 (P).
-  const auto r = Run({"in.txt"}, std::string(11, '\n'));
-  EXPECT_EQ(r.exitCode, 0);
-  const std::string ones = ListedRow(1, std::vector<long long>(6, 1));
-  std::string expected;
-  for (int i = 1; i <= 12; ++i) {
-    expected += ones;
-    if (i == 11) expected += kPause;
-  }
-  expected += kPause;  // the pause after the listing of A
-  for (int i = 1; i <= 6; ++i) {
-    expected += ListedRow(i, std::vector<long long>(25, 2));
-    if (i % 3 == 0) expected += kPause;
-  }
-  expected += kPause;
-  for (int i = 1; i <= 12; ++i) {
-    expected += ListedRow(i, std::vector<long long>(25, 12));
-    if (i % 3 == 0) expected += kPause;
-  }
-  const std::size_t listingStart = r.out.find(ones);
-  ASSERT_NE(listingStart, std::string::npos);
-  EXPECT_EQ(r.out.substr(listingStart), expected + "<STAMP>");
 }
 
 }  // namespace

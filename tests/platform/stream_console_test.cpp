@@ -31,6 +31,7 @@ class StreamRun {
     console = std::make_unique<StreamConsole>(inFd_, outWrite_);
   }
   ~StreamRun() {
+    console.reset();  // its last row goes out while the pipe is still open
     for (int fd : {inFd_, outRead_, outWrite_}) {
       if (fd >= 0) ::close(fd);
     }
@@ -71,7 +72,7 @@ TEST(StreamConsole, PrintsEachRowAsItStoodWhenItEnded) {
   c.WriteLineEnd();
   c.WriteLineEnd();
   c.Write("open ");
-  EXPECT_EQ(run.Output(), "\afinal text\n  indented\n\nopen");
+  EXPECT_EQ(run.Output(), "\afinal text\n  indented\n\nopen\n");  // the last row ended
 }
 
 // Finished rows are gathered, but everything stands in the output before the console waits for
@@ -112,7 +113,19 @@ TEST(StreamConsole, Column80EndsTheRow) {
   StreamRun run("");
   run.console->Write(std::string(85, 'x'));
   EXPECT_EQ(run.console->Column(), 6);
-  EXPECT_EQ(run.Output(), std::string(80, 'x') + "\n" + std::string(5, 'x'));
+  EXPECT_EQ(run.Output(), std::string(80, 'x') + "\n" + std::string(5, 'x') + "\n");
+}
+
+TEST(StreamConsole, LongWritesEndEveryFullRowFromAnyColumn) {
+  StreamRun run("");
+  StreamConsole& c = *run.console;
+  c.Write(std::string(10, 'a'));
+  const int row = c.Row();
+  c.Write(std::string(70, 'b') + std::string(80, 'c') + "dd");
+  EXPECT_EQ(c.Column(), 3);
+  EXPECT_EQ(c.Row(), row + 2);
+  EXPECT_EQ(run.Output(), std::string(10, 'a') + std::string(70, 'b') + "\n" + std::string(80, 'c') +
+                              "\n" + "dd\n");
 }
 
 TEST(StreamConsole, OutputIsUtf8WithoutControlSequences) {
@@ -130,7 +143,7 @@ TEST(StreamConsole, OutputIsUtf8WithoutControlSequences) {
   c.ClearScreen();
   EXPECT_EQ(c.Column(), 1);
   c.Write("kept");
-  EXPECT_EQ(run.Output(), "\xc3\xa4\xc2\xab\xe2\x95\x90\xe2\x95\x9d\nkept");
+  EXPECT_EQ(run.Output(), "\xc3\xa4\xc2\xab\xe2\x95\x90\xe2\x95\x9d\nkept\n");
 }
 
 // Control codes in a text (a row of an input file, say) are characters on the screen: they
@@ -143,7 +156,7 @@ TEST(StreamConsole, ControlCodesInTheTextShowAsGlyphs) {
   c.Bell();
   c.WriteLineEnd();
   c.Write(std::string("end\0\0", 5));
-  EXPECT_EQ(run.Output(), "\aX←[2J•♪◙\t⌂☺| |\nend");
+  EXPECT_EQ(run.Output(), "\aX←[2J•♪◙\t⌂☺| |\nend\n");
 }
 
 TEST(StreamConsole, RowsFollowTheWindow) {
@@ -196,7 +209,7 @@ TEST(StreamConsole, PlainLineIsEchoedBehindThePromptAndEndsTheRow) {
 }
 
 // The row as it stood is written first, with what was typed so far behind the prompt, as the
-// terminal's own echo shows it.
+// terminal's own echo shows it, and ended.
 TEST(StreamConsole, InterruptKeyAtAPlainLineEndsTheProgram) {
   int in[2], out[2];
   ASSERT_EQ(::pipe(in), 0);
@@ -217,9 +230,30 @@ TEST(StreamConsole, InterruptKeyAtAPlainLineEndsTheProgram) {
   for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
     text.append(buffer, static_cast<std::size_t>(n));
   }
-  EXPECT_EQ(text, "Q? ab");
+  EXPECT_EQ(text, "Q? ab\n");  // ended, so the shell prompt starts on a fresh line
   ::close(in[0]);
   ::close(out[0]);
+}
+
+// A write that fails ends the run once: the first failure throws, later output (of whatever
+// unwinds after it) is dropped, and the console goes quietly.
+TEST(StreamConsole, AFailedWriteThrowsOnceAndLaterOutputIsDropped) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  ::close(out[0]);  // the reader has gone
+  const auto oldPipe = ::signal(SIGPIPE, SIG_IGN);
+  {
+    StreamConsole c(STDIN_FILENO, out[1]);
+    c.Write("lost");
+    c.WriteLineEnd();
+    EXPECT_THROW(c.Bell(), ConsoleOutputLost);  // a bell goes out at once
+    c.Write("more");
+    c.WriteLineEnd();
+    c.Bell();
+    EXPECT_EQ(c.Column(), 1);
+  }
+  ::signal(SIGPIPE, oldPipe);
+  ::close(out[1]);
 }
 
 TEST(StreamConsole, CtrlCIsDroppedFromAPlainLineWithTheInterruptKeyOff) {

@@ -30,7 +30,6 @@ const std::string kExample =
     "  -X +  Y +  Z =  8\n"
     "  END                   !To denote the end\n";
 
-const std::string kPause = "TO CONTINUE: PRESS \xAE\xCD\xBC";  // code page 437
 const std::string kEditing =
     "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc";
 
@@ -180,25 +179,25 @@ TEST_F(ZoltaRun, StartUpScreenThenExampleFromAFileIntoAFile) {
             Concat({{Path("ex.txt")}, kExampleReport, {kExampleInaccuracy}}));
 }
 
-TEST_F(ZoltaRun, ExampleToTheScreenPausesBeforeTheSolutionAndTheInaccuracy) {
+// A script is never paged: the pauses before the solution and the inaccuracy write nothing and
+// read nothing, so the next line answers the next question.
+TEST_F(ZoltaRun, ExampleToTheScreenHasNoPausesInAScript) {
   dir_.Write("ex.txt", "!!Example system\n" + kExample);
-  const Transcript run = Zolta("y\nex.txt\n\n\n\nn\n");
+  const Transcript run = Zolta("y\nex.txt\n\nn\n");
   EXPECT_EQ(run.exitCode, 0);
   const Lines expected = Concat({
       {"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? ex.txt", "ROW01>!!Example system"},
       ExampleEcho(),
       {"OUTPUT FILE NAME?", "OUTPUT DIRECTED TO SCREEN"},
-      Lines(kExampleReport.begin(), kExampleReport.begin() + 6),
-      {kPause},
-      Lines(kExampleReport.begin() + 6, kExampleReport.end()),
-      {kPause, kExampleInaccuracy, "AGAIN (from beginning) (N,y)? n"},
+      kExampleReport,
+      {kExampleInaccuracy, "AGAIN (from beginning) (N,y)? n"},
   });
   EXPECT_EQ(DialogueWithoutStamp(run), expected);
 }
 
 TEST_F(ZoltaRun, HeaderCommentAndConReportToTheScreen) {
   dir_.Write("ex.txt", "!! Title kept as typed\n" + kExample);
-  const Transcript run = Zolta("y\nex.txt\nCon\n\n\nn\n");
+  const Transcript run = Zolta("y\nex.txt\nCon\nn\n");
   const Lines lines = Dialogue(run);
   ASSERT_GE(lines.size(), 10u);
   EXPECT_EQ(lines[8], "OUTPUT FILE NAME? Con");
@@ -218,7 +217,7 @@ TEST_F(ZoltaRun, HeaderCommentGoesIntoTheFileHead) {
 }
 
 TEST_F(ZoltaRun, KeyboardEntryReportsToTheScreenWithoutAskingForOutput) {
-  const Transcript run = Zolta("n\nX + Y = 3\nx-y=1\nend\n\n\nn\n");
+  const Transcript run = Zolta("n\nX + Y = 3\nx-y=1\nend\nn\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(DialogueWithoutStamp(run),
             (Lines{
@@ -231,18 +230,16 @@ TEST_F(ZoltaRun, KeyboardEntryReportsToTheScreenWithoutAskingForOutput) {
                 "       1.0000      -1.0000",
                 "RIGHT-HAND SIDES",
                 "       3.0000       1.0000",
-                kPause,
                 "THE SOLUTION",
                 "X          =         2.0000",
                 "Y          =         1.0000",
-                kPause,
                 "INACCURACY OF THE SOLUTION =  0.0000000000E+00",
                 "AGAIN (from beginning) (N,y)? n",
             }));
 }
 
 TEST_F(ZoltaRun, TheNextInputQuestionProposesThePreviousChoice) {
-  const Transcript run = Zolta("n\nX=1\nEND\n\n\ny\n\nX=2\nEND\n\n\nn\n");
+  const Transcript run = Zolta("n\nX=1\nEND\ny\n\nX=2\nEND\nn\n");
   const Lines lines = Dialogue(run);
   int asked = 0;
   for (const std::string& line : lines) {
@@ -528,7 +525,7 @@ TEST_F(ZoltaRun, HelpTextsAtTheDialoguePrompts) {
 }
 
 TEST_F(ZoltaRun, EquationHelpAtARowPromptRestartsTheRow) {
-  const Transcript run = Zolta("n\n?\nX=1\nEND\n\n\nn\n");
+  const Transcript run = Zolta("n\n?\nX=1\nEND\nn\n");
   const Lines lines = Dialogue(run);
   const Lines expected = {
       "INPUT FROM FILE (n,Y)? n",
@@ -603,7 +600,7 @@ TEST_F(ZoltaRun, ConfirmedAbortAndEndOfInputEndTheRunWithTheStamp) {
   EXPECT_EQ(lines[4].rfind(" DATE: ", 0), 0u);
 
   // A cancelled abort asks the same question again.
-  const Transcript cancel = Zolta(std::string("\x03") + "x" + "n\nX=1\nEND\n\n\nn\n");
+  const Transcript cancel = Zolta(std::string("\x03") + "x" + "n\nX=1\nEND\nn\n");
   lines = Dialogue(cancel);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[3], "INPUT FROM FILE (n,Y)? n");
@@ -710,6 +707,22 @@ TEST_F(ZoltaRun, DirectoryAnswerYesRunsTheBrowserUntilZero) {
   EXPECT_EQ(lines[9], "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)");
   EXPECT_EQ(lines[10], "?  0");
   EXPECT_EQ(lines[11], "AGAIN (from beginning) (n,Y)? n");
+}
+
+// In a script the browser's pause after 80 entries reads nothing: the next line is the next mask.
+TEST_F(ZoltaRun, TheBrowserDoesNotPauseInAScript) {
+  for (int i = 0; i < 85; ++i) dir_.Write("F" + std::to_string(100 + i) + ".TXT", "");
+  const Transcript run = Zolta("y\nnone.dat\ny\n*.txt\n0\nn\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const Lines lines = DialogueWithoutStamp(run);
+  ASSERT_EQ(lines.size(), 28u);
+  for (int row = 7; row <= 23; ++row) {  // 17 rows of five names, no pause line among them
+    EXPECT_TRUE(std::regex_match(lines[row], std::regex("(F1[0-9]{2}\\.TXT {7}){4}F1[0-9]{2}\\.TXT")))
+        << lines[row];
+  }
+  EXPECT_EQ(lines[24].rfind("  85 files, 0 directories", 0), 0u) << lines[24];
+  EXPECT_EQ(lines[26], "? 0");
+  EXPECT_EQ(lines[27], "AGAIN (from beginning) (n,Y)? n");
 }
 
 // The examples of the distribution, each from its file into a file.

@@ -1,11 +1,14 @@
 #include "toolkit/questions.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "platform/screen_model.h"
+#include "platform/stream_console.h"
 #include "toolkit/clock.h"
 #include "tests/support/test_doubles.h"
 
@@ -424,6 +427,39 @@ TEST(PressToContinue, CancelledAbortEndsThePause) {
   EXPECT_EQ(d.screen.Transcript(), "TO CONTINUE: PRESS \xae\xcd\xbc\n" + kAbortLines);
   EXPECT_EQ(d.screen.KeysLeft(), 5u);
   EXPECT_FALSE(d.session.aborted);
+}
+
+TEST(PausePlain, WritesThePromptAndDiscardsOneLine) {
+  Dialogue d("typed\rnext\r");
+  PausePlain(d.session, "Return to continue ");
+  EXPECT_EQ(d.screen.Transcript(), "Return to continue typed\n");
+  EXPECT_EQ(d.screen.KeysLeft(), 5u);
+}
+
+// In stream mode both pauses write nothing and read nothing: a script loses no line to them.
+TEST(Pauses, ReturnAtOnceWhereTheConsoleDoesNotWait) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(::write(in[1], "data\n", 5), 5);
+  ::close(in[1]);
+  std::string line;
+  {
+    platform::StreamConsole console(in[0], out[1]);
+    FixedClock clock;
+    NoPrinter printer;
+    Session session{console, clock, printer, Real6(), false, {}};
+    PressToContinue(session);
+    PausePlain(session, "Return to continue ");
+    line = ReadPlainLine(session).str();
+  }
+  ::close(out[1]);
+  char buffer[256];
+  const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+  EXPECT_EQ(line, "data");
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "data\n");
+  ::close(in[0]);
+  ::close(out[0]);
 }
 
 TEST(PlainQuestion, BeepsAndAsksAgainWithoutHintOrHelp) {
