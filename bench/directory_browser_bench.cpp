@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "tests/support/test_doubles.h"
 #include "toolkit/directory_browser.h"
 
 namespace {
@@ -68,17 +69,8 @@ class NullConsole final : public platform::Console {
   std::size_t lines = 0;
 };
 
-class NoClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override { return {}; }
-};
-
-class NoPrinter final : public platform::Printer {
- public:
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
-  void Wait(int) override {}
-};
+using testing_support::FixedClock;
+using testing_support::NoPrinter;
 
 // The benchmark's folders, removed at the end of the run.
 struct Folders {
@@ -106,7 +98,7 @@ void BM_ListDirectory(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string directory = FolderOf(n).string() + "/";
   NullConsole console;
-  NoClock clock;
+  FixedClock clock;
   NoPrinter printer;
   toolkit::Session session{console, clock, printer, toolkit::Real6(), false, {}};
   long long peakDuringListing = 0;

@@ -21,13 +21,14 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/screen_model.h"
 #include "platform/stream_console.h"
 #include "platform/text_file.h"
 #include "solver/driver.h"
 #include "solver/equation_parser.h"
 #include "solver/problem_tables.h"
 #include "solver/solve_system.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
 
@@ -38,15 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-struct FixedClock final : platform::Clock {
-  platform::LocalTime Now() const override { return {}; }
-};
-
-struct NoPrinter final : platform::Printer {
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
-  void Wait(int) override {}
-};
+using testing_support::FixedClock;
+using testing_support::NoPrinter;
 
 // A temporary folder holding copies of the examples.
 struct Folder {

@@ -5,14 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen_model.h"
-#include "toolkit/line_editor.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
+#include "toolkit/line_editor.h"
 
 namespace {
 
 using testing_support::FixedClock;
-
 using testing_support::NoPrinter;
 
 const toolkit::CountedString kPrompt = "0123456789";

@@ -8,11 +8,12 @@
 #include <random>
 #include <string>
 
-#include "platform/screen_model.h"
 #include "platform/text_file.h"
 #include "solver/equation_parser.h"
 #include "solver/linear_solver.h"
 #include "solver/problem_tables.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
 
@@ -20,15 +21,8 @@ namespace {
 
 using toolkit::Real6;
 
-struct FixedClock final : platform::Clock {
-  platform::LocalTime Now() const override { return {}; }
-};
-
-struct NoPrinter final : platform::Printer {
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
-  void Wait(int) override {}
-};
+using testing_support::FixedClock;
+using testing_support::NoPrinter;
 
 // 30 equations, each naming all 30 variables with a decimal coefficient, five terms a line.
 std::string DenseProblem() {

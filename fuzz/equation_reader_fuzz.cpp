@@ -11,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/screen_model.h"
 #include "platform/text_file.h"
 #include "solver/equation_parser.h"
 #include "solver/problem_tables.h"
+#include "tests/support/forwarding_console.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
 
@@ -25,21 +27,14 @@ namespace {
   std::abort();
 }
 
-struct FixedClock final : platform::Clock {
-  platform::LocalTime Now() const override { return {}; }
-};
-
-struct NoPrinter final : platform::Printer {
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
-  void Wait(int) override {}
-};
+using testing_support::FixedClock;
+using testing_support::NoPrinter;
 
 // Forwards everything to the screen model and keeps the written lines as written (before any
 // wrapping at column 80), with a marker for each bell.
-class Recorder final : public platform::Console {
+class Recorder final : public testing_support::ForwardingConsole {
  public:
-  explicit Recorder(platform::ScreenModel& screen) : screen_(screen) {}
+  explicit Recorder(platform::ScreenModel& screen) : ForwardingConsole(screen), screen_(screen) {}
 
   struct Event {
     bool bell = false;
@@ -61,22 +56,6 @@ class Recorder final : public platform::Console {
     screen_.Bell();
   }
   const std::string& Unfinished() const { return current_; }
-
-  void MoveToColumn(int column) override { screen_.MoveToColumn(column); }
-  int Column() const override { return screen_.Column(); }
-  int Row() const override { return screen_.Row(); }
-  void ClearScreen() override { screen_.ClearScreen(); }
-  void SetWindow(int top, int bottom) override { screen_.SetWindow(top, bottom); }
-  void SetTextColor(int color) override { screen_.SetTextColor(color); }
-  void SetTextBackground(int color) override { screen_.SetTextBackground(color); }
-  platform::CursorShape GetCursorShape() const override { return screen_.GetCursorShape(); }
-  void SetCursorShape(platform::CursorShape shape) override { screen_.SetCursorShape(shape); }
-  bool EnterScreenMode() override { return screen_.EnterScreenMode(); }
-  int ReadKey() override { return screen_.ReadKey(); }
-  bool KeyWaiting() override { return screen_.KeyWaiting(); }
-  void FlushKeyboard() override { screen_.FlushKeyboard(); }
-  std::optional<std::string> ReadPlainLine(int maxChars) override { return screen_.ReadPlainLine(maxChars); }
-  void SetInterruptKey(bool enabled) override { screen_.SetInterruptKey(enabled); }
 
  private:
   platform::ScreenModel& screen_;

@@ -14,7 +14,8 @@
 
 #include "matrix/matrix_reader.h"
 #include "matrix/number_syntax.h"
-#include "platform/screen_model.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 #include "toolkit/real6.h"
 #include "toolkit/session.h"
 
@@ -25,15 +26,8 @@ namespace {
   std::abort();
 }
 
-struct FixedClock final : platform::Clock {
-  platform::LocalTime Now() const override { return {}; }
-};
-
-struct NoPrinter final : platform::Printer {
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
-  void Wait(int) override {}
-};
+using testing_support::FixedClock;
+using testing_support::NoPrinter;
 
 std::vector<std::string> Words(std::string_view row) {
   std::vector<std::string> words;

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "platform/clock.h"
-#include "platform/file_printer.h"
-#include "platform/screen_model.h"
 #include "platform/text_file.h"
+#include "tests/support/file_printer.h"
+#include "tests/support/screen_model.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
 

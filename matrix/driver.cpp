@@ -13,6 +13,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/file_names.h"
 #include "toolkit/line_editor.h"
+#include "toolkit/printing.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
 
@@ -265,8 +266,9 @@ int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
 
   if (state.outputToFile) {
     platform::IoError error;
-    state.outputFile = platform::OpenForWriting(state.outputFileName.view(), session.console,
-                                                session.printer, state.overwriteAnswer, error);
+    state.outputFile = platform::OpenForWriting(
+        state.outputFileName.view(), session.console, session.printer, state.overwriteAnswer,
+        error, toolkit::PrintJobLabelOf("praxen", state.inputFileName));
     if (!state.outputFile) {
       toolkit::Beep(session);
       WriteLine(session, "I/O ERROR IN WRITING TO " + Shown(state.outputFileName));
@@ -294,7 +296,12 @@ int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
     CheckOutput(session, state);
   }
 
-  if (state.outputToFile) {
+  if (state.outputToFile && toolkit::IsPrinterDevice(state.outputFileName)) {
+    // Ends the run when the report cannot be printed.
+    toolkit::FinishPrintJob(session, state.outputFileName, *state.outputFile);
+    state.outputFile.reset();
+    WriteLine(session, "FILE " + state.outputFileName.str() + " READY");
+  } else if (state.outputToFile) {
     const bool closed = state.outputFile->Close();
     const platform::IoError error = state.outputFile->LastError();
     state.outputFile.reset();

@@ -12,6 +12,10 @@ namespace {
 using toolkit::CountedString;
 using toolkit::Real6;
 
+constexpr int kValuesPerLine = 6;
+// On the screen the listing pauses once more than this many lines of numbers stand.
+constexpr int kScreenPauseLines = 10;
+
 // The destination of one listing: the output file, or the screen.
 class ListingTarget {
  public:
@@ -62,7 +66,7 @@ void ListMatrix(toolkit::Session& session, platform::TextOutput* output, std::in
   ListingTarget target(session, output);
   int lineCounter = 0;
   for (int i = 1; i <= rows; ++i) {
-    if (columns > 6) {
+    if (columns > kValuesPerLine) {
       target.Write("ROW ");
       target.Write(toolkit::IntText(i).view());
       target.LineEnd();
@@ -70,16 +74,16 @@ void ListMatrix(toolkit::Session& session, platform::TextOutput* output, std::in
     for (int j = 1; j <= columns; ++j) {
       target.Write(" ");
       target.Write(FormatNumber(m.At(i, j), kFieldWidth, kFieldDecimals).view());
-      if (j % 6 == 0) {
+      if (j % kValuesPerLine == 0) {
         target.LineEnd();
         ++lineCounter;
       }
     }
-    if (columns % 6 != 0) {
+    if (columns % kValuesPerLine != 0) {
       target.LineEnd();
       ++lineCounter;
     }
-    if (target.ToScreen() && lineCounter > 10) {
+    if (target.ToScreen() && lineCounter > kScreenPauseLines) {
       toolkit::PressToContinue(session);
       lineCounter = 0;
     }

@@ -70,9 +70,10 @@ class Console {
   virtual void SetTextBackground(int color) = 0;
   virtual CursorShape GetCursorShape() const = 0;
   virtual void SetCursorShape(CursorShape shape) = 0;
-  // Takes the console into the program's screen (colour text mode, 80x25); the information and
-  // usage texts are written before this, in the screen as the program found it. False when the
-  // terminal is smaller than 80x25: a one-line message has been written and nothing changed.
+  // Takes the console into the program's screen (colour text mode; rows 1 to 24 of it are what
+  // the programs write); the information and usage texts are written before this, in the screen
+  // as the program found it. False when the terminal is smaller than 80x24: a one-line message
+  // has been written and nothing changed.
   virtual bool EnterScreenMode() = 0;
   // Whether the pauses (press-to-continue and the plain pauses) wait for the user. Stream mode
   // does not: nobody pages a pipe, and a pause must not take a line of the script.

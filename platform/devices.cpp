@@ -16,12 +16,10 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kParallelPort = "/dev/lp0";
-
 struct DeviceEntry {
   std::string_view name;
   DeviceKind kind;
-  const char* hostPath;
+  const char* hostPath;  // for a printer: its spooler destination
 };
 
 constexpr std::array<DeviceEntry, 12> kDevices{{
@@ -29,8 +27,8 @@ constexpr std::array<DeviceEntry, 12> kDevices{{
     {"PRN", DeviceKind::kPrinter, ""},
     {"NUL", DeviceKind::kNull, "/dev/null"},
     {"LPT1", DeviceKind::kPrinter, ""},
-    {"LPT2", DeviceKind::kPort, "/dev/lp1"},
-    {"LPT3", DeviceKind::kPort, "/dev/lp2"},
+    {"LPT2", DeviceKind::kPrinter, "LPT2"},
+    {"LPT3", DeviceKind::kPrinter, "LPT3"},
     {"COM1", DeviceKind::kPort, "/dev/ttyS0"},
     {"COM2", DeviceKind::kPort, "/dev/ttyS1"},
     {"COM3", DeviceKind::kPort, "/dev/ttyS2"},
@@ -107,7 +105,10 @@ class ConsoleTextOutput final : public TextOutput {
 
 std::optional<Device> FindDevice(std::string_view name) {
   for (const DeviceEntry& entry : kDevices) {
-    if (SameUpperCase(name, entry.name)) return Device{entry.kind, entry.hostPath};
+    if (SameUpperCase(name, entry.name)) {
+      if (entry.kind == DeviceKind::kPrinter) return Device{entry.kind, "", entry.hostPath};
+      return Device{entry.kind, entry.hostPath};
+    }
   }
   return std::nullopt;
 }
@@ -199,9 +200,9 @@ bool CanOpenForReading(std::string_view name) {
       case DeviceKind::kPort:
         return CanOpen(device->hostPath, O_RDONLY);
       case DeviceKind::kPrinter:
-        // The parallel port when there is one; otherwise the spooler takes any job.
-        if (::access(kParallelPort, F_OK) == 0) return CanOpen(kParallelPort, O_WRONLY);
-        return true;
+        // The default destination takes any job (its readiness is asked apart); a named one
+        // must exist.
+        return device->destination.empty() || SpoolerHasDestination(device->destination);
       case DeviceKind::kClock:
         return false;
     }
@@ -234,13 +235,17 @@ std::optional<TextInput> OpenForReading(std::string_view name, IoError& error) {
 }
 
 std::unique_ptr<TextOutput> OpenForWriting(std::string_view name, Console& console,
-                                           Printer& printer, bool mayReplace, IoError& error) {
+                                           Printer& printer, bool mayReplace, IoError& error,
+                                           const PrintJobLabel& job) {
   if (auto device = FindDevice(name)) {
     switch (device->kind) {
       case DeviceKind::kConsole:
         return std::make_unique<ConsoleTextOutput>(console);
-      case DeviceKind::kPrinter:
-        return printer.Open(error);
+      case DeviceKind::kPrinter: {
+        PrintJobLabel label = job;
+        label.destination = device->destination;
+        return printer.OpenJob(label, error);
+      }
       case DeviceKind::kClock:
         error.number = ENODEV;
         return nullptr;

@@ -17,14 +17,15 @@ namespace platform {
 enum class DeviceKind {
   kConsole,  // CON
   kNull,     // NUL: /dev/null
-  kPrinter,  // PRN, LPT1: the system printer
-  kPort,     // LPT2, LPT3, COM1..COM4, AUX: a host device file
+  kPrinter,  // PRN, LPT1: the spooler's default destination; LPT2, LPT3: its destinations so named
+  kPort,     // COM1..COM4, AUX: a host device file
   kClock,    // CLOCK$: no host counterpart, cannot be opened
 };
 
 struct Device {
   DeviceKind kind;
   std::string hostPath;  // the device file; empty for the console, the printer and the clock
+  std::string destination = {};  // a printer's spooler destination; empty for the default
 };
 
 // The device that the whole name stands for, letter case ignored ("lpt1" yes, "LPT1:" no).
@@ -57,9 +58,12 @@ bool CanOpenForReading(std::string_view name);
 std::optional<TextInput> OpenForReading(std::string_view name, IoError& error);
 
 // Opens a device or creates a file for writing. CON writes to the console, PRN and LPT1 to the
-// printer, the other devices to their device files (never created). A file is written as
-// CreateOutputFile does; mayReplace says whether the user agreed to replace what is there.
+// printer's default destination and LPT2 and LPT3 to its destinations of those names, as one
+// job labelled with `job`; the other devices to their device files (never created). A file is
+// written as CreateOutputFile does; mayReplace says whether the user agreed to replace what is
+// there.
 std::unique_ptr<TextOutput> OpenForWriting(std::string_view name, Console& console,
-                                           Printer& printer, bool mayReplace, IoError& error);
+                                           Printer& printer, bool mayReplace, IoError& error,
+                                           const PrintJobLabel& job = {});
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -80,10 +81,15 @@ std::string Below(const std::string& hostDirectory, std::string_view hostName) {
   return path;
 }
 
-// The host path of the longest leading part of a full directory path (code page 437) that
-// exists, each component found without regard to letter case (its exact spelling first).
-// complete tells whether every component was found.
-std::string ResolveDirectory(std::string_view directory, bool& complete) {
+// The longest leading part of a full directory path (code page 437) that exists: each component
+// with the spelling typed when that exists, otherwise the first entry in byte order that differs
+// from it only in letter case. complete tells whether every component was found.
+struct ResolvedDirectory {
+  std::string hostPath;  // the host's path of the part found
+  bool complete = true;
+};
+
+ResolvedDirectory ResolveDirectory(std::string_view directory) {
   std::vector<std::string> components;
   std::string part;
   for (char c : directory) {
@@ -96,35 +102,46 @@ std::string ResolveDirectory(std::string_view directory, bool& complete) {
   }
   if (!part.empty()) components.push_back(part);
 
-  std::string host = "/";
-  complete = true;
+  ResolvedDirectory resolved{"/", true};
   for (const std::string& component : components) {
-    const std::string exact = Below(host, Cp437ToUtf8(component));
+    const std::string exact = Below(resolved.hostPath, Cp437ToUtf8(component));
     if (IsDirectory(exact)) {
-      host = exact;
+      resolved.hostPath = exact;
       continue;
     }
     std::string found;
-    if (DIR* dir = ::opendir(host.c_str())) {
+    if (DIR* dir = ::opendir(resolved.hostPath.c_str())) {
       while (const dirent* e = ::readdir(dir)) {
         const std::string_view name = e->d_name;
         if (IsDotEntry(name)) continue;
+        if (!found.empty() && name >= std::string_view(found)) continue;
         if (!SameIgnoringCase(DecodeTextToCp437(name), component)) continue;
-        const std::string candidate = Below(host, name);
-        if (IsDirectory(candidate)) {
-          found = candidate;
-          break;
-        }
+        if (IsDirectory(Below(resolved.hostPath, name))) found = name;
       }
       ::closedir(dir);
     }
     if (found.empty()) {
-      complete = false;
-      return host;
+      resolved.complete = false;
+      return resolved;
     }
-    host = found;
+    resolved.hostPath = Below(resolved.hostPath, found);
   }
-  return host;
+  return resolved;
+}
+
+// Listing order: by name without regard to letter case ("." and ".." first, as the system's
+// search gives them); names that differ in case only, in byte order.
+bool ListedBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
+  const bool aDot = IsDotEntry(a.name), bDot = IsDotEntry(b.name);
+  if (aDot != bDot) return aDot;
+  const std::size_t common = std::min(a.name.size(), b.name.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(UpperAscii(a.name[i]));
+    const auto y = static_cast<unsigned char>(UpperAscii(b.name[i]));
+    if (x != y) return x < y;
+  }
+  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
+  return a.name < b.name;
 }
 
 }  // namespace
@@ -145,64 +162,67 @@ SplitMaskResult SplitMaskPath(std::string_view mask) {
   return result;
 }
 
+std::string FoundDirectory(std::string_view directory) {
+  const ResolvedDirectory resolved = ResolveDirectory(directory);
+  if (!resolved.complete) return std::string(directory);
+  std::string found = DecodeTextToCp437(resolved.hostPath);
+  if (found.back() != '/') found += '/';
+  return found;
+}
+
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
   const auto [namePart, extension] = NameAndExtension(name);
   const auto [namePattern, extensionPattern] = NameAndExtension(pattern);
   return MatchesPart(namePart, namePattern) && MatchesPart(extension, extensionPattern);
 }
 
-struct DirectorySearch::Handle {
-  DIR* dir = nullptr;
-  ~Handle() {
-    if (dir != nullptr) ::closedir(dir);
-  }
-};
+namespace {
 
-DirectorySearch::DirectorySearch(std::string_view directory, std::string_view pattern)
-    : handle_(std::make_unique<Handle>()), pattern_(pattern) {
-  bool complete = false;
-  const std::string host = ResolveDirectory(directory, complete);
-  if (complete) handle_->dir = ::opendir(host.c_str());
+// An entry's marks from the entry itself (a link: what it leads to, when it leads anywhere).
+DirectoryEntry Describe(int directoryFd, const char* hostName, std::string name) {
+  DirectoryEntry entry;
+  entry.name = std::move(name);
+  struct stat st {};
+  if (::fstatat(directoryFd, hostName, &st, 0) == 0 ||
+      ::fstatat(directoryFd, hostName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    entry.directory = S_ISDIR(st.st_mode);
+    entry.readOnly = (st.st_mode & S_IWUSR) == 0;
+  }
+  // "." and ".." name the directory itself and its parent, not hidden entries.
+  entry.hidden = !entry.name.empty() && entry.name[0] == '.' && !IsDotEntry(entry.name);
+  return entry;
 }
 
-DirectorySearch::~DirectorySearch() = default;
+}  // namespace
 
-bool DirectorySearch::Next(DirectoryEntry& entry) {
-  DIR* dir = handle_->dir;
-  if (dir == nullptr) return false;
+DirectorySearch::DirectorySearch(std::string_view directory, std::string_view pattern) {
+  const ResolvedDirectory resolved = ResolveDirectory(directory);
+  if (!resolved.complete) return;
+  DIR* dir = ::opendir(resolved.hostPath.c_str());
+  if (dir == nullptr) return;
   const int fd = ::dirfd(dir);
-  auto describe = [&](const char* hostName, std::string name) {
-    entry = DirectoryEntry{};
-    entry.name = std::move(name);
-    struct stat st {};
-    entry.directory = ::fstatat(fd, hostName, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    entry.hidden = entry.name.size() > 0 && entry.name[0] == '.' && !IsDotEntry(entry.name);
-    // Only a refusal counts: a dangling link is not "read-only".
-    entry.readOnly = ::faccessat(fd, hostName, W_OK, 0) != 0 && (errno == EACCES || errno == EROFS);
-  };
-  // "." and ".." come first, as the system's search gives them in every subdirectory.
-  while (dotEntriesGiven_ < 2) {
-    const char* dot = dotEntriesGiven_ == 0 ? "." : "..";
-    ++dotEntriesGiven_;
-    if (MatchesPattern(dot, pattern_)) {
-      describe(dot, dot);
-      return true;
-    }
+  // "." and ".." are there in every directory, also where the system's list lacks them.
+  for (const char* dot : {".", ".."}) {
+    if (MatchesPattern(dot, pattern)) entries_.push_back(Describe(fd, dot, dot));
   }
   while (const dirent* e = ::readdir(dir)) {
     if (IsDotEntry(e->d_name)) continue;
     std::string name = DecodeTextToCp437(e->d_name);
-    if (!MatchesPattern(name, pattern_)) continue;
-    describe(e->d_name, std::move(name));
-    return true;
+    if (MatchesPattern(name, pattern)) entries_.push_back(Describe(fd, e->d_name, std::move(name)));
   }
-  return false;
+  ::closedir(dir);
+  std::sort(entries_.begin(), entries_.end(), ListedBefore);
+}
+
+bool DirectorySearch::Next(DirectoryEntry& entry) {
+  if (next_ >= entries_.size()) return false;
+  entry = std::move(entries_[next_++]);
+  return true;
 }
 
 DiskSpace SpaceOf(std::string_view directory) {
   DiskSpace space;
-  bool complete = false;
-  std::string host = ResolveDirectory(directory, complete);
+  std::string host = ResolveDirectory(directory).hostPath;
   if (char* real = ::realpath(host.c_str(), nullptr)) {
     host = real;
     std::free(real);

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -25,31 +25,31 @@ SplitMaskResult SplitMaskPath(std::string_view mask);
 // each part; "*.*" matches every name.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
+// The spelling found on disk for a full directory path (code page 437, ending with "/"): each
+// component as typed when that exists, otherwise the first entry in byte order that differs from
+// it only in letter case. A path that is not found comes back as typed.
+std::string FoundDirectory(std::string_view directory);
+
 struct DirectoryEntry {
   std::string name;        // code page 437, spelled as on disk
   bool directory = false;
-  bool hidden = false;     // a name beginning with "." other than "." and ".."
-  bool readOnly = false;   // the user may not write it
+  bool hidden = false;     // the name begins with "." (other than "." and "..")
+  bool readOnly = false;   // the owner-write bit of its mode is clear, whoever looks
 };
 
-// The entries of a directory that match a pattern, read one at a time as the system's
-// directory search returns them ("." and ".." first). The directory's components are found
-// without regard to letter case; a directory that is not found has no entries.
+// The entries of a directory that match a pattern, sorted by name without regard to letter case
+// ("." and ".." first). The directory is found as FoundDirectory finds it; a directory that is
+// not found has no entries.
 class DirectorySearch {
  public:
   DirectorySearch(std::string_view directory, std::string_view pattern);
-  ~DirectorySearch();
-  DirectorySearch(const DirectorySearch&) = delete;
-  DirectorySearch& operator=(const DirectorySearch&) = delete;
 
   // False when no entry is left.
   bool Next(DirectoryEntry& entry);
 
  private:
-  struct Handle;
-  std::unique_ptr<Handle> handle_;
-  std::string pattern_;
-  int dotEntriesGiven_ = 0;
+  std::vector<DirectoryEntry> entries_;
+  std::size_t next_ = 0;
 };
 
 // The free space (what the user may still take) and the total space in bytes of the file

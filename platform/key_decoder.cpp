@@ -75,6 +75,17 @@ int TildeKey(int number) {
   }
 }
 
+// The movement keys of Unix line editors: Ctrl-A Home, Ctrl-E End, Ctrl-B Left, Ctrl-F Right.
+int UnixMovementKey(unsigned char byte) {
+  switch (byte) {
+    case 1: return scan::kHome;
+    case 5: return scan::kEnd;
+    case 2: return scan::kLeft;
+    case 6: return scan::kRight;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes) {
@@ -143,6 +154,9 @@ void KeyDecoder::Ground(unsigned char byte) {
     keys_.push_back(8);  // terminals send DEL for the BackSpace key
   } else if (byte == 0) {
     Refused();  // a NUL would read as the start of an extended key
+  } else if (const int movement = movement_ == MovementKeys::kUnix ? UnixMovementKey(byte) : 0;
+             movement != 0) {
+    Extended(movement);
   } else if (byte < 0x80) {
     keys_.push_back(byte);
   } else if (byte >= 0xC2 && byte <= 0xDF) {

@@ -15,6 +15,8 @@
 //                               F1..F12 as xterm, VT220, rxvt, the Linux console and tmux send
 //                               them, modifier parameters ignored); unknown or cut off:
 //                               0 + scan::kRefused, never stray characters
+//   Ctrl-A, Ctrl-E, Ctrl-B, Ctrl-F  with MovementKeys::kUnix (terminal mode): 0 + Home, End,
+//                               Left, Right, as in the usual line editors of Unix
 #pragma once
 
 #include <cstdint>
@@ -31,7 +33,11 @@ class KeyDecoder {
   // Whether an LF right behind a CR is part of the same Enter: yes in a script, where lines end
   // in CR LF; at a terminal, Enter sends CR and a following Ctrl-J is a key of its own.
   enum class CrLf { kOneEnter, kTwoEnters };
-  explicit KeyDecoder(CrLf crLf = CrLf::kOneEnter) : crLf_(crLf) {}
+  // Whether Ctrl-A, Ctrl-E, Ctrl-B and Ctrl-F are the movement keys of Unix line editors (at a
+  // terminal) or plain control codes (in a script).
+  enum class MovementKeys { kPlain, kUnix };
+  explicit KeyDecoder(CrLf crLf = CrLf::kOneEnter, MovementKeys movement = MovementKeys::kPlain)
+      : crLf_(crLf), movement_(movement) {}
 
   // Takes the next input byte(s).
   void Feed(unsigned char byte);
@@ -67,6 +73,7 @@ class KeyDecoder {
   static constexpr std::size_t kMaxParameters = 16;
 
   CrLf crLf_;
+  MovementKeys movement_;
   State state_ = State::kGround;
   bool afterCr_ = false;           // an LF right behind a CR belongs to the same Enter
   std::string parameters_;         // parameter bytes of a CSI or SS3 sequence

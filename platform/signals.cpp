@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -32,6 +33,21 @@ struct RestoreRecord {
 RestoreRecord& Record() {
   static RestoreRecord record;
   return record;
+}
+
+// The terminal events: flags the handlers raise, and a pipe whose byte wakes a waiting poll.
+struct EventRecord {
+  std::atomic<bool> resized{false};
+  std::atomic<bool> stopRequested{false};
+  std::atomic<bool> continued{false};
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  bool installed = false;
+};
+
+EventRecord& Events() {
+  static EventRecord events;
+  return events;
 }
 
 // A tiny buffer for building the reset sequence without the library.
@@ -75,6 +91,37 @@ void OnSignal(int signalNumber) {
 }
 
 void AtExit() { RestoreTerminal(); }
+
+void OnTerminalEvent(int signalNumber) {
+  const int savedErrno = errno;
+  EventRecord& events = Events();
+  if (signalNumber == SIGWINCH) events.resized = true;
+  if (signalNumber == SIGTSTP) events.stopRequested = true;
+  if (signalNumber == SIGCONT) events.continued = true;
+  if (events.wakeWrite >= 0) {
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t done = write(events.wakeWrite, &wake, 1);  // a full pipe already wakes
+  }
+  errno = savedErrno;
+}
+
+// The give-back itself; flushMode says what happens to input not read yet.
+void GiveBack(RestoreRecord& record, int flushMode) {
+  if (record.screenMode != 0) {
+    Buffer reset;
+    // Whole-screen scroll region (this homes the cursor), plain colours, the terminal's own
+    // cursor shape, a visible cursor; then the cursor below the last row written.
+    reset.Add("\x1b[r\x1b[0m");
+    reset.Add(record.cursorReset);
+    reset.Add("\x1b[?25h\x1b[");
+    reset.AddNumber(record.row);
+    reset.Add(";1H");
+    if (record.column > 1) reset.Add("\r\n");
+    WriteAll(record.outputFd, reset.bytes, reset.size);
+    record.screenMode = 0;
+  }
+  tcsetattr(record.inputFd, flushMode, &record.found);
+}
 
 void Install(int signalNumber) {
   struct sigaction action {};
@@ -134,20 +181,67 @@ void RestoreTerminal() {
   RestoreRecord& record = Record();
   if (record.armed == 0) return;
   record.armed = 0;
-  if (record.screenMode != 0) {
-    Buffer reset;
-    // Whole-screen scroll region (this homes the cursor), plain colours, the terminal's own
-    // cursor shape, a visible cursor; then the cursor below the last row written.
-    reset.Add("\x1b[r\x1b[0m");
-    reset.Add(record.cursorReset);
-    reset.Add("\x1b[?25h\x1b[");
-    reset.AddNumber(record.row);
-    reset.Add(";1H");
-    if (record.column > 1) reset.Add("\r\n");
-    WriteAll(record.outputFd, reset.bytes, reset.size);
-    record.screenMode = 0;
-  }
-  tcsetattr(record.inputFd, TCSANOW, &record.found);
+  // TCSAFLUSH: what the program wrote goes out first; keys typed ahead for the program are
+  // dropped instead of reaching the shell.
+  GiveBack(record, TCSAFLUSH);
 }
+
+void ReleaseTerminal() {
+  RestoreRecord& record = Record();
+  if (record.armed == 0) return;
+  GiveBack(record, TCSAFLUSH);
+}
+
+void StopProcess() {
+  // SIGTSTP's default action is the stop; the console's handler is set aside for it.
+  struct sigaction stop {};
+  struct sigaction watch {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &watch);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // returns after SIGCONT (at once in an orphaned process group)
+  sigaction(SIGTSTP, &watch, nullptr);
+}
+
+void WatchTerminalEvents() {
+  EventRecord& events = Events();
+  if (events.installed) return;
+  events.installed = true;
+  int ends[2];
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+    events.wakeRead = ends[0];
+    events.wakeWrite = ends[1];
+  }
+  for (const int signalNumber : {SIGWINCH, SIGTSTP, SIGCONT}) {
+    struct sigaction old {};
+    sigaction(signalNumber, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // a stop ignored by whoever started us stays so
+    struct sigaction action {};
+    action.sa_handler = OnTerminalEvent;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+TerminalEvents TakeTerminalEvents() {
+  EventRecord& events = Events();
+  if (events.wakeRead >= 0) {
+    char bytes[64];
+    while (read(events.wakeRead, bytes, sizeof bytes) > 0) {
+    }
+  }
+  TerminalEvents taken;
+  taken.resized = events.resized.exchange(false);
+  taken.stopRequested = events.stopRequested.exchange(false);
+  taken.continued = events.continued.exchange(false);
+  return taken;
+}
+
+int TerminalEventFd() { return Events().wakeRead; }
 
 }  // namespace platform

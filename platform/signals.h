@@ -1,7 +1,9 @@
 // Giving the terminal back on every way out of the program: the normal end (the console's
 // destructor), exit() without unwinding (atexit), an abort (uncaught error), the signals
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT, and a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, unless a
-// sanitizer handles those itself).
+// sanitizer handles those itself). Also the terminal's own events, which the console answers
+// where it reads keys or writes: a resize (SIGWINCH), a stop request (SIGTSTP) and a continue
+// after a stop (SIGCONT). Their handlers only note the event and wake the console's wait.
 //
 // The handlers run in signal context, so what they need lives in one process-wide record of
 // plain values (there is one terminal per process), and the restoration does only
@@ -23,5 +25,25 @@ void NoteTerminalScreen(bool screenMode, int row, int column);
 // shape and visibility, with the cursor below the last row written) and disarms.
 // Does nothing when not armed. Async-signal-safe.
 void RestoreTerminal();
+// Gives the terminal back as RestoreTerminal does, but stays armed: for a stop, after which the
+// console takes the terminal again. Typed-ahead input not read yet is discarded, so that none of
+// it reaches the shell.
+void ReleaseTerminal();
+// Stops the process as SIGTSTP's default action does; returns once it is continued.
+void StopProcess();
+
+// The terminal events noted since the last call (and forgotten now).
+struct TerminalEvents {
+  bool resized = false;
+  bool stopRequested = false;
+  bool continued = false;
+  bool Any() const { return resized || stopRequested || continued; }
+};
+// Installs the handlers of SIGWINCH, SIGTSTP and SIGCONT (once per process).
+void WatchTerminalEvents();
+TerminalEvents TakeTerminalEvents();
+// A descriptor that becomes readable when an event has been noted: a wait for keys polls it
+// beside the terminal.
+int TerminalEventFd();
 
 }  // namespace platform

@@ -37,12 +37,27 @@ constexpr const char* kBlockCursor = "\x1b[2 q";
 constexpr const char* kLinuxNormalCursor = "\x1b[?0c";
 constexpr const char* kLinuxBlockCursor = "\x1b[?6c";
 
-std::string Number(int value) { return std::to_string(value); }
+constexpr const char* kNotice = "): enlarge it to at least 80x24.";
 
+std::string Number(int value) { return std::to_string(value); }
 
 bool IsLinuxConsole() {
   const char* term = std::getenv("TERM");
   return term != nullptr && std::string_view(term) == "linux";
+}
+
+// NO_COLOR set and not empty: the user wants no colours.
+bool NoColorWanted() {
+  const char* noColor = std::getenv("NO_COLOR");
+  return noColor != nullptr && noColor[0] != '\0';
+}
+
+// What the terminal shows for a code page 437 code.
+std::string Glyph(unsigned char code) {
+  if (code < 32) return kControlGlyphs[code];
+  if (code == 127) return kDelGlyph;
+  const char c = static_cast<char>(code);
+  return Cp437ToUtf8(std::string_view(&c, 1));
 }
 
 }  // namespace
@@ -51,22 +66,24 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       linuxConsole_(IsLinuxConsole()),
-      decoder_(KeyDecoder::CrLf::kTwoEnters) {
+      noColor_(NoColorWanted()),
+      decoder_(KeyDecoder::CrLf::kTwoEnters, KeyDecoder::MovementKeys::kUnix) {
   if (tcgetattr(inputFd_, &found_) == 0) {
     haveFound_ = true;
     ArmTerminalRestore(inputFd_, outputFd_, found_, linuxConsole_ ? kLinuxNormalCursor : kNormalCursor);
+    WatchTerminalEvents();
   }
 }
 
 TerminalConsole::~TerminalConsole() {
-  Send();
+  Flush();
   RestoreTerminal();
 }
 
 // --- Input modes ---
 
-void TerminalConsole::SetInputMode(InputMode mode) {
-  if (!haveFound_ || mode == inputMode_) return;
+void TerminalConsole::SetInputMode(InputMode mode, bool force) {
+  if (!haveFound_ || (mode == inputMode_ && !force)) return;
   termios t = found_;
   if (mode == InputMode::kRaw) {
     // Every key as its bytes: no echo, no line editing, no signal or flow-control keys, CR as CR.
@@ -75,7 +92,8 @@ void TerminalConsole::SetInputMode(InputMode mode) {
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
   }
-  tcsetattr(inputFd_, TCSANOW, &t);
+  // TCSADRAIN: the output sent so far goes out in the old mode; keys typed ahead are kept.
+  tcsetattr(inputFd_, TCSADRAIN, &t);
   inputMode_ = mode;
 }
 
@@ -84,9 +102,19 @@ void TerminalConsole::SetInputMode(InputMode mode) {
 void TerminalConsole::Emit(std::string_view bytes) { pending_.append(bytes); }
 
 void TerminalConsole::Send() {
+  ServiceEvents();
+  Flush();
+}
+
+void TerminalConsole::Flush() {
   NoteCursor();  // first: a signal during the write must find the account already up to date
-  const char* bytes = pending_.data();
-  std::size_t size = pending_.size();
+  WriteOut(pending_);
+  pending_.clear();
+}
+
+void TerminalConsole::WriteOut(std::string_view out) const {
+  const char* bytes = out.data();
+  std::size_t size = out.size();
   while (size > 0) {
     const ssize_t done = write(outputFd_, bytes, size);
     if (done < 0) {
@@ -100,7 +128,6 @@ void TerminalConsole::Send() {
     bytes += done;
     size -= static_cast<std::size_t>(done);
   }
-  pending_.clear();
 }
 
 void TerminalConsole::NoteCursor() const { NoteTerminalScreen(screenMode_, row_, column_); }
@@ -110,7 +137,15 @@ void TerminalConsole::MoveCursor() {
 }
 
 void TerminalConsole::ApplyColors() {
-  const int foreground = color_ & 15;
+  Emit(ColorSequence(color_, background_));
+  penColor_ = color_;
+  penBackground_ = background_;
+}
+
+// The SGR of a colour pair; the terminal's own colours for kDefaultColor, and with NO_COLOR.
+std::string TerminalConsole::ColorSequence(int color, int background) const {
+  if (noColor_ || color == kDefaultColor) return std::string(kEsc) + "[0m";
+  const int foreground = color & 15;
   std::string sgr = std::string(kEsc) + "[0;";
   if (foreground < 8) {
     sgr += Number(30 + kAnsiColor[foreground]);
@@ -119,10 +154,10 @@ void TerminalConsole::ApplyColors() {
   } else {
     sgr += Number(90 + kAnsiColor[foreground - 8]);
   }
-  sgr += ";" + Number(40 + kAnsiColor[background_ & 7]);
-  if ((color_ & 128) != 0) sgr += ";5";
+  sgr += ";" + Number(40 + kAnsiColor[background & 7]);
+  if ((color & 128) != 0) sgr += ";5";
   sgr += "m";
-  Emit(sgr);
+  return sgr;
 }
 
 void TerminalConsole::Write(std::string_view cp437) {
@@ -130,13 +165,7 @@ void TerminalConsole::Write(std::string_view cp437) {
   if (screenMode_) ApplyColors();
   for (const char c : cp437) {
     const auto code = static_cast<unsigned char>(c);
-    if (code < 32) {
-      Emit(kControlGlyphs[code]);
-    } else if (code == 127) {
-      Emit(kDelGlyph);
-    } else {
-      Emit(Cp437ToUtf8(std::string_view(&c, 1)));
-    }
+    Put(Glyph(code), code);
     if (column_ == kScreenColumns) {
       // Past column 80 the console itself goes on to the next row; the terminal's wrap state
       // (or a wider terminal's column 81) is left behind by the explicit move.
@@ -164,17 +193,34 @@ void TerminalConsole::WriteLineEnd() {
   Send();
 }
 
+void TerminalConsole::Put(std::string_view glyph, unsigned char code) {
+  Emit(glyph);
+  if (screenMode_) cells_[static_cast<std::size_t>(row_ - 1)].Put(column_, Cell{code, color_, background_});
+}
+
 // Column 1 of the next row; at the bottom row of the window the window scrolls up by one.
 void TerminalConsole::NextRow() {
   if (row_ <= windowBottom_) {
     // Within (or above) the scroll region, a line feed moves down and scrolls at its bottom.
     Emit("\r\n");
-    if (row_ < windowBottom_) ++row_;
+    if (row_ < windowBottom_) {
+      ++row_;
+    } else {
+      ScrollWindow();
+    }
   } else {
-    // Below the window nothing scrolls and the rows beyond 25 are not ours.
-    row_ = std::min(row_ + 1, kScreenRows);
+    // Below the window nothing scrolls and the rows beyond 24 are not ours.
+    row_ = std::min(row_ + 1, kRows);
     MoveCursor();
   }
+}
+
+// The terminal scrolls the region and blanks its bottom row in the colours it writes with.
+void TerminalConsole::ScrollWindow() {
+  for (int r = windowTop_; r < windowBottom_; ++r) {
+    cells_[static_cast<std::size_t>(r - 1)] = cells_[static_cast<std::size_t>(r)];
+  }
+  cells_[static_cast<std::size_t>(windowBottom_ - 1)].Fill(Cell{' ', penColor_, penBackground_});
 }
 
 void TerminalConsole::Bell() {
@@ -198,6 +244,7 @@ void TerminalConsole::ClearScreen() {
   // Erase 80 cells of each row of the window (in the current background), nothing beyond.
   for (int r = windowTop_; r <= windowBottom_; ++r) {
     Emit(std::string(kEsc) + "[" + Number(r) + ";1H" + kEsc + "[" + Number(kScreenColumns) + "X");
+    cells_[static_cast<std::size_t>(r - 1)].Fill(Cell{' ', penColor_, penBackground_});
   }
   row_ = windowTop_;
   column_ = 1;
@@ -206,8 +253,8 @@ void TerminalConsole::ClearScreen() {
 }
 
 void TerminalConsole::SetWindow(int top, int bottom) {
-  top = std::clamp(top, 1, kScreenRows);
-  bottom = std::clamp(bottom, top, kScreenRows);
+  top = std::clamp(top, 1, kRows);
+  bottom = std::clamp(bottom, top, kRows);
   windowTop_ = top;
   windowBottom_ = bottom;
   row_ = top;
@@ -225,24 +272,30 @@ void TerminalConsole::SetTextBackground(int color) { background_ = color & 7; }
 void TerminalConsole::SetCursorShape(CursorShape shape) {
   shape_ = shape;
   if (!screenMode_) return;
+  Emit(CursorShapeSequence());
+  Send();
+}
+
+std::string TerminalConsole::CursorShapeSequence() const {
   // A cursor starting at scan line 3 or above covers most of the cell: a block. Anything else
   // is the normal cursor (the shape found at start).
-  const bool block = (shape.start & 0xDF) <= 3;
-  if (linuxConsole_) {
-    Emit(block ? kLinuxBlockCursor : kLinuxNormalCursor);
-  } else {
-    Emit(block ? kBlockCursor : kUnderlineCursor);
-  }
-  Send();
+  const bool block = (shape_.start & 0xDF) <= 3;
+  if (linuxConsole_) return block ? kLinuxBlockCursor : kLinuxNormalCursor;
+  return block ? kBlockCursor : kUnderlineCursor;
+}
+
+TerminalConsole::Size TerminalConsole::TerminalSize() const {
+  winsize size{};
+  if (ioctl(outputFd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+  return Size{true, size.ws_col, size.ws_row};
 }
 
 bool TerminalConsole::EnterScreenMode() {
   if (screenMode_) return true;
-  winsize size{};
-  if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row != 0 && size.ws_col != 0 &&
-      (size.ws_row < kScreenRows || size.ws_col < kScreenColumns)) {
-    Emit("Terminal too small (" + Number(size.ws_col) + "x" + Number(size.ws_row) +
-         "): at least 80 columns and 25 rows are needed.\r\n");
+  const Size size = TerminalSize();
+  if (!size.Fits()) {
+    Emit("Terminal too small (" + Number(size.columns) + "x" + Number(size.rows) +
+         "): at least 80x24 is needed.\r\n");
     Send();
     return false;
   }
@@ -250,8 +303,10 @@ bool TerminalConsole::EnterScreenMode() {
   screenMode_ = true;
   row_ = 1;
   column_ = 1;
-  // The program's screen is the top-left 80x25 of the terminal; the scroll region keeps
-  // everything below row 25 out of it.
+  // The whole terminal is cleared, so nothing of what stood there before shows beside the
+  // program's screen, its top-left 80x24; the scroll region keeps the rows below out of it.
+  Emit(std::string(kEsc) + "[0m" + kEsc + "[H" + kEsc + "[2J");
+  for (RowCells& cells : cells_) cells.Fill(Cell{' ', kDefaultColor, kDefaultColor});
   Emit(std::string(kEsc) + "[" + Number(windowTop_) + ";" + Number(windowBottom_) + "r");
   Emit(std::string(kEsc) + "[?25h");
   if (!linuxConsole_) Emit(kUnderlineCursor);
@@ -264,18 +319,30 @@ bool TerminalConsole::EnterScreenMode() {
 // --- Input ---
 
 bool TerminalConsole::ReadBytes(int waitMs) {
-  if (atEnd_) return false;
-  pollfd p{inputFd_, POLLIN, 0};
   for (;;) {
-    const int ready = poll(&p, 1, waitMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return ready == 0;  // nothing within the wait is not the end
-    break;
+    if (atEnd_) return false;
+    pollfd p[2] = {{inputFd_, POLLIN, 0}, {TerminalEventFd(), POLLIN, 0}};
+    const int ready = poll(p, p[1].fd >= 0 ? 2 : 1, waitMs);
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready < 0 || (p[1].fd >= 0 && p[1].revents != 0)) {
+      // A resize or a stop while waiting: answered at once, then the wait goes on, unless keys
+      // came in meanwhile (typed during a notice or before a stop).
+      ServiceEvents();
+      Flush();
+      if (decoder_.HasKey()) return true;
+      continue;
+    }
+    if (ready == 0) return true;  // nothing within the wait is not the end
+    return ReadAvailable();
   }
+}
+
+bool TerminalConsole::ReadAvailable() {
   char bytes[256];
   for (;;) {
     const ssize_t got = read(inputFd_, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     if (got <= 0) {
       atEnd_ = true;  // hang-up or a broken terminal
       return false;
@@ -288,6 +355,20 @@ bool TerminalConsole::ReadBytes(int waitMs) {
 int TerminalConsole::ReadKey() {
   Send();
   SetInputMode(InputMode::kRaw);
+  for (;;) {
+    const int key = NextKeyCode();
+    const bool scanCode = scanCodeNext_;
+    scanCodeNext_ = key == 0 && !scanCode;
+    // Ctrl-Z stops the program, as the terminal's suspend key does (raw mode turns that off).
+    if (key == 26 && !scanCode) {
+      Suspend();
+      continue;
+    }
+    return key;
+  }
+}
+
+int TerminalConsole::NextKeyCode() {
   while (!decoder_.HasKey()) {
     if (decoder_.Pending()) {
       pollfd p{inputFd_, POLLIN, 0};
@@ -353,6 +434,93 @@ std::optional<std::string> TerminalConsole::ReadPlainLine(int maxChars) {
   }
   WriteLineEnd();
   return line;
+}
+
+// --- Terminal events ---
+
+void TerminalConsole::ServiceEvents() {
+  if (servicing_) return;
+  servicing_ = true;
+  for (TerminalEvents events = TakeTerminalEvents(); events.Any(); events = TakeTerminalEvents()) {
+    if (events.stopRequested) {
+      Suspend();
+    } else {
+      // After a stop from outside (SIGSTOP) the shell has had the terminal: raw mode again,
+      // never skipped as already set.
+      if (events.continued) SetInputMode(inputMode_, true);
+      Repaint();
+    }
+  }
+  servicing_ = false;
+}
+
+void TerminalConsole::Suspend() {
+  Flush();
+  // Keys typed ahead are the program's: taken in now, kept for when it goes on, so that none
+  // of them reaches the shell's line.
+  pollfd p{inputFd_, POLLIN, 0};
+  while (!atEnd_ && poll(&p, 1, 0) > 0 && ReadAvailable()) {
+  }
+  ReleaseTerminal();
+  StopProcess();
+  SetInputMode(inputMode_, true);
+  Repaint();
+  Flush();
+}
+
+void TerminalConsole::Repaint() {
+  if (!screenMode_) return;
+  for (Size size = TerminalSize(); !size.Fits() && !atEnd_; size = TerminalSize()) {
+    WaitForLargerWindow(size);
+  }
+  // The cells hold everything collected for output so far; only a bell would be lost.
+  const bool bell = pending_.find('\a') != std::string::npos;
+  pending_.clear();
+  Emit(std::string(kEsc) + "[?25l" + kEsc + "[0m" + kEsc + "[r" + kEsc + "[2J");
+  int color = kDefaultColor, background = kDefaultColor;
+  Emit(ColorSequence(color, background));
+  for (int r = 1; r <= kRows; ++r) {
+    Emit(std::string(kEsc) + "[" + Number(r) + ";1H");
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const Cell& cell = cells_[static_cast<std::size_t>(r - 1)].At(c);
+      if (cell.color != color || cell.background != background) {
+        color = cell.color;
+        background = cell.background;
+        Emit(ColorSequence(color, background));
+      }
+      Emit(Glyph(cell.ch));
+    }
+  }
+  Emit(std::string(kEsc) + "[" + Number(windowTop_) + ";" + Number(windowBottom_) + "r");
+  Emit(CursorShapeSequence());
+  Emit(std::string(kEsc) + "[?25h");
+  MoveCursor();
+  Emit(ColorSequence(penColor_, penBackground_));
+  if (bell) Emit("\a");
+}
+
+// Below 80x24 the screen cannot be shown: a one-line notice until the window is larger. Keys
+// typed meanwhile are kept; a stop request is answered.
+void TerminalConsole::WaitForLargerWindow(Size size) {
+  WriteOut(std::string(kEsc) + "[0m" + kEsc + "[r" + kEsc + "[H" + kEsc + "[2J" +
+           "Terminal too small (" + Number(size.columns) + "x" + Number(size.rows) + kNotice);
+  for (;;) {
+    pollfd p[2] = {{inputFd_, POLLIN, 0}, {TerminalEventFd(), POLLIN, 0}};
+    const int ready = poll(p, p[1].fd >= 0 ? 2 : 1, -1);
+    if (ready < 0 && errno != EINTR) return;
+    if (p[0].revents != 0 && !ReadAvailable()) return;  // the terminal is gone
+    if (ready < 0 || (p[1].fd >= 0 && p[1].revents != 0)) {
+      const TerminalEvents events = TakeTerminalEvents();
+      if (events.stopRequested) {
+        ReleaseTerminal();
+        StopProcess();
+        SetInputMode(inputMode_, true);
+      } else if (events.continued) {
+        SetInputMode(inputMode_, true);
+      }
+      return;  // the size is looked at again
+    }
+  }
 }
 
 // The interrupt key at a plain line read ends the program as the terminal's own interrupt

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/code_page.h"
 #include "platform/text_output_fd.h"
@@ -24,27 +25,67 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::size_t kMaxUtf8Bytes = 4;  // the longest UTF-8 sequence of one character
 
-// A problem text is small; a larger "file" is most likely a device without an end
-// (/dev/zero), which must not take all memory.
-constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
-
-// Reads the whole of an open descriptor; false with errno on a read failure.
-bool ReadAll(int fd, std::string& bytes) {
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+// A UTF-8 check taken one byte at a time, by the rule of the decoding (DecodeTextToCp437): no
+// overlong forms, no surrogates, nothing above U+10FFFF.
+class Utf8Check {
+ public:
+  void Add(unsigned char byte) {
+    if (!valid_) return;
+    if (pending_ == 0) {
+      Start(byte);
+      return;
     }
-    bytes.append(chunk, static_cast<std::size_t>(n));
-    if (bytes.size() > kMaxTextBytes) {
-      errno = EFBIG;
-      return false;
+    if ((byte & 0xC0u) != 0x80u) {
+      valid_ = false;
+      return;
+    }
+    value_ = (value_ << 6) | (byte & 0x3Fu);
+    if (--pending_ == 0) Finish();
+  }
+  // count ASCII bytes between characters.
+  void AddAscii(std::size_t count) { characters_ += count; }
+  bool Valid() const { return valid_; }
+  // Valid, and not inside a character.
+  bool Complete() const { return valid_ && pending_ == 0; }
+  std::size_t Characters() const { return characters_; }
+
+ private:
+  void Start(unsigned char lead) {
+    if (lead < 0x80u) {
+      ++characters_;
+    } else if (lead >= 0xC2u && lead <= 0xDFu) {
+      pending_ = 1, value_ = lead & 0x1Fu, minimum_ = 0x80;
+    } else if (lead >= 0xE0u && lead <= 0xEFu) {
+      pending_ = 2, value_ = lead & 0x0Fu, minimum_ = 0x800;
+    } else if (lead >= 0xF0u && lead <= 0xF4u) {
+      pending_ = 3, value_ = lead & 0x07u, minimum_ = 0x10000;
+    } else {
+      valid_ = false;
     }
   }
+  void Finish() {
+    if (value_ < minimum_ || value_ > 0x10FFFF || (value_ >= 0xD800 && value_ <= 0xDFFF)) {
+      valid_ = false;
+    } else {
+      ++characters_;
+    }
+  }
+
+  bool valid_ = true;
+  int pending_ = 0;  // continuation bytes still to come
+  char32_t value_ = 0, minimum_ = 0;
+  std::size_t characters_ = 0;
+};
+
+// The first LF or Ctrl-Z in [from, to), or to.
+const char* LineEndOrCtrlZ(const char* from, const char* to) {
+  const auto size = static_cast<std::size_t>(to - from);
+  const void* lf = std::memchr(from, '\n', size);
+  const char* stop = lf != nullptr ? static_cast<const char*>(lf) : to;
+  const void* ctrlZ = std::memchr(from, kCtrlZ, static_cast<std::size_t>(stop - from));
+  return ctrlZ != nullptr ? static_cast<const char*>(ctrlZ) : stop;
 }
 
 // Opens without waiting (a pipe without a writer, a port without a carrier), then makes the
@@ -61,14 +102,8 @@ int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode = 0) 
 }  // namespace
 
 TextInput TextInput::FromBytes(std::string_view bytes) {
-  // Ctrl-Z ends the text; it never occurs inside a UTF-8 sequence, so the cut comes first and
-  // the encoding is judged on the text alone.
-  std::size_t stop = bytes.find(kCtrlZ);
-  if (stop != std::string_view::npos) bytes = bytes.substr(0, stop);
-  // A byte-order mark written by some editors is not part of the text.
-  if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) bytes.remove_prefix(kUtf8Bom.size());
   TextInput input;
-  input.text_ = DecodeTextToCp437(bytes);
+  input.memory_.assign(bytes);
   return input;
 }
 
@@ -88,28 +123,152 @@ std::optional<TextInput> TextInput::Open(const std::string& hostPath, IoError& e
     error.number = refusal;
     return std::nullopt;
   }
-  std::string bytes;
-  bool ok = ReadAll(fd, bytes);
-  int readErrno = errno;
-  ::close(fd);
-  if (!ok) {
-    error.number = readErrno;
-    return std::nullopt;
-  }
-  return FromBytes(bytes);
+  TextInput input;
+  input.fd_ = fd;
+  return input;
 }
 
-bool TextInput::AtEnd() const { return pos_ >= text_.size(); }
+TextInput::TextInput(TextInput&& other) noexcept { *this = std::move(other); }
+
+TextInput& TextInput::operator=(TextInput&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    memory_ = std::move(other.memory_);
+    memoryPos_ = other.memoryPos_;
+    buffer_ = other.buffer_;
+    start_ = other.start_;
+    end_ = other.end_;
+    ended_ = other.ended_;
+    atStart_ = other.atStart_;
+    midLine_ = other.midLine_;
+    failed_ = other.failed_;
+    error_ = other.error_;
+  }
+  return *this;
+}
+
+TextInput::~TextInput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextInput::Refill() {
+  if (ended_) return start_ < end_;
+  // The unread bytes move to the front, so that a look ahead may span two reads.
+  std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+  end_ -= start_;
+  start_ = 0;
+  const std::size_t room = buffer_.size() - end_;
+  if (room == 0) return true;
+  std::size_t n = 0;
+  if (fd_ < 0) {
+    n = std::min(room, memory_.size() - memoryPos_);
+    std::memcpy(buffer_.data() + end_, memory_.data() + memoryPos_, n);
+    memoryPos_ += n;
+  } else {
+    ssize_t got = 0;
+    do {
+      got = ::read(fd_, buffer_.data() + end_, room);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      failed_ = true;
+      error_.number = errno;
+    }
+    n = got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+  if (n == 0) ended_ = true;
+  end_ += n;
+  return start_ < end_;
+}
+
+int TextInput::Peek() {
+  if (atStart_) {
+    atStart_ = false;
+    // A byte-order mark written by some editors is not part of the text.
+    while (end_ - start_ < kUtf8Bom.size() && !ended_) Refill();
+    if (std::string_view(buffer_.data() + start_, end_ - start_).substr(0, kUtf8Bom.size()) ==
+        kUtf8Bom) {
+      start_ += kUtf8Bom.size();
+    }
+  }
+  if (start_ == end_ && !Refill()) return -1;
+  const char c = buffer_[start_];
+  if (c == kCtrlZ) {
+    // The text ends here; nothing behind it is read.
+    ended_ = true;
+    end_ = start_;
+    return -1;
+  }
+  return static_cast<unsigned char>(c);
+}
+
+void TextInput::SkipRestOfLine() {
+  midLine_ = false;
+  while (Peek() >= 0) {
+    const char* from = buffer_.data() + start_;
+    const char* to = buffer_.data() + end_;
+    const char* stop = LineEndOrCtrlZ(from, to);
+    start_ += static_cast<std::size_t>(stop - from);
+    if (stop == to) continue;
+    if (*stop == '\n') Take();
+    return;  // at a Ctrl-Z, Peek ends the text
+  }
+}
+
+bool TextInput::AtEnd() {
+  if (midLine_) SkipRestOfLine();
+  return Peek() < 0;
+}
 
 std::string TextInput::ReadLine(std::size_t maxChars) {
   if (AtEnd()) return {};
-  std::size_t lineEnd = text_.find('\n', pos_);
-  std::size_t next = lineEnd == std::string::npos ? text_.size() : lineEnd + 1;
-  if (lineEnd == std::string::npos) lineEnd = text_.size();
-  if (lineEnd > pos_ && text_[lineEnd - 1] == '\r') --lineEnd;  // CR LF
-  std::string line = text_.substr(pos_, std::min(lineEnd - pos_, maxChars));
-  pos_ = next;
-  return line;
+  // The kept part of the line as it stands in the file: at most maxChars characters of UTF-8,
+  // or maxChars bytes once it cannot be UTF-8.
+  std::string raw;
+  Utf8Check utf8;
+  auto full = [&](std::size_t kept) {
+    if (kept >= maxChars * kMaxUtf8Bytes) return true;
+    return utf8.Valid() ? utf8.Complete() && utf8.Characters() >= maxChars : kept >= maxChars;
+  };
+  bool cut = false;
+  for (;;) {
+    if (start_ == end_ && !Refill()) break;
+    // The part of the line in the buffer, taken as a whole up to where the kept part is full.
+    const char* from = buffer_.data() + start_;
+    const char* to = buffer_.data() + end_;
+    const char* stop = LineEndOrCtrlZ(from, to);
+    std::size_t taken = 0;
+    const auto available = static_cast<std::size_t>(stop - from);
+    while (taken < available && !(cut = full(raw.size() + taken))) {
+      if (static_cast<unsigned char>(from[taken]) < 0x80 && utf8.Complete()) {
+        // A run of ASCII between characters, counted at once (most texts are ASCII).
+        const std::size_t room = std::min(maxChars - utf8.Characters(), available - taken);
+        std::size_t run = 1;
+        while (run < room && static_cast<unsigned char>(from[taken + run]) < 0x80) ++run;
+        utf8.AddAscii(run);
+        taken += run;
+      } else {
+        utf8.Add(static_cast<unsigned char>(from[taken++]));
+      }
+    }
+    raw.append(from, taken);
+    start_ += taken;
+    if (cut) break;
+    if (stop == to) continue;
+    if (*stop == '\n') {
+      Take();
+    } else {
+      // Ctrl-Z: the text ends here; nothing behind it is read.
+      ended_ = true;
+      end_ = start_;
+    }
+    break;
+  }
+  midLine_ = cut;
+  if (!cut && !raw.empty() && raw.back() == '\r') raw.pop_back();  // CR LF
+  if (utf8.Complete()) return DecodeTextToCp437(raw);
+  if (raw.size() > maxChars) raw.resize(maxChars);
+  return raw;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,13 +283,25 @@ FdTextOutput::~FdTextOutput() {
 }
 
 void FdTextOutput::Append(std::string_view bytes) {
-  for (char c : bytes) {
+  // The buffer is written when it is full and more is to come, in pieces that fill it.
+  while (!bytes.empty()) {
     if (buffer_.size() >= kBufferSize) Flush();
-    buffer_.push_back(c);
+    const std::size_t piece = std::min(kBufferSize - buffer_.size(), bytes.size());
+    buffer_.append(bytes.substr(0, piece));
+    bytes.remove_prefix(piece);
   }
 }
 
-void FdTextOutput::Write(std::string_view cp437) { Append(Cp437ToUtf8(cp437)); }
+void FdTextOutput::Write(std::string_view cp437) {
+  // ASCII is its own UTF-8: only a text with other codes is converted.
+  const bool ascii = std::all_of(cp437.begin(), cp437.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    Append(cp437);
+  } else {
+    Append(Cp437ToUtf8(cp437));
+  }
+}
 
 void FdTextOutput::WriteLineEnd() { Append("\n"); }
 

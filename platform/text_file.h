@@ -1,6 +1,8 @@
 // Text files and devices: reading a text file line by line, writing a text file or device.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,22 +16,50 @@ struct IoError {
   std::string Text() const;  // the system's text for it
 };
 
-// An input text file, decoded as a whole when opened: UTF-8 when it is valid UTF-8, code page
-// 437 bytes otherwise. Lines end with LF or CR LF; Ctrl-Z (26) ends the text wherever it stands.
+// An input text file, read line by line through a buffer of 2048 bytes: any length of file or
+// line takes the same memory. Each line is decoded by itself: as UTF-8 when the part of it that
+// is kept is valid UTF-8, otherwise as code page 437 bytes. Lines end with LF or CR LF; Ctrl-Z
+// (26) ends the text wherever it stands; a byte-order mark at the start is not text.
 class TextInput {
  public:
+  static constexpr std::size_t kBufferSize = 2048;
+
   // Opens a host path; the empty optional on failure, with the error.
   static std::optional<TextInput> Open(const std::string& hostPath, IoError& error);
-  static TextInput FromBytes(std::string_view bytes);  // for tests
+  static TextInput FromBytes(std::string_view bytes);  // a text held in memory (NUL, tests)
 
-  bool AtEnd() const;
+  TextInput(TextInput&& other) noexcept;
+  TextInput& operator=(TextInput&& other) noexcept;
+  ~TextInput();
+
+  // No text is left (the end, a Ctrl-Z, or a failed read: see Failed).
+  bool AtEnd();
   // The next line in code page 437 without its line end; only its first maxChars characters
-  // are returned, the rest of the line is skipped.
+  // are returned, the rest of the line is skipped (when the next line is asked for: a caller
+  // that stops here never waits for the end of an endless line).
   std::string ReadLine(std::size_t maxChars);
+  // Whether a read of the file has failed, and why; the text then ends there.
+  bool Failed() const { return failed_; }
+  IoError LastError() const { return error_; }
 
  private:
-  std::string text_;  // code page 437
-  std::size_t pos_ = 0;
+  TextInput() = default;
+  // The next byte of the text, or -1 at its end; Peek leaves it to be taken.
+  int Peek();
+  void Take() { ++start_; }
+  bool Refill();
+  void SkipRestOfLine();
+
+  int fd_ = -1;             // the open file, or -1 for a text in memory
+  std::string memory_;      // the text in memory (FromBytes)
+  std::size_t memoryPos_ = 0;
+  std::array<char, kBufferSize> buffer_{};
+  std::size_t start_ = 0, end_ = 0;  // the unread bytes of buffer_
+  bool ended_ = false;      // the source has given its last byte (or a Ctrl-Z was met)
+  bool atStart_ = true;     // the byte-order mark is still to be looked for
+  bool midLine_ = false;    // the rest of a cut line is still to be skipped
+  bool failed_ = false;
+  IoError error_;
 };
 
 // An output text file or device. Text is code page 437; files are written in UTF-8 with LF line

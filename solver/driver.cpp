@@ -13,6 +13,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/file_names.h"
 #include "toolkit/line_editor.h"
+#include "toolkit/printing.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
 
@@ -237,8 +238,9 @@ void Driver::AskMargin() {
 
 void Driver::CreateOutput() {
   platform::IoError error;
-  state_.outputFile = platform::OpenForWriting(state_.outputFileName.view(), host_.console,
-                                               host_.printer, state_.outputMayReplace, error);
+  state_.outputFile = platform::OpenForWriting(
+      state_.outputFileName.view(), host_.console, host_.printer, state_.outputMayReplace, error,
+      toolkit::PrintJobLabelOf("zolta", state_.inputFileName));
   if (!state_.outputFile) toolkit::StopOnIoError(session_, "CREATE", state_.outputFileName, error);
 }
 
@@ -288,7 +290,11 @@ void Driver::ReportOverflow() {
 void Driver::CloseOutput() {
   if (!state_.outputToFile) return;
   std::unique_ptr<platform::TextOutput> file = std::move(state_.outputFile);
-  if (!file->Close()) toolkit::StopOnIoError(session_, "CLOSE", state_.outputFileName, file->LastError());
+  if (toolkit::IsPrinterDevice(state_.outputFileName)) {
+    toolkit::FinishPrintJob(session_, state_.outputFileName, *file);  // ends the run on failure
+  } else if (!file->Close()) {
+    toolkit::StopOnIoError(session_, "CLOSE", state_.outputFileName, file->LastError());
+  }
   if (toolkit::UpperCaseAscii(state_.outputFileName).view() != "PRN") {
     WriteLine("FILE " + toolkit::DisplayName(state_.outputFileName).str() + " READY");
   }

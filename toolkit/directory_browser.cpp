@@ -12,7 +12,17 @@ namespace toolkit {
 namespace {
 
 constexpr std::size_t kFieldWidth = 15;
-constexpr int kFieldsPerRow = 5;
+constexpr std::size_t kFieldsPerRow = 5;  // 75 columns: a row never passes column 80
+
+// An entry's name directly followed by its marks.
+std::string EntryText(const platform::DirectoryEntry& entry) {
+  // The name whole, as on disk, even where it is longer than a field (or 255 characters).
+  std::string text = entry.name;
+  if (entry.directory) text += 'd';
+  if (entry.hidden) text += 'h';
+  if (entry.readOnly) text += 'r';
+  return text;
+}
 
 }  // namespace
 
@@ -28,12 +38,14 @@ CountedString AskMask(Session& session, int normalColor, int normalBackground, i
   console.Write("to exit directory)");
   console.WriteLineEnd();
   console.Write("? ");
-  return UpperCaseAscii(SqueezeBlanks(ReadPlainLine(session)));
+  // The letter case stays: names here are case-sensitive, and the directory typed is looked up
+  // with its own spelling first.
+  return SqueezeBlanks(ReadPlainLine(session));
 }
 
 void SplitMask(const CountedString& mask, std::string& directoryPath, std::string& pattern) {
   platform::SplitMaskResult split = platform::SplitMaskPath(mask.view());
-  directoryPath = std::move(split.directory);
+  directoryPath = platform::FoundDirectory(split.directory);
   pattern = std::move(split.pattern);
 }
 
@@ -45,29 +57,33 @@ void ListDirectory(Session& session, std::string_view directoryPath, std::string
                    std::int16_t pauseInterval) {
   platform::Console& console = session.console;
   std::int32_t entries = 0, files = 0, directories = 0;
+  std::size_t fieldsInRow = 0;
+  auto endRow = [&] {
+    if (fieldsInRow > 0) console.WriteLineEnd();
+    fieldsInRow = 0;
+  };
 
   platform::DirectorySearch search(directoryPath, pattern);
   platform::DirectoryEntry entry;
   while (search.Next(entry)) {
-    // The name whole, as on disk, even where it is longer than a field (or 255 characters).
-    std::string field = entry.name;
-    if (entry.directory) {
-      field += 'd';
-      ++directories;
-    } else {
-      ++files;
-    }
-    if (entry.hidden) field += 'h';
-    if (entry.readOnly) field += 'r';
-    if (field.size() < kFieldWidth) field.append(kFieldWidth - field.size(), ' ');
-    console.Write(field);
+    ++(entry.directory ? directories : files);
+    std::string text = EntryText(entry);
+    // As many whole fields as the text and one blank behind it need, so that the columns stay
+    // aligned and no entry runs into the next; an entry that does not fit behind the fields of
+    // the row starts the next one.
+    const std::size_t fields = (text.size() + 1 + kFieldWidth - 1) / kFieldWidth;
+    if (fieldsInRow + fields > kFieldsPerRow) endRow();
+    if (fields <= kFieldsPerRow) text.resize(fields * kFieldWidth, ' ');
+    console.Write(text);
+    fieldsInRow += fields;
+    if (fieldsInRow >= kFieldsPerRow) endRow();
     ++entries;
-    if (entries % kFieldsPerRow == 0) console.WriteLineEnd();
     if (pauseInterval > 0 && entries % pauseInterval == 0) {
+      endRow();
       PausePlain(session, "Return to continue ");
     }
   }
-  if (entries % kFieldsPerRow != 0) console.WriteLineEnd();
+  endRow();
 
   console.Write(PadLeft(IntText(files), 4));
   console.Write(" files, ");

@@ -11,7 +11,32 @@ namespace toolkit {
 // Writes the bell character to the console.
 void Beep(Session& session);
 
-// Edits one line after the prompt on the current row (see the key table of the editor).
+// The key table of the editor (key codes as the console delivers them; extended keys are 0 and
+// then their scan code). The text starts empty, in insert mode, and holds at most
+// lastColumn - prompt length characters; "redraw" blanks columns 1..lastColumn and writes the
+// prompt and the text again (column 80 is never written).
+//
+//   Key          Code     Action
+//   printable    32..254  Full text: beep. Else inserted (insert mode) or put over the character
+//                         at the cursor (overwrite mode, appended behind the end); cursor right.
+//   Enter        13       Ends the line: line end, answer = text, entry cursor shape back.
+//   BackSpace    8        Removes the character left of the cursor and redraws; none at the start.
+//   Esc          27       Clears the text; after an edit the text cleared becomes the recall text.
+//   Ctrl-C       3        Returns at once with aborted = true, answer unchanged, no line end.
+//   Home         0 71     Cursor to the first column of the answer.
+//   Up           0 72     Empty recall text: beep. Else the recall text (cut to the capacity)
+//                         replaces the text, cursor behind it.
+//   Left         0 75     Cursor one left, not before the answer.
+//   Right        0 77     Cursor one right, not behind the text nor beyond lastColumn.
+//   End          0 79     Cursor behind the text (lastColumn + 1 when the text is full).
+//   Insert       0 82     Flips insert and overwrite mode; insert mode shows its own cursor.
+//   Del          0 83     Removes the character under the cursor (none behind the end); redraws.
+//   a lone 0              Ignored when no second code is waiting.
+//   any other             Beep (PgUp 0 73 and the other extended keys, codes 1..31, 255).
+// In terminal mode the console delivers Ctrl-A, Ctrl-E, Ctrl-B and Ctrl-F as Home, End, Left
+// and Right.
+//
+// Edits one line after the prompt on the current row (see the key table above).
 // On Enter: ends the screen line, sets answer, aborted = false. On Ctrl-C: aborted = true,
 // answer unchanged, no line end. A prompt that leaves no column ends the program.
 // At the end of the input (stream mode) the run ends as after a confirmed abort.

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "toolkit/io_error_report.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
@@ -72,7 +73,7 @@ class RowReading {
     const CountedString label = RowLabel(rowNumber_);
 
     for (;;) {
-      if (fromFile_ && (source_.file == nullptr || source_.file->AtEnd())) {
+      if (fromFile_ && FileAtEnd()) {
         if (pending) {
           return Error("PREMATURE END OF FILE " + source_.fileName.str(), BeepAt::kAfter);
         }
@@ -87,6 +88,7 @@ class RowReading {
       CountedString line;
       if (fromFile_) {
         line = CountedString(source_.file->ReadLine(kMaxReadChars));
+        StopOnReadFailure();
         session_.console.Write(line);
         session_.console.WriteLineEnd();
       } else {
@@ -150,6 +152,20 @@ class RowReading {
       row_.chars.replace(static_cast<std::size_t>(length_) + 1, line.size(), line.str());
       length_ = static_cast<std::int16_t>(length_ + static_cast<std::int16_t>(line.size()));
       if (mark == 0) return Outcome::kDone;
+    }
+  }
+
+  // Whether the input file is over; a read of it that failed ends the run.
+  bool FileAtEnd() {
+    if (source_.file == nullptr) return true;
+    const bool atEnd = source_.file->AtEnd();
+    StopOnReadFailure();
+    return atEnd;
+  }
+
+  void StopOnReadFailure() {
+    if (source_.file->Failed()) {
+      StopOnIoError(session_, "READ", source_.fileName, source_.file->LastError());
     }
   }
 

@@ -7,8 +7,8 @@
 #include "matrix/matrix_reader.h"
 #include "matrix/number_syntax.h"
 #include "platform/clock.h"
-#include "platform/file_printer.h"
-#include "platform/screen_model.h"
+#include "tests/support/file_printer.h"
+#include "tests/support/screen_model.h"
 #include "toolkit/real6.h"
 #include "toolkit/session.h"
 

@@ -9,11 +9,11 @@
 #include "matrix/driver.h"
 #include "matrix/matrix_reader.h"
 #include "platform/code_page.h"
-#include "platform/file_printer.h"
 #include "platform/host.h"
-#include "platform/screen_model.h"
 #include "tests/matrix/praxen_test_support.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
 #include "toolkit/session.h"
 
 namespace {
@@ -58,8 +58,11 @@ TEST_F(PraxenInProcess, ListingToThePrinter) {
   const std::string in = dir.Write("in.txt", kExample).string();
   const std::string out = Run({in, "prn"});
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(out, Banner() + kExampleRows + kExampleSecondRows + "FILE prn READY\n" + kStamp);
+  EXPECT_EQ(out, Banner() + kExampleRows + kExampleSecondRows + "PRINT JOB QUEUED\nFILE prn READY\n" +
+                     kStamp);
   EXPECT_EQ(dir.Read("printer.txt"), kExampleListing);
+  EXPECT_EQ(printer.LastLabel().program, "praxen");
+  EXPECT_EQ(printer.LastLabel().input, in);
   EXPECT_EQ(printer.StatusReads(), 1);
   EXPECT_EQ(printer.WaitedMilliseconds(), 1000);
 }
@@ -70,7 +73,7 @@ TEST_F(PraxenInProcess, APrinterThatIsNotReadyIsReportedAndUsedAllTheSame) {
   const std::string out = Run({in, "PRN"}, "\r");
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(out, "\n\aPRINTER NOT READY\n" + kPause + Banner() + kExampleRows + kExampleSecondRows +
-                     "FILE PRN READY\n" + kStamp);
+                     "PRINT JOB QUEUED\nFILE PRN READY\n" + kStamp);
   EXPECT_EQ(dir.Read("printer.txt"), kExampleListing);
 }
 

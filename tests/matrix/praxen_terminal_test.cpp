@@ -156,9 +156,12 @@ TEST(PraxenTerminal, ListingsPauseWithinTheScrollingWindow) {
   PressEnter(term);
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 0);
-  EXPECT_EQ(term.RowText(1).substr(0, 15), "PRAXEN, Ver 1.1");
-  EXPECT_EQ(term.RowText(23), "      12.0000");
-  EXPECT_EQ(term.RowText(24).substr(0, 7), " DATE: ");
+  // The last row written was row 24 of an 80x24 terminal: the line end below it scrolls the
+  // whole screen by one row, so the shell's prompt starts on a fresh line.
+  EXPECT_EQ(term.RowText(2), Repeat("═", 80));
+  EXPECT_EQ(term.RowText(22), "      12.0000");
+  EXPECT_EQ(term.RowText(23).substr(0, 7), " DATE: ");
+  EXPECT_EQ(term.RowText(24), "");
   ExpectTerminalGivenBack(term);
 }
 
@@ -180,7 +183,7 @@ TEST(PraxenTerminal, TheInformationScreenOnAWideTerminal) {
 
 TEST(PraxenTerminal, ATooSmallTerminalEndsWithExitCodeOne) {
   TempDir dir;
-  VtermTerminal term(PRAXEN_BIN, {}, dir.path(), TerminalSize{24, 80});
+  VtermTerminal term(PRAXEN_BIN, {}, dir.path(), TerminalSize{23, 80});
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 1);
   EXPECT_NE(term.ScreenText().find("too small"), std::string::npos) << term.ScreenText();

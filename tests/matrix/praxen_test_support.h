@@ -7,11 +7,11 @@
 
 #include "platform/clock.h"
 #include "platform/code_page.h"
-#include "platform/file_printer.h"
-#include "platform/screen_model.h"
+#include "tests/support/file_printer.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 #include "toolkit/banner.h"
 #include "toolkit/session.h"
-#include "tests/support/test_doubles.h"
 
 namespace praxen_test {
 

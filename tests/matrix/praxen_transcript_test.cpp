@@ -279,11 +279,21 @@ TEST_F(PraxenRun, AFailingWriteEndsTheRunWithTheIoErrorReport) {
 }
 
 
-TEST_F(PraxenRun, AnInputThatCannotBeReadAsATextEndsWithTheIoErrorReport) {
-  // /dev/zero passes the existence test but never ends: the text input refuses it.
+TEST_F(PraxenRun, AnInputWithoutEndIsReadOnlyToItsFirstRow) {
+  // /dev/zero is one endless line: its first 255 characters are shown (blank), the row is
+  // refused, and nothing waits for the line's end.
   const auto r = Run({"/dev/zero"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, Start() + "ROW01>\n\n\n\n"
+                   "\aA ROW MUST NOT EXCEED 132 CHARACTERS, APPLY CONTINUATION MARK (& or *)\n"
+                   "\aNO MATRIX IN FILE /dev/zero\n");
+}
+
+TEST_F(PraxenRun, AReadThatFailsEndsWithTheIoErrorReport) {
+  // Reading a process's memory at address 0 fails (EIO) after the file was opened.
+  const auto r = Run({"/proc/self/mem"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.out, Start() + "\aI/O ERROR: OPEN /dev/zero: ERROR 27 (File too large)\n");
+  EXPECT_EQ(r.out, Start() + "\aI/O ERROR: READ /proc/self/mem: ERROR 5 (Input/output error)\n");
 }
 
 // --- Reading errors ---

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/file_printer.h"
-#include "platform/screen_model.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
 
 namespace {
 
@@ -33,11 +33,12 @@ TEST(DevicesTest, DeviceNamesMapToHostDevices) {
     const char* name;
     DeviceKind kind;
     const char* hostPath;
+    const char* destination = "";  // of the spooler, for a printer
   } cases[] = {
       {"CON", DeviceKind::kConsole, ""},       {"con", DeviceKind::kConsole, ""},
       {"PRN", DeviceKind::kPrinter, ""},       {"Lpt1", DeviceKind::kPrinter, ""},
-      {"NUL", DeviceKind::kNull, "/dev/null"}, {"lpt2", DeviceKind::kPort, "/dev/lp1"},
-      {"LPT3", DeviceKind::kPort, "/dev/lp2"}, {"COM1", DeviceKind::kPort, "/dev/ttyS0"},
+      {"NUL", DeviceKind::kNull, "/dev/null"}, {"lpt2", DeviceKind::kPrinter, "", "LPT2"},
+      {"LPT3", DeviceKind::kPrinter, "", "LPT3"}, {"COM1", DeviceKind::kPort, "/dev/ttyS0"},
       {"com2", DeviceKind::kPort, "/dev/ttyS1"}, {"COM3", DeviceKind::kPort, "/dev/ttyS2"},
       {"COM4", DeviceKind::kPort, "/dev/ttyS3"}, {"aux", DeviceKind::kPort, "/dev/ttyS0"},
       {"Clock$", DeviceKind::kClock, ""},
@@ -47,6 +48,7 @@ TEST(DevicesTest, DeviceNamesMapToHostDevices) {
     ASSERT_TRUE(device.has_value()) << c.name;
     EXPECT_EQ(device->kind, c.kind) << c.name;
     EXPECT_EQ(device->hostPath, c.hostPath) << c.name;
+    EXPECT_EQ(device->destination, c.destination) << c.name;
   }
   for (const char* notDevice : {"CON:", "PRN.TXT", "LPT4", "COM5", "COM", "", "C:\\CON", "NULL"}) {
     EXPECT_FALSE(platform::FindDevice(notDevice).has_value()) << notDevice;
@@ -175,14 +177,34 @@ TEST(DevicesTest, OpeningNamesForReadingAndWriting) {
 }
 
 TEST(DevicesTest, APortThatIsMissingIsNeverCreated) {
-  // LPT3 is /dev/lp2, which a test machine does not have: opening it fails and creates nothing.
-  if (::access("/dev/lp2", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/lp2";
+  // COM4 is /dev/ttyS3, which a test machine does not have: opening it fails and creates nothing.
+  if (::access("/dev/ttyS3", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/ttyS3";
   platform::ScreenModel console;
   platform::FilePrinter printer(0x90, "/dev/null");
   platform::IoError error;
-  EXPECT_EQ(platform::OpenForWriting("LPT3", console, printer, false, error), nullptr);
+  EXPECT_EQ(platform::OpenForWriting("COM4", console, printer, false, error), nullptr);
   EXPECT_NE(error.number, 0);
-  EXPECT_NE(::access("/dev/lp2", F_OK), 0);
+  EXPECT_NE(::access("/dev/ttyS3", F_OK), 0);
+}
+
+TEST(DevicesTest, EveryPrinterNameIsAJobForTheSpoolerNeverAPort) {
+  testing_support::TempDir dir;
+  platform::ScreenModel console;
+  platform::FilePrinter printer(0x90, (dir.path() / "printed.txt").string());
+  const struct {
+    const char* name;
+    const char* destination;
+  } cases[] = {{"prn", ""}, {"LPT1", ""}, {"lpt2", "LPT2"}, {"Lpt3", "LPT3"}};
+  for (const auto& c : cases) {
+    platform::IoError error;
+    auto job = platform::OpenForWriting(c.name, console, printer, false, error,
+                                        {"", "praxen", "in.txt"});
+    ASSERT_NE(job, nullptr) << c.name;
+    EXPECT_TRUE(job->Close());
+    EXPECT_EQ(printer.LastLabel().destination, c.destination) << c.name;
+    EXPECT_EQ(printer.LastLabel().program, "praxen") << c.name;
+    EXPECT_EQ(printer.LastLabel().input, "in.txt") << c.name;
+  }
 }
 
 }  // namespace

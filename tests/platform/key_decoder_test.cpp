@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -29,6 +31,10 @@ struct Case {
   std::string bytes;
   std::vector<int> keys;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.bytes);
+}
 
 class KeyDecoderTable : public ::testing::TestWithParam<Case> {};
 
@@ -186,6 +192,19 @@ TEST(KeyDecoder, AtATerminalCrLfAreTwoEnters) {
   std::vector<int> keys;
   while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
   EXPECT_EQ(keys, (std::vector<int>{13, 13, 13}));
+}
+
+// At a terminal Ctrl-A, Ctrl-E, Ctrl-B and Ctrl-F are Home, End, Left and Right; the other
+// control codes (Ctrl-C above all) and the same bytes in a script stay as they are.
+TEST(KeyDecoder, UnixMovementKeysOnlyWhenAsked) {
+  const std::string bytes = "\x01\x05\x02\x06\x03\x04\x1a";
+  KeyDecoder terminal(KeyDecoder::CrLf::kTwoEnters, KeyDecoder::MovementKeys::kUnix);
+  terminal.Feed(bytes);
+  std::vector<int> keys;
+  while (terminal.HasKey()) keys.push_back(terminal.TakeKey());
+  EXPECT_EQ(keys, (std::vector<int>{0, scan::kHome, 0, scan::kEnd, 0, scan::kLeft, 0,
+                                    scan::kRight, 3, 4, 26}));
+  EXPECT_EQ(Decode(bytes), (std::vector<int>{1, 5, 2, 6, 3, 4, 26}));
 }
 
 TEST(KeyDecoder, ClearDropsQueuedKeysAndPendingBytes) {

@@ -4,127 +4,228 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
-#include "platform/file_printer.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
 
 namespace {
 
-// Puts stand-ins for the spooler's lp and lpstat first on PATH for the life of the fixture.
-// They answer from the environment: FAKE_SPOOLER (ready, nodest, disabled, rejecting, broken),
-// FAKE_LP_OUT (where lp puts its job) and FAKE_LP_EXIT.
+using platform::HandOverStatus;
+using Clock = std::chrono::steady_clock;
+
+// Stand-ins for the spooler's lp and lpstat, first on PATH for the life of the fixture. They
+// know one destination, "office" (the default, or LPDEST), and answer by the environment:
+// FAKE_SPOOLER (ready, nodest, disabled, rejecting, broken, hang, instance) for lpstat and
+// FAKE_LP (queue, refuse, hang) for lp, which records its arguments and its input in the
+// fixture's folder.
 class SpoolerTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (::access("/dev/lp0", F_OK) == 0) GTEST_SKIP() << "this machine has a parallel port";
     oldPath_ = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     Script("lpstat",
            "#!/bin/sh\n"
-           "[ \"$FAKE_SPOOLER\" = broken ] && exit 1\n"
-           "case \"$1\" in\n"
-           "  -d) if [ \"$FAKE_SPOOLER\" = nodest ]; then echo 'no system default destination';\n"
-           "      else echo 'system default destination: office'; fi ;;\n"
-           "  -p) [ \"$2\" = office ] || exit 1\n"
-           "      if [ \"$FAKE_SPOOLER\" = disabled ]; then echo 'printer office disabled since Mon';\n"
-           "      else echo 'printer office is idle.  enabled since Mon'; fi ;;\n"
-           "  -a) [ \"$2\" = office ] || exit 1\n"
-           "      if [ \"$FAKE_SPOOLER\" = rejecting ]; then echo 'office not accepting requests since Mon -';\n"
-           "      else echo 'office accepting requests since Mon'; fi ;;\n"
-           "esac\n");
-    Script("lp", "#!/bin/sh\ncat > \"$FAKE_LP_OUT\"\necho 'request id is office-1 (1 file(s))'\n"
-                 "exit ${FAKE_LP_EXIT:-0}\n");
-    ::setenv("PATH", (dir_.path().string() + ":" + oldPath_).c_str(), 1);
+           "case \"$FAKE_SPOOLER\" in\n"
+           "  broken) echo 'lpstat: Bad file descriptor' >&2; exit 1 ;;\n"
+           "  hang) sleep 30 ;;\n"
+           "esac\n"
+           "if [ \"$1\" = -d ]; then\n"
+           "  if [ \"$FAKE_SPOOLER\" = nodest ]; then echo 'no system default destination';\n"
+           "  elif [ \"$FAKE_SPOOLER\" = instance ]; then echo 'system default destination: office/wide';\n"
+           "  else echo \"system default destination: ${LPDEST:-office}\"; fi\n"
+           "  exit 0\n"
+           "fi\n"
+           "[ \"$2\" = office ] || { echo \"lpstat: Invalid destination name in list \\\"$2\\\".\" >&2; exit 1; }\n"
+           "if [ \"$FAKE_SPOOLER\" = disabled ]; then printf 'printer office disabled since Mon -\\n\\tPaused\\n';\n"
+           "else echo 'printer office is idle.  enabled since Mon'; fi\n"
+           "if [ \"$3\" = -a ]; then\n"
+           "  if [ \"$FAKE_SPOOLER\" = rejecting ]; then echo 'office not accepting requests since Mon -';\n"
+           "  else echo 'office accepting requests since Mon'; fi\n"
+           "fi\n");
+    Script("lp",
+           "#!/bin/sh\n"
+           "printf '%s\\n' \"$@\" > \"$FAKE_DIR/lp.args\"\n"
+           "cat > \"$FAKE_DIR/lp.stdin\"\n"
+           "case \"$FAKE_LP\" in\n"
+           "  refuse) echo 'lp: Destination \"office\" is not accepting jobs.' >&2\n"
+           "          echo 'second line' >&2; exit 1 ;;\n"
+           "  hang) sleep 30 ;;\n"
+           "esac\n"
+           "echo 'request id is office-7 (1 file(s))'\n");
+    ::setenv("PATH", (fakes_.path().string() + ":" + oldPath_).c_str(), 1);
+    ::setenv("FAKE_DIR", fakes_.path().c_str(), 1);
+    ::unsetenv("LPDEST");
+    oldCwd_ = std::filesystem::current_path();
+    std::filesystem::create_directory(work_.path() / "cwd");
+    std::filesystem::current_path(work_.path() / "cwd");
   }
   void TearDown() override {
-    if (!oldPath_.empty()) ::setenv("PATH", oldPath_.c_str(), 1);
-    ::unsetenv("FAKE_SPOOLER");
-    ::unsetenv("FAKE_LP_OUT");
-    ::unsetenv("FAKE_LP_EXIT");
+    std::filesystem::current_path(oldCwd_);
+    ::setenv("PATH", oldPath_.c_str(), 1);
+    for (const char* name : {"FAKE_SPOOLER", "FAKE_LP", "FAKE_DIR", "LPDEST"}) ::unsetenv(name);
   }
   void Script(const std::string& name, const std::string& text) {
-    auto path = dir_.Write(name, text);
+    auto path = fakes_.Write(name, text);
     ::chmod(path.c_str(), 0755);
   }
+  std::string Recorded(const std::string& name) const {
+    return std::filesystem::exists(fakes_.path() / name) ? fakes_.Read(name) : "<none>";
+  }
 
-  testing_support::TempDir dir_;
+  // A watch that counts its notices and gives up when told to.
+  struct Watch final : platform::HandOverWatch {
+    void StillWaiting() override { ++notices; }
+    bool GiveUp() override { return giveUp; }
+    int notices = 0;
+    bool giveUp = false;
+  };
+
+  // Opens a job, writes the lines into it and hands it over.
+  platform::HandOverResult Print(const std::vector<std::string>& lines, Watch& watch,
+                                 platform::PrintJobLabel label = {"", "zolta", "/data/in.txt"}) {
+    platform::IoError error;
+    auto job = printer_->OpenJob(label, error);
+    EXPECT_NE(job, nullptr);
+    for (const std::string& line : lines) {
+      job->Write(line);
+      job->WriteLineEnd();
+    }
+    return printer_->HandOver(*job, watch);
+  }
+
+  testing_support::TempDir fakes_;
+  testing_support::TempDir work_;
   std::string oldPath_;
+  std::filesystem::path oldCwd_;
+  std::unique_ptr<platform::Printer> printer_ = platform::MakeSystemPrinter();
 };
 
-TEST_F(SpoolerTest, StatusByteFromTheDefaultDestination) {
+TEST_F(SpoolerTest, StatusByteOfTheDefaultDestination) {
   const struct {
     const char* state;
     int status;
   } cases[] = {
-      {"ready", 0x90}, {"nodest", 0x08}, {"disabled", 0x08}, {"rejecting", 0x08}, {"broken", 0x08},
+      {"ready", 0x90},     {"instance", 0x90},  // an instance is a view of its printer
+      {"nodest", 0x08},    {"disabled", 0x08},  {"rejecting", 0x08}, {"broken", 0x08},
   };
-  auto printer = platform::MakeSystemPrinter();
   for (const auto& c : cases) {
     ::setenv("FAKE_SPOOLER", c.state, 1);
-    EXPECT_EQ(printer->StatusByte(), c.status) << c.state;
+    EXPECT_EQ(printer_->StatusByte(), c.status) << c.state;
   }
+  ::setenv("FAKE_SPOOLER", "ready", 1);
+  ::setenv("LPDEST", "elsewhere", 1);  // lpstat -d names it; it does not exist
+  EXPECT_EQ(printer_->StatusByte(), 0x08);
 }
 
-TEST_F(SpoolerTest, TheReportIsSpooledAsOneJobWhenClosed) {
-  const std::string job = (dir_.path() / "job.txt").string();
-  ::setenv("FAKE_LP_OUT", job.c_str(), 1);
-  auto printer = platform::MakeSystemPrinter();
-  platform::IoError error;
-  auto out = printer->Open(error);
-  ASSERT_NE(out, nullptr);
-  out->Write("  X =  1.0 \x84");
-  out->WriteLineEnd();
-  out->Write(std::string(3000, '-'));
-  out->WriteLineEnd();
-  EXPECT_FALSE(out->Failed());
-  EXPECT_NE(::access(job.c_str(), F_OK), 0);  // nothing printed before the close
-  EXPECT_TRUE(out->Close());
-  EXPECT_EQ(dir_.Read("job.txt"), "  X =  1.0 \xC3\xA4\n" + std::string(3000, '-') + "\n");
+TEST_F(SpoolerTest, ASchedulerThatDoesNotAnswerIsNotReadyWithinTheBound) {
+  ::setenv("FAKE_SPOOLER", "hang", 1);
+  const auto start = Clock::now();
+  EXPECT_EQ(printer_->StatusByte(), 0x08);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(platform::kStatusBoundMs + 1000));
 }
 
-TEST_F(SpoolerTest, ARefusedJobFailsTheClose) {
-  ::setenv("FAKE_LP_OUT", (dir_.path() / "job.txt").c_str(), 1);
-  ::setenv("FAKE_LP_EXIT", "1", 1);
-  auto printer = platform::MakeSystemPrinter();
-  platform::IoError error;
-  auto out = printer->Open(error);
-  ASSERT_NE(out, nullptr);
-  out->Write("X");
-  EXPECT_FALSE(out->Close());
-  EXPECT_EQ(out->LastError().number, EIO);
+TEST_F(SpoolerTest, AQueuedJobIsTitledAndCarriesTheReportAsUtf8) {
+  Watch watch;
+  const std::string wide(86, '-');
+  auto result = Print({"  X =  1.0 \x84", wide}, watch);
+  EXPECT_EQ(result.status, HandOverStatus::kQueued);
+  EXPECT_EQ(result.jobId, "office-7");
+  EXPECT_EQ(result.keptFile, "");
+  EXPECT_EQ(watch.notices, 0);
+  EXPECT_EQ(Recorded("lp.stdin"), "  X =  1.0 \xC3\xA4\n" + wide + "\n");
+  // 86 columns do not fit at 10 characters an inch.
+  EXPECT_EQ(Recorded("lp.args"), "-t\nzolta /data/in.txt\n-o\ncpi=12\n");
+}
+
+TEST_F(SpoolerTest, ANamedDestinationAndLinesThatFit) {
+  Watch watch;
+  auto result = Print({std::string(80, '='), "END"}, watch, {"LPT2", "praxen", "CON"});
+  EXPECT_EQ(result.status, HandOverStatus::kQueued);
+  EXPECT_EQ(Recorded("lp.args"), "-d\nLPT2\n-t\npraxen CON\n");
+}
+
+TEST_F(SpoolerTest, ARefusedJobIsKeptInTheCurrentDirectory) {
+  ::setenv("FAKE_LP", "refuse", 1);
+  Watch watch;
+  auto result = Print({"LINE 1", "LINE 2"}, watch);
+  EXPECT_EQ(result.status, HandOverStatus::kRefused);
+  EXPECT_EQ(result.message, "lp: Destination \"office\" is not accepting jobs. second line");
+  const std::filesystem::path kept = result.keptFile;
+  EXPECT_EQ(kept.parent_path(), work_.path() / "cwd");
+  EXPECT_EQ(kept.filename().string().substr(0, 13), "zolta-report-");
+  EXPECT_EQ(work_.Read("cwd/" + kept.filename().string()), "LINE 1\nLINE 2\n");
+}
+
+TEST_F(SpoolerTest, WithoutAWritableCurrentDirectoryTheReportIsKeptInTmpdir) {
+  ::setenv("FAKE_LP", "refuse", 1);
+  std::filesystem::create_directory(work_.path() / "tmp");
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
+  ::setenv("TMPDIR", (work_.path() / "tmp").c_str(), 1);
+  std::filesystem::remove(work_.path() / "cwd");  // the current directory is gone
+  Watch watch;
+  auto result = Print({"KEEP ME"}, watch);
+  if (oldTmp != nullptr) ::setenv("TMPDIR", savedTmp.c_str(), 1); else ::unsetenv("TMPDIR");
+  std::filesystem::current_path(oldCwd_);
+  EXPECT_EQ(result.status, HandOverStatus::kRefused);
+  ASSERT_EQ(std::filesystem::path(result.keptFile).parent_path(), work_.path() / "tmp");
+  EXPECT_EQ(work_.Read("tmp/" + std::filesystem::path(result.keptFile).filename().string()),
+            "KEEP ME\n");
+}
+
+TEST_F(SpoolerTest, GivingUpTheWaitStopsLpAndKeepsTheReport) {
+  ::setenv("FAKE_LP", "hang", 1);
+  Watch watch;
+  watch.giveUp = true;
+  const auto start = Clock::now();
+  auto result = Print({"WAITED FOR"}, watch);
+  const auto waited = Clock::now() - start;
+  EXPECT_EQ(result.status, HandOverStatus::kGivenUp);
+  EXPECT_EQ(watch.notices, 1);
+  EXPECT_GE(waited, std::chrono::milliseconds(platform::kHandOverNoticeMs));
+  EXPECT_LT(waited, std::chrono::milliseconds(platform::kHandOverNoticeMs + 1500));
+  EXPECT_EQ(work_.Read("cwd/" + std::filesystem::path(result.keptFile).filename().string()),
+            "WAITED FOR\n");
 }
 
 TEST_F(SpoolerTest, NoSpoolerAtAll) {
-  ::setenv("PATH", dir_.path().string().c_str(), 1);
-  ::unlink((dir_.path() / "lp").c_str());
-  ::unlink((dir_.path() / "lpstat").c_str());
-  auto printer = platform::MakeSystemPrinter();
-  EXPECT_EQ(printer->StatusByte(), 0x08);
-  platform::IoError error;
-  auto out = printer->Open(error);
-  ASSERT_NE(out, nullptr);
-  out->Write("X");
-  EXPECT_FALSE(out->Close());
-  EXPECT_EQ(out->LastError().number, ENOENT);
+  ::setenv("PATH", fakes_.path().c_str(), 1);
+  std::filesystem::remove(fakes_.path() / "lp");
+  std::filesystem::remove(fakes_.path() / "lpstat");
+  EXPECT_EQ(printer_->StatusByte(), 0x08);
+  EXPECT_FALSE(platform::SpoolerHasDestination("office"));
+  Watch watch;
+  auto result = Print({"X"}, watch);
+  EXPECT_EQ(result.status, HandOverStatus::kNoSpooler);
+  EXPECT_NE(result.keptFile, "");
 }
 
-TEST(ParallelPortTest, BiosStatusFromThePortRegister) {
+TEST_F(SpoolerTest, ClosingAJobHandsItOverToo) {
+  platform::IoError error;
+  auto job = printer_->Open(error);
+  ASSERT_NE(job, nullptr);
+  job->Write("CLOSED");
+  EXPECT_TRUE(job->Close());
+  EXPECT_EQ(Recorded("lp.stdin"), "CLOSED");
+  EXPECT_EQ(Recorded("lp.args"), "\n");  // untitled, to the default
+}
+
+TEST_F(SpoolerTest, DestinationsByName) {
+  EXPECT_TRUE(platform::SpoolerHasDestination("office"));
+  EXPECT_FALSE(platform::SpoolerHasDestination("LPT2"));
+}
+
+TEST(PrinterTest, CondensedPrintOnlyForLinesPast80Columns) {
   const struct {
-    int port;
-    int bios;
-  } cases[] = {
-      {0xD8, 0x90},  // idle and on line: not busy, selected, no error, no acknowledge pulse
-      {0x58, 0x10},  // busy and selected
-      {0x50, 0x18},  // busy, selected, error line low
-      {0xF8, 0xB0},  // out of paper while not busy
-      {0x98, 0xD0},  // acknowledging
-      {0x48, 0x00},  // nothing on the lines but the inactive error and acknowledge
-      {0x07, 0x48},  // the unused low bits do not show
-  };
+    std::size_t longest;
+    const char* option;
+  } cases[] = {{0, ""},          {80, ""},           {81, "cpi=12"}, {96, "cpi=12"},
+               {97, "cpi=13"},   {98, "cpi=13"},     {1000, "cpi=20"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::BiosStatusFromPort(c.port), c.bios) << std::hex << c.port;
+    EXPECT_EQ(platform::CharactersPerInchOption(c.longest), c.option) << c.longest;
   }
 }
 
@@ -136,11 +237,16 @@ TEST(FilePrinterTest, WritesTheReportToItsFileAndWaitsNoTime) {
   printer.Wait(1000);
   EXPECT_EQ(printer.WaitedMilliseconds(), 2000);
   platform::IoError error;
-  auto out = printer.Open(error);
+  auto out = printer.OpenJob({"", "zolta", "in.txt"}, error);
   ASSERT_NE(out, nullptr);
+  EXPECT_EQ(printer.LastLabel().input, "in.txt");
   out->Write("LINE");
   out->WriteLineEnd();
-  EXPECT_TRUE(out->Close());
+  struct : platform::HandOverWatch {
+    void StillWaiting() override {}
+    bool GiveUp() override { return false; }
+  } watch;
+  EXPECT_EQ(printer.HandOver(*out, watch).status, HandOverStatus::kQueued);
   EXPECT_EQ(dir.Read("p.txt"), "LINE\n");
 }
 

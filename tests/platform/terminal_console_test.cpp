@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,8 +19,14 @@
 #include "platform/code_page.h"
 #include "platform/console_factory.h"
 #include "platform/stream_console.h"
-#include "platform/screen_model.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/vterm_terminal.h"
+
+namespace testing_support {
+void PrintTo(const TerminalSize& size, std::ostream* os) {
+  *os << size.rows << "x" << size.columns;
+}
+}  // namespace testing_support
 
 namespace {
 
@@ -204,6 +211,11 @@ TEST_P(TerminalConsoleScreen, ShowsWhatTheScreenModelHolds) {
 
   VtermTerminal term(
       [] {
+        // Text left on the whole terminal by an earlier command: gone once the screen is taken.
+        for (int i = 1; i <= 40; ++i) {
+          const std::string earlier = std::string(119, '7') + "\r\n";
+          [[maybe_unused]] const ssize_t done = write(1, earlier.data(), earlier.size());
+        }
         TerminalConsole console(0, 1);
         if (!StartScreen(console)) return 2;
         Scenario(console);
@@ -213,7 +225,7 @@ TEST_P(TerminalConsoleScreen, ShowsWhatTheScreenModelHolds) {
       GetParam());
   ASSERT_TRUE(term.WaitForText("after a full row"));
 
-  for (int row = 1; row <= platform::kScreenRows; ++row) {
+  for (int row = 1; row <= TerminalConsole::kRows; ++row) {
     EXPECT_EQ(term.RowText(row), platform::Cp437ToUtf8(model.RowText(row))) << "row " << row;
     for (int column = 1; column <= platform::kScreenColumns; ++column) {
       const auto want = model.At(row, column);
@@ -230,14 +242,12 @@ TEST_P(TerminalConsoleScreen, ShowsWhatTheScreenModelHolds) {
   EXPECT_EQ(term.RowText(25), "") << "row 25 is never written";
   EXPECT_EQ(term.CursorRow(), model.Row());
   EXPECT_EQ(term.CursorColumn(), model.Column());
-  // Nothing outside the top-left 80x25 of a larger terminal.
-  for (int row = 1; row <= GetParam().rows; ++row) {
-    const std::string text = term.RowText(row);
-    if (row > platform::kScreenRows) {
-      EXPECT_EQ(text, "") << "row " << row;
-    }
+  // Nothing outside the top-left 80x24 of a larger terminal.
+  EXPECT_EQ(term.ScreenText().find("777"), std::string::npos) << term.ScreenText();
+  for (int row = TerminalConsole::kRows + 1; row <= GetParam().rows; ++row) {
+    EXPECT_EQ(term.RowText(row), "") << "row " << row;
   }
-  for (int row = 1; row <= platform::kScreenRows; ++row) {
+  for (int row = 1; row <= TerminalConsole::kRows; ++row) {
     for (int column = platform::kScreenColumns + 1; column <= GetParam().columns; ++column) {
       EXPECT_EQ(term.CellAt(row, column).text, "") << row << "," << column;
     }
@@ -248,7 +258,7 @@ TEST_P(TerminalConsoleScreen, ShowsWhatTheScreenModelHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalConsoleScreen,
-                         ::testing::Values(TerminalSize{25, 80}, TerminalSize{40, 120}),
+                         ::testing::Values(TerminalSize{24, 80}, TerminalSize{40, 120}),
                          [](const ::testing::TestParamInfo<TerminalSize>& param) {
                            return std::to_string(param.param.rows) + "x" +
                                   std::to_string(param.param.columns);
@@ -414,13 +424,13 @@ TEST(TerminalConsoleRestore, ScrollRegionIsResetAtTheEnd) {
       for (int i = 1; i <= 30; ++i) WriteLine(console, "row " + std::to_string(i));
     }
     // At the bottom row, line feeds scroll the whole screen now, the banner with it.
-    const std::string feeds = "\x1b[25;1H\n\n\n\nTAIL";
+    const std::string feeds = "\x1b[24;1H\n\n\n\nTAIL";
     [[maybe_unused]] const ssize_t done = write(1, feeds.data(), feeds.size());
     return 0;
   });
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 0);
-  EXPECT_EQ(term.RowText(25), "TAIL");
+  EXPECT_EQ(term.RowText(24), "TAIL");
   EXPECT_EQ(term.ScreenText().find("BANNER"), std::string::npos);
 }
 
@@ -549,8 +559,8 @@ TEST_P(TerminalConsoleTooSmall, RefusesInOneLineAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalConsoleTooSmall,
-                         ::testing::Values(TerminalSize{24, 79}, TerminalSize{24, 80},
-                                           TerminalSize{25, 79}),
+                         ::testing::Values(TerminalSize{24, 79}, TerminalSize{23, 80},
+                                           TerminalSize{20, 70}),
                          [](const ::testing::TestParamInfo<TerminalSize>& param) {
                            return std::to_string(param.param.rows) + "x" +
                                   std::to_string(param.param.columns);

@@ -18,7 +18,7 @@ namespace {
 using platform::IoError;
 using platform::TextInput;
 
-std::vector<std::string> AllLines(TextInput input, std::size_t maxChars = 255) {
+std::vector<std::string> AllLines(TextInput&& input, std::size_t maxChars = 255) {
   std::vector<std::string> lines;
   while (!input.AtEnd()) lines.push_back(input.ReadLine(maxChars));
   return lines;
@@ -26,18 +26,31 @@ std::vector<std::string> AllLines(TextInput input, std::size_t maxChars = 255) {
 
 using Lines = std::vector<std::string>;
 
-TEST(TextInputTest, DecodesUtf8AndFallsBackToCodePage437) {
-  // Valid UTF-8: the letters become their code page 437 codes.
-  EXPECT_EQ(AllLines(TextInput::FromBytes("\xC3\xA4\xC3\xA5\xC3\xB6 x\n")),
-            Lines{"\x84\x86\x94 x"});
-  // Not valid UTF-8: the bytes are code page 437 as they stand.
-  EXPECT_EQ(AllLines(TextInput::FromBytes("\x84\x86\x94 x\n")), Lines{"\x84\x86\x94 x"});
-  // One bad byte makes the whole file code page 437, also its UTF-8-looking parts.
-  EXPECT_EQ(AllLines(TextInput::FromBytes("\xC3\xA4\n\x94\n")), (Lines{"\xC3\xA4", "\x94"}));
-  // A character code page 437 lacks becomes '?'.
-  EXPECT_EQ(AllLines(TextInput::FromBytes("\xE2\x82\xAC=1\n")), Lines{"?=1"});
-  // A leading byte-order mark is not text.
-  EXPECT_EQ(AllLines(TextInput::FromBytes("\xEF\xBB\xBFX=1\n")), Lines{"X=1"});
+TEST(TextInputTest, DecodesEachLineAsUtf8OrCodePage437) {
+  const struct {
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      // Valid UTF-8: the letters become their code page 437 codes.
+      {"\xC3\xA4\xC3\xA5\xC3\xB6 x\n", {"\x84\x86\x94 x"}},
+      // Not valid UTF-8: the bytes are code page 437 as they stand.
+      {"\x84\x86\x94 x\n", {"\x84\x86\x94 x"}},
+      // Each line is judged by itself: a bad byte on one line leaves the others UTF-8.
+      {"\xC3\xA4\n\x94\n\xC3\xB6\n", {"\x84", "\x94", "\x94"}},
+      // A sequence broken by the line end, an overlong form, a surrogate: code page 437.
+      {"\xC3\n\xC3\xA4\n", {"\xC3", "\x84"}},
+      {"\xC0\x80\n", {"\xC0\x80"}},
+      {"\xED\xA0\x80\n", {"\xED\xA0\x80"}},
+      // A character code page 437 lacks becomes '?'.
+      {"\xE2\x82\xAC=1\n", {"?=1"}},
+      // A leading byte-order mark is not text; a later one is.
+      {"\xEF\xBB\xBFX=1\n", {"X=1"}},
+      {"\xEF\xBB\xBF", {}},
+      {"A\n\xEF\xBB\xBF\n", {"A", "?"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AllLines(TextInput::FromBytes(c.bytes)), c.lines) << testing::PrintToString(c.bytes);
+  }
 }
 
 TEST(TextInputTest, LineEndsAndCtrlZ) {
@@ -72,9 +85,53 @@ TEST(TextInputTest, ReadLineKeepsTheFirstCharactersAndSkipsTheRest) {
   EXPECT_EQ(input.ReadLine(255), "NEXT");
   EXPECT_TRUE(input.AtEnd());
   EXPECT_EQ(input.ReadLine(255), "");
-  // Characters are counted after decoding: 3 two-byte letters are 3 characters.
-  TextInput letters = TextInput::FromBytes("\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\n");
-  EXPECT_EQ(letters.ReadLine(3), "\x84\x84\x84");
+
+  const struct {
+    std::string bytes;
+    std::size_t maxChars;
+    Lines lines;
+  } cases[] = {
+      // Characters are counted after decoding: 3 two-byte letters are 3 characters.
+      {"\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\n", 3, {"\x84\x84\x84"}},
+      // The kept part decides the encoding; what is skipped does not.
+      {"\xC3\xA4\xC3\xA4\xFF\nB\n", 2, {"\x84\x84", "B"}},
+      {"\xC3\xA4\xFF\xC3\xA4\n", 2, {"\xC3\xA4"}},
+      // A line cut just before its line end, or inside the CR LF, leaves no empty line.
+      {"ABC\r\nD\n", 3, {"ABC", "D"}},
+      {"AB\r\nD\n", 3, {"AB", "D"}},
+      {"ABC\n", 3, {"ABC"}},
+      // Ctrl-Z in the skipped part still ends the text.
+      {"ABCDEF\x1A" "G\nH\n", 3, {"ABC"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AllLines(TextInput::FromBytes(c.bytes), c.maxChars), c.lines)
+        << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TextInputTest, LinesAcrossTheBufferBoundariesComeWhole) {
+  // Lines of every length around the buffer size, with a two-byte letter, a CR LF and a
+  // byte-order mark placed so that they fall on the boundary of some read.
+  constexpr std::size_t kBuffer = TextInput::kBufferSize;
+  std::string bytes = "\xEF\xBB\xBF";
+  Lines expected;
+  for (std::size_t length : {kBuffer - 4, kBuffer - 3, kBuffer - 2, kBuffer - 1, kBuffer,
+                             kBuffer + 1, std::size_t{1}, 3 * kBuffer}) {
+    std::string line(length, 'a');
+    line[length / 2] = 'b';
+    bytes += line + "\xC3\xA4\r\n";
+    expected.push_back(line + "\x84");
+  }
+  testing_support::TempDir dir;
+  IoError error;
+  auto file = TextInput::Open(dir.Write("long.txt", bytes).string(), error);
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(AllLines(std::move(*file), 4 * kBuffer), expected);
+  // The same text from memory, and with each line cut to its first characters.
+  EXPECT_EQ(AllLines(TextInput::FromBytes(bytes), 4 * kBuffer), expected);
+  Lines cut;
+  for (const std::string& line : expected) cut.push_back(line.substr(0, 255));
+  EXPECT_EQ(AllLines(TextInput::FromBytes(bytes), 255), cut);
 }
 
 TEST(TextInputTest, OpensFilesAndReportsHostErrors) {
@@ -83,7 +140,7 @@ TEST(TextInputTest, OpensFilesAndReportsHostErrors) {
   IoError error;
   auto input = TextInput::Open(path.string(), error);
   ASSERT_TRUE(input.has_value());
-  EXPECT_EQ(AllLines(*input), (Lines{"ROW 1", "\x94"}));
+  EXPECT_EQ(AllLines(std::move(*input)), (Lines{"ROW 1", "\x94"}));
 
   error = {};
   EXPECT_FALSE(TextInput::Open((dir.path() / "missing").string(), error).has_value());
@@ -93,13 +150,27 @@ TEST(TextInputTest, OpensFilesAndReportsHostErrors) {
   error = {};
   EXPECT_FALSE(TextInput::Open(dir.path().string(), error).has_value());
   EXPECT_EQ(error.number, EISDIR);
+}
 
-  // A device without an end is refused instead of filling the memory.
-  if (::access("/dev/zero", R_OK) == 0) {
-    error = {};
-    EXPECT_FALSE(TextInput::Open("/dev/zero", error).has_value());
-    EXPECT_EQ(error.number, EFBIG);
-  }
+TEST(TextInputTest, AnEndlessSourceIsReadOnlyAsFarAsAsked) {
+  if (::access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero here";
+  IoError error;
+  auto zero = TextInput::Open("/dev/zero", error);
+  ASSERT_TRUE(zero.has_value());
+  EXPECT_FALSE(zero->AtEnd());
+  EXPECT_EQ(zero->ReadLine(255), std::string(255, '\0'));
+  EXPECT_FALSE(zero->Failed());
+}
+
+TEST(TextInputTest, AFailedReadEndsTheTextAndIsReported) {
+  // Reading a process's memory at address 0 fails with EIO.
+  IoError error;
+  auto mem = TextInput::Open("/proc/self/mem", error);
+  if (!mem) GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+  EXPECT_TRUE(mem->AtEnd());
+  EXPECT_TRUE(mem->Failed());
+  EXPECT_EQ(mem->LastError().number, EIO);
+  EXPECT_EQ(mem->ReadLine(255), "");
 }
 
 TEST(TextInputTest, APipeWithoutAWriterDoesNotWait) {
@@ -110,6 +181,7 @@ TEST(TextInputTest, APipeWithoutAWriterDoesNotWait) {
   auto input = TextInput::Open(fifo, error);
   ASSERT_TRUE(input.has_value());
   EXPECT_TRUE(input->AtEnd());
+  input.reset();  // the pipe's only reader
   // Nor does creating one as an output without a reader: it fails at once.
   EXPECT_EQ(platform::CreateTextFile(fifo, error), nullptr);
   EXPECT_EQ(error.number, ENXIO);

@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen_model.h"
 #include "platform/text_file.h"
 #include "solver/problem_tables.h"
+#include "tests/support/param_names.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
 #include "toolkit/text_to_real6.h"
@@ -23,15 +25,8 @@ namespace {
 using toolkit::CountedString;
 using toolkit::Real6;
 
-struct FixedClock final : platform::Clock {
-  platform::LocalTime Now() const override { return {}; }
-};
-
-struct NoPrinter final : platform::Printer {
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
-  void Wait(int) override {}
-};
+using testing_support::FixedClock;
+using testing_support::NoPrinter;
 
 // A session on the screen model, with the problem tables and everything ReadEquations needs.
 struct Harness {
@@ -203,7 +198,7 @@ std::vector<RowCase> RowCases() {
   };
 }
 
-void PrintTo(const RowCase& c, std::ostream* os) { *os << '"' << c.row << '"'; }
+void PrintTo(const RowCase& c, std::ostream* os) { *os << testing_support::ShortText(c.row); }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -310,7 +305,10 @@ TEST_P(RowTable, ReadFromKeyboard) {
   EXPECT_EQ(h.screen.BellCount(), c.terms.size() != 1 ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EquationRows, RowTable, ::testing::ValuesIn(RowCases()));
+INSTANTIATE_TEST_SUITE_P(EquationRows, RowTable, ::testing::ValuesIn(RowCases()),
+                         [](const ::testing::TestParamInfo<RowCase>& p) {
+                           return testing_support::NameFromText(p.index, p.param.row);
+                         });
 
 // Number texts longer than the 255 characters that OSARVIFN keeps: digits behind them cannot
 // change the value, anything else there refuses the text instead of being dropped unseen.

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_printer.h"
-#include "platform/screen_model.h"
 #include "platform/text_file.h"
 #include "solver/run_state.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 #include "toolkit/banner.h"
 #include "toolkit/real6.h"
-#include "tests/support/test_doubles.h"
 
 namespace {
 

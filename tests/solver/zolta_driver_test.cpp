@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_printer.h"
-#include "platform/screen_model.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
-#include "toolkit/banner.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
+#include "toolkit/banner.h"
 
 namespace {
 
@@ -156,7 +156,8 @@ TEST_F(ZoltaDriver, PrinterAsksTheMarginWithHelpAndPrintsWithIt) {
       "LEFT MARGIN (DEFAULT = 0)? 21",
       "\aOUT OF BOUNDS",
       "LEFT MARGIN (DEFAULT = 0)? 3",
-      // no "FILE ... READY" for the printer
+      // no "FILE ... READY" for the printer, but the job's line
+      "PRINT JOB QUEUED",
       "AGAIN (from beginning) (N,y)? y",
   };
   ASSERT_GE(lines.size(), expectedStart.size());
@@ -165,6 +166,8 @@ TEST_F(ZoltaDriver, PrinterAsksTheMarginWithHelpAndPrintsWithIt) {
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(expectedStart.size())),
             expectedStart);
   EXPECT_EQ(printer_.StatusReads(), 1);  // one readiness test, in the printer cycle only
+  EXPECT_EQ(printer_.LastLabel().program, "zolta");  // the job is titled by program and input
+  EXPECT_EQ(printer_.LastLabel().input, Path("ex.txt"));
   // The second cycle went to a disk file without a margin and without a printer test; the
   // printer got the same report (same clock) with three blanks in front of every line.
   const Lines printed = SplitLines(dir_.Read("printer.txt"));
@@ -190,11 +193,12 @@ TEST_F(ZoltaDriver, PrinterNotReadyPausesOnceAndPrintsAnyway) {
   printer_.SetStatusByte(0x08);
   EXPECT_EQ(Run("y\n" + Path("ex.txt") + "\nprn\n\n\nn\n"), 0);
   const Lines lines = Dialogue();
-  ASSERT_GE(lines.size(), 12u);
+  ASSERT_GE(lines.size(), 13u);
   EXPECT_EQ(lines[8], "LEFT MARGIN (DEFAULT = 0)?");
   EXPECT_EQ(lines[9], "\aPRINTER NOT READY");
   EXPECT_EQ(lines[10], kPause);
-  EXPECT_EQ(lines[11], "AGAIN (from beginning) (N,y)? n");
+  EXPECT_EQ(lines[11], "PRINT JOB QUEUED");
+  EXPECT_EQ(lines[12], "AGAIN (from beginning) (N,y)? n");
   EXPECT_EQ(SplitLines(dir_.Read("printer.txt")).size(), 13u);
   EXPECT_EQ(printer_.WaitedMilliseconds(), 1000);
 }
@@ -235,7 +239,7 @@ TEST_F(ZoltaDriver, CommandLineLeavesTheScreenModeAlone) {
   EXPECT_EQ(other.Transcript(), "\nUsage: ZOLTA\n   or: ZOLTA ?\n");
 }
 
-// A printer whose job cannot be delivered when it is closed (a spooler that refuses it).
+// A spooler that refuses every job, as lp does for a queue that rejects jobs; the report is kept.
 class RefusingPrinter final : public platform::Printer {
  public:
   class Job final : public platform::TextOutput {
@@ -250,20 +254,29 @@ class RefusingPrinter final : public platform::Printer {
   std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override {
     return std::make_unique<Job>();
   }
+  platform::HandOverResult HandOver(platform::TextOutput&, platform::HandOverWatch&) override {
+    platform::HandOverResult result;
+    result.status = platform::HandOverStatus::kRefused;
+    result.message = "lp: Destination \"raw\" is not accepting jobs.";
+    result.keptFile = "/work/zolta-report-Ab12Cd.txt";
+    return result;
+  }
   void Wait(int) override {}
 };
 
-TEST_F(ZoltaDriver, FailedClosingOfTheOutputGivesTheIoErrorReport) {
+TEST_F(ZoltaDriver, ARefusedPrintJobIsNotAccessibleAndEndsTheRunWithTheReportKept) {
   dir_.Write("ex.txt", kExample);
   RefusingPrinter printer;
   platform::ScreenModel screen(Keys("y\n" + Path("ex.txt") + "\nprn\n\nn\n"));
   platform::Host host{screen, clock_, printer, [] { return std::int64_t{1 << 20}; }};
   solver::Driver driver(host);
-  EXPECT_EQ(driver.Run({}), 2);
+  EXPECT_EQ(driver.Run({}), 0);
   EXPECT_FALSE(driver.BlocksReserved());
   const Lines lines = SplitLines(screen.Transcript());
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "\aI/O ERROR: CLOSE prn: ERROR 5 (Input/output error)");
+  ASSERT_GE(lines.size(), 3u);
+  const Lines end(lines.end() - 3, lines.end());
+  EXPECT_EQ(end, (Lines{"\aPRINTER NOT ACCESSIBLE", "lp: Destination \"raw\" is not accepting jobs.",
+                        "THE REPORT IS KEPT IN /work/zolta-report-Ab12Cd.txt"}));
 }
 
 }  // namespace

@@ -77,7 +77,6 @@ TEST(ZoltaTerminal, KeyboardReportScrollsInsideTheWindowWhileTheBannerStays) {
   EXPECT_EQ(term.RowText(24), "TO CONTINUE: PRESS \xC2\xAB\xE2\x95\x90\xE2\x95\x9D");
   EXPECT_EQ(term.RowText(1).rfind("ZOLTA, Ver 1.1", 0), 0u);
   EXPECT_EQ(term.RowText(3), kDoubleRule);
-  EXPECT_EQ(term.RowText(25), "");
   // The fifth equation, E = 5, just above the pause.
   EXPECT_EQ(term.RowText(21), "ROW 5");
   EXPECT_EQ(term.RowText(22),
@@ -93,7 +92,6 @@ TEST(ZoltaTerminal, KeyboardReportScrollsInsideTheWindowWhileTheBannerStays) {
   ASSERT_TRUE(term.WaitForText("INACCURACY OF THE SOLUTION =  0.0000000000E+00"));
   ASSERT_TRUE(term.WaitForText("AGAIN (from beginning) (N,y)?"));
   EXPECT_EQ(term.RowText(1).rfind("ZOLTA, Ver 1.1", 0), 0u);
-  EXPECT_EQ(term.RowText(25), "");
   term.Send("n\r");
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 0);
@@ -146,7 +144,7 @@ TEST(ZoltaTerminal, NextProblemClearsTheWindowAndKeepsTheBanner) {
   EXPECT_EQ(term.RowText(1).rfind("ZOLTA, Ver 1.1", 0), 0u);
   EXPECT_EQ(term.RowText(3), kDoubleRule);
   EXPECT_EQ(term.RowText(4), "INPUT FROM FILE (N,y)?");
-  for (int row = 5; row <= 25; ++row) EXPECT_EQ(term.RowText(row), "") << row;
+  for (int row = 5; row <= 24; ++row) EXPECT_EQ(term.RowText(row), "") << row;
   EXPECT_EQ(term.CursorRow(), 4);
   term.Send("\x03");
   ASSERT_TRUE(term.WaitForText("Press ESC"));
@@ -170,9 +168,34 @@ TEST(ZoltaTerminal, InformationAndUsageLeaveTheScreenModeAlone) {
   }
 }
 
+// A larger terminal full of an earlier command's output: all of it is cleared, and the program
+// keeps to the top-left 80x24.
+TEST(ZoltaTerminal, LargerTerminalIsClearedWhole) {
+  TempDir dir;
+  const std::string script = "for i in $(seq 40); do printf '%0119d\\n' $i; done; exec \"$ZOLTA\"";
+  VtermTerminal term("/bin/bash", {"-c", script}, dir.path(), TerminalSize{40, 120},
+                     {std::string("ZOLTA=") + ZOLTA_BIN});
+  ASSERT_TRUE(term.WaitForPrompt("INPUT FROM FILE"));
+  EXPECT_EQ(term.RowText(1).rfind("ZOLTA, Ver 1.1", 0), 0u);
+  EXPECT_EQ(term.RowText(3), kDoubleRule);
+  EXPECT_EQ(term.ScreenText().find("000"), std::string::npos) << term.ScreenText();
+  for (int row = 25; row <= 40; ++row) EXPECT_EQ(term.RowText(row), "") << row;
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 81; column <= 120; ++column) {
+      ASSERT_EQ(term.CellAt(row, column).text, "") << row << "," << column;
+    }
+  }
+  term.Send("\x03");
+  ASSERT_TRUE(term.WaitForText("Press ESC"));
+  ASSERT_TRUE(term.WaitForKeyWait());
+  term.Send("\x1b");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0);
+}
+
 TEST(ZoltaTerminal, TooSmallTerminalEndsWithExitCodeOne) {
   TempDir dir;
-  VtermTerminal term(ZOLTA_BIN, {}, dir.path(), TerminalSize{24, 80});
+  VtermTerminal term(ZOLTA_BIN, {}, dir.path(), TerminalSize{24, 79});
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 1);
   EXPECT_EQ(term.ScreenText().find("HEAP AVAILABLE"), std::string::npos);

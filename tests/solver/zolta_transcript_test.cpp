@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "platform/code_page.h"
-#include "platform/screen_model.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 #include "toolkit/banner.h"
 #include "toolkit/session.h"
 
@@ -45,11 +46,7 @@ Lines SplitLines(const std::string& text) {
 Lines BannerLines() {
   platform::ScreenModel screen;
   platform::SystemClock clock;
-  struct NoPrinter final : platform::Printer {
-    int StatusByte() override { return 0x90; }
-    std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override { return nullptr; }
-    void Wait(int) override {}
-  } printer;
+  testing_support::NoPrinter printer;
   toolkit::Session session{screen, clock, printer, {}, false, {}};
   toolkit::ShowBanner(session, "ZOLTA", "1.1", "24-Mar-90");
   return SplitLines(screen.Transcript());
@@ -701,7 +698,7 @@ TEST_F(ZoltaRun, DirectoryAnswerYesRunsTheBrowserUntilZero) {
   EXPECT_EQ(lines[3], "DIRECTORY (N,y)? y");
   EXPECT_EQ(lines[4], "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)");
   EXPECT_EQ(lines[5], "? *.txt");
-  EXPECT_EQ(lines[6], "Directory using mask " + dir_.path().string() + "/*.TXT");
+  EXPECT_EQ(lines[6], "Directory using mask " + dir_.path().string() + "/*.txt");  // the mask as typed
   EXPECT_EQ(lines[7], "A.TXT");
   EXPECT_EQ(lines[8].rfind("   1 files, 0 directories", 0), 0u) << lines[8];
   EXPECT_EQ(lines[9], "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)");

@@ -275,17 +275,31 @@ bool VtermTerminal::KeysUnread() const {
   return slave_ >= 0 && ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0;
 }
 
+// The process that reads the keys: the leader of the terminal's foreground process group (the
+// child itself, or the job a shell in the child has put in the foreground).
+pid_t VtermTerminal::ForegroundPid() const {
+  const pid_t group = master_ >= 0 ? tcgetpgrp(master_) : -1;
+  return group > 0 ? group : pid_;
+}
+
+bool VtermTerminal::Idle() {
+  if (KeysUnread() || !Sleeps(ForegroundPid())) return false;
+  // Asleep: everything it wrote before is in the terminal now, and the screen is read up to it.
+  while (ReadOnce(0)) {
+  }
+  return true;
+}
+
 bool VtermTerminal::WaitForPrompt(std::string_view text, Milliseconds timeout) {
-  const bool found = WaitUntil(
-      [&] { return !KeysUnread() && RowText(CursorRow()).rfind(text, 0) == 0 && Sleeps(pid_); },
-      timeout);
+  const bool found =
+      WaitUntil([&] { return Idle() && RowText(CursorRow()).rfind(text, 0) == 0; }, timeout);
   if (!found) ReportTimeout("a prompt \"" + std::string(text) + "\" at the cursor");
   return found;
 }
 
 bool VtermTerminal::WaitForKeyWait(Milliseconds timeout) {
   // Asleep with every key sent so far taken from the terminal's input queue.
-  const bool found = WaitUntil([&] { return !KeysUnread() && Sleeps(pid_); }, timeout);
+  const bool found = WaitUntil([&] { return Idle(); }, timeout);
   if (!found) ReportTimeout("the child to wait for a key");
   return found;
 }
@@ -305,6 +319,28 @@ bool VtermTerminal::WaitForExit(Milliseconds timeout) {
 
 void VtermTerminal::Signal(int signalNumber) {
   if (pid_ > 0 && !exited_) kill(pid_, signalNumber);
+}
+
+void VtermTerminal::SignalForeground(int signalNumber) {
+  const pid_t group = tcgetpgrp(master_);
+  if (group > 0) {
+    kill(-group, signalNumber);
+  } else {
+    ADD_FAILURE() << "no foreground process group: " << std::strerror(errno);
+  }
+}
+
+void VtermTerminal::Resize(Size size) {
+  while (ReadOnce(0)) {
+  }  // what was written at the old size
+  size_ = size;
+  vterm_set_size(vterm_, size.rows, size.columns);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(size.rows);
+  ws.ws_col = static_cast<unsigned short>(size.columns);
+  if (ioctl(master_, TIOCSWINSZ, &ws) != 0) {
+    ADD_FAILURE() << "cannot resize the terminal: " << std::strerror(errno);
+  }
 }
 
 void VtermTerminal::ReportTimeout(const std::string& what) const {
@@ -349,6 +385,33 @@ std::string VtermTerminal::ScreenText() const {
   return text;
 }
 
+std::string VtermTerminal::CellDump(int rows, int columns) const {
+  std::string dump;
+  for (int row = 1; row <= rows; ++row) {
+    // The row's text, then its attributes as runs: foreground,background[,blink] x count.
+    std::string text;
+    std::string runs;
+    std::string last;
+    int count = 0;
+    for (int column = 1; column <= columns; ++column) {
+      const Cell cell = CellAt(row, column);
+      text += cell.text.empty() ? std::string(" ") : cell.text;
+      const std::string attributes = std::to_string(cell.foreground) + "," +
+                                     std::to_string(cell.background) + (cell.blink ? ",blink" : "");
+      if (attributes != last && count > 0) {
+        runs += " " + last + "x" + std::to_string(count);
+        count = 0;
+      }
+      last = attributes;
+      ++count;
+    }
+    runs += " " + last + "x" + std::to_string(count);
+    dump += std::to_string(row) + ": " + text + " |" + runs + "\n";
+  }
+  dump += "cursor " + std::to_string(CursorRow()) + "," + std::to_string(CursorColumn()) + "\n";
+  return dump;
+}
+
 int VtermTerminal::CursorRow() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
@@ -367,6 +430,19 @@ int VtermTerminal::ExitCode() const {
 
 int VtermTerminal::TermSignal() const {
   return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+}
+
+void VtermTerminal::SetTermios(const termios& mode) {
+  if (tcsetattr(slave_, TCSANOW, &mode) != 0) {
+    ADD_FAILURE() << "cannot set the terminal's mode: " << std::strerror(errno);
+  }
+}
+
+bool VtermTerminal::ChildStopped() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
 }
 
 termios VtermTerminal::Termios() const {

@@ -31,9 +31,9 @@ struct VTermScreen;
 
 namespace testing_support {
 
-// The size of the terminal, default 25 rows of 80 columns.
+// The size of the terminal, default 24 rows of 80 columns.
 struct TerminalSize {
-  int rows = 25;
+  int rows = 24;
   int columns = 80;
 };
 
@@ -75,11 +75,18 @@ class VtermTerminal {
   // flush that comes before it (an older copy of the prompt higher up does not count).
   bool WaitForPrompt(std::string_view text, Milliseconds timeout = kDefaultTimeout);
   // Waits until the child sleeps, waiting for a key (after a WaitForText of what it wrote last).
+  // The child here and above is the terminal's foreground process (a shell's job, if any).
   bool WaitForKeyWait(Milliseconds timeout = kDefaultTimeout);
   // Waits until the child has ended (its remaining output read).
   bool WaitForExit(Milliseconds timeout = kDefaultTimeout);
   // Sends a signal to the child.
   void Signal(int signalNumber);
+  // Sends a signal to the terminal's foreground process group, as the terminal's own signal
+  // keys do (the child itself, or a job that a shell in the child runs).
+  void SignalForeground(int signalNumber);
+  // Resizes the terminal, as a user dragging the window: the emulator takes the new size and
+  // the terminal sends SIGWINCH to the child's foreground process group.
+  void Resize(Size size);
 
   // --- Reading the screen ---
   struct Cell {
@@ -97,6 +104,9 @@ class VtermTerminal {
   Cell CellAt(int row, int column) const;
   std::string RowText(int row) const;  // UTF-8, trailing blanks removed
   std::string ScreenText() const;      // all rows, each followed by '\n'
+  // The top-left rows x columns cells, one line a row: every cell's text, colours and blink,
+  // then the cursor's place; two dumps are equal when those screens are equal cell for cell.
+  std::string CellDump(int rows, int columns) const;
   int CursorRow() const;
   int CursorColumn() const;
   bool CursorVisible() const { return cursorVisible_; }
@@ -114,6 +124,10 @@ class VtermTerminal {
   int TermSignal() const;
   // The terminal's current mode, as the child left or set it.
   termios Termios() const;
+  // Sets the terminal's mode, as another program on the terminal (a shell) would.
+  void SetTermios(const termios& mode);
+  // True while the child is stopped (by SIGSTOP, SIGTSTP, ...).
+  bool ChildStopped() const;
   pid_t ChildPid() const { return pid_; }
   // Everything the child wrote so far, as raw bytes.
   const std::string& Output() const { return output_; }
@@ -125,6 +139,8 @@ class VtermTerminal {
   bool WaitUntil(const std::function<bool()>& done, Milliseconds timeout);
   void ReportTimeout(const std::string& what) const;
   bool KeysUnread() const;  // keys sent that the child has not read yet
+  pid_t ForegroundPid() const;
+  bool Idle();  // the foreground process waits for a key, its output all read
 
   friend struct VtermCallbacks;
 

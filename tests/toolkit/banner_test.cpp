@@ -5,14 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen_model.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
 
 namespace toolkit {
 namespace {
 
 using testing_support::FixedClock;
-
 using testing_support::NoPrinter;
 
 struct BannerFixture : ::testing::Test {

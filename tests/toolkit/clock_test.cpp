@@ -5,14 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen_model.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
 
 namespace toolkit {
 namespace {
 
 using testing_support::FixedClock;
-
 using testing_support::NoPrinter;
 
 platform::LocalTime TimeOfDay(int h, int m, int s, int hundredths) {

@@ -16,28 +16,17 @@
 
 #include "platform/devices.h"
 #include "platform/directory.h"
-#include "platform/screen_model.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
+#include "tests/support/test_doubles.h"
 
 namespace toolkit {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FixedClock final : public platform::Clock {
- public:
-  platform::LocalTime Now() const override { return {}; }
-};
-
-class NoPrinter final : public platform::Printer {
- public:
-  int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError& error) override {
-    error.number = 5;
-    return nullptr;
-  }
-  void Wait(int) override {}
-};
+using testing_support::FixedClock;
+using testing_support::NoPrinter;
 
 constexpr char kPrompt[] = "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)";
 
@@ -170,7 +159,7 @@ TEST_F(BrowserFixture, FolderWithoutClosingSeparatorListsItsOwnEntry) {
   Folder("Sub");
   Touch("Sub/inner.dat");
   const Listing l = OneListing(Browse("sub\n0\n"), "sub");
-  EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/SUB");
+  EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/sub");
   EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{"Subd"}));
   EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(0, 1, Cwd() + "/"));
 }
@@ -179,9 +168,9 @@ TEST_F(BrowserFixture, DotEntriesOfASubdirectoryAreDirectories) {
   Folder("sub/deeper");
   Touch("sub/one.txt");
   const Listing l = OneListing(Browse("sub\\\n0\n"), "sub\\");
-  EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/SUB/*.*");
+  EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/sub/*.*");
   EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{".d", "..d", "deeperd", "one.txt"}));
-  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(1, 3, Cwd() + "/SUB/"));
+  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(1, 3, Cwd() + "/sub/"));
 }
 
 TEST_F(BrowserFixture, RowsOfFiveAndNoEmptyLineBeforeTheTotals) {
@@ -257,36 +246,29 @@ TEST_F(BrowserFixture, PausesAfterEvery80EntriesAtTheStartOfARow) {
   }
 }
 
-TEST_F(BrowserFixture, HiddenAndReadOnlyMarks) {
+TEST_F(BrowserFixture, HiddenAndReadOnlyMarksAreTheEntriesOwn) {
   Folder("m");
   Touch("m/.profile");
   Folder("m/.cache");
   Touch("m/plain");
   Touch("m/locked");
+  Folder("m/shut");
   fs::permissions(temp.path() / "m/locked", fs::perms::owner_read | fs::perms::group_read);
+  fs::permissions(temp.path() / "m/shut", fs::perms::owner_read | fs::perms::owner_exec);
+  // "r" is the owner-write bit of the entry, the same for every viewer; "h" a leading ".".
+  const std::multiset<std::string> expected{".d",      "..d",   ".cachedh", ".profileh",
+                                            "lockedr", "plain", "shutdr"};
   const Listing l = OneListing(Browse("m\\*.*\n0\n"), "m\\*.*");
-  const std::multiset<std::string> fields = Fields(l.rows);
-  EXPECT_EQ(fields.count(".profileh"), 1u);
-  EXPECT_EQ(fields.count(".cachedh"), 1u);
-  EXPECT_EQ(fields.count("plain"), 1u);
-  EXPECT_EQ(fields.count(".d"), 1u);   // the dot entries are never hidden
-  EXPECT_EQ(fields.count("..d"), 1u);
-  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(3, 3, Cwd() + "/M/"));
-  if (::geteuid() != 0) {
-    EXPECT_EQ(fields.count("lockedr"), 1u);
-    EXPECT_EQ(fields.count("plain"), 1u);
-    return;
-  }
-  // The read-only mark follows access(W_OK), which always succeeds for the superuser: the
-  // superuser sees no mark, and an ordinary user (a child process as "nobody") sees it.
-  EXPECT_EQ(fields.count("locked"), 1u);
+  EXPECT_EQ(Fields(l.rows), expected);
+  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(3, 4, Cwd() + "/m/"));
+  if (::geteuid() != 0) GTEST_SKIP() << "the listing as another user needs root to change user";
+
+  // The same marks for an ordinary user (a child process as "nobody"), who may write none of
+  // these entries.
   const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                     fs::perms::others_read | fs::perms::others_exec;
   fs::permissions(temp.path(), open);
   fs::permissions(temp.path() / "m", open);
-  fs::permissions(temp.path() / "m/plain", fs::perms::all & ~(fs::perms::owner_exec |
-                                                              fs::perms::group_exec |
-                                                              fs::perms::others_exec));
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -294,11 +276,10 @@ TEST_F(BrowserFixture, HiddenAndReadOnlyMarks) {
     if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
       platform::ScreenModel screen;
       Session session{screen, clock, printer, Real6(), false, {}};
-      ListDirectory(session, CountedString(Cwd() + "/M/"), "*.*", 80);
-      const std::multiset<std::string> seen = Fields(Lines(screen.Transcript()));
-      code = (seen.count("lockedr") == 1 && seen.count("plain") == 1 && seen.count(".dr") == 1)
-                 ? 0
-                 : 1;
+      ListDirectory(session, Cwd() + "/m/", "*.*", 80);
+      std::vector<std::string> rows = Lines(screen.Transcript());
+      rows.pop_back();  // the totals
+      code = Fields(rows) == expected ? 0 : 1;
     }
     ::_exit(code);
   }
@@ -308,6 +289,74 @@ TEST_F(BrowserFixture, HiddenAndReadOnlyMarks) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: marks wrong for an ordinary user; 2: setuid failed";
 }
 
+TEST_F(BrowserFixture, EntriesAreSortedWithoutRegardToCase) {
+  for (const char* name : {"b.txt", "A.txt", "c", "B2", "a1", ".x", "_u", "Zed", "a"}) {
+    Touch(name);
+  }
+  const Listing l = OneListing(Browse("\n0\n"), "");
+  std::vector<std::string> order;
+  for (const std::string& row : l.rows) {
+    for (std::size_t at = 0; at < row.size(); at += 15) {
+      std::string field = row.substr(at, 15);
+      order.push_back(field.erase(field.find_last_not_of(' ') + 1));
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{".d", "..d", ".xh", "a", "A.txt", "a1", "b.txt",
+                                             "B2", "c", "Zed", "_u"}));
+}
+
+TEST_F(BrowserFixture, LongNamesTakeWholeFieldsAndNoRowPassesColumn80) {
+  // Names of 14 to 76 characters between short ones, among them the pair that used to run
+  // together ("container_info.json" and "boot").
+  const std::vector<std::string> names = {
+      "a1",  std::string(14, 'b'), "c1", std::string(15, 'd'), "e1", std::string(16, 'f'),
+      "g1",  "h_container_info.json", "i_boot", std::string(29, 'j'), std::string(30, 'k'),
+      "l1",  std::string(31, 'm'), std::string(44, 'n'), std::string(60, 'o'), "p1",
+      std::string(74, 'q'), "r1",   std::string(75, 's'), "t1"};
+  for (const std::string& name : names) Touch(name);
+  const Listing l = OneListing(Browse("\n0\n"), "");
+  std::vector<std::string> seen;
+  for (const std::string& row : l.rows) {
+    EXPECT_LE(row.size(), 80u) << row;
+    // Each entry starts in a field's first column, after the blanks that end the one before.
+    std::size_t at = 0;
+    while (at < row.size()) {
+      EXPECT_EQ(at % 15, 0u) << row;
+      EXPECT_TRUE(at == 0 || row[at - 1] == ' ') << row;
+      const std::size_t end = std::min(row.find(' ', at), row.size());
+      seen.push_back(row.substr(at, end - at));
+      at = std::min(row.find_first_not_of(' ', end), row.size());
+    }
+  }
+  std::vector<std::string> expected = {".d", "..d"};
+  expected.insert(expected.end(), names.begin(), names.end());
+  EXPECT_EQ(seen, expected);
+  // Fourteen columns take one field, fifteen two: a blank always follows.
+  EXPECT_EQ(l.rows[0].find("c1"), 60u) << l.rows[0];
+  EXPECT_EQ(l.rows[1].find("e1"), 30u) << l.rows[1];
+}
+
+TEST_F(BrowserFixture, TheDirectoryTypedIsFoundWithItsOwnSpellingFirst) {
+  Folder("Data");
+  Folder("DATA");
+  Touch("Data/lower.txt");
+  Touch("DATA/upper.txt");
+  const struct {
+    std::string mask, heading, entry;
+  } cases[] = {
+      {"Data/", "/Data/*.*", "lower.txt"},
+      {"DATA/", "/DATA/*.*", "upper.txt"},
+      // Neither spelling typed: the first in byte order of those that differ only in case.
+      {"data/", "/DATA/*.*", "upper.txt"},
+      {"dAtA\\*.TXT", "/DATA/*.TXT", "upper.txt"},
+  };
+  for (const auto& c : cases) {
+    const Listing l = OneListing(Browse(c.mask + "\n0\n"), c.mask);
+    EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + c.heading) << c.mask;
+    EXPECT_EQ(Fields(l.rows).count(c.entry), 1u) << c.mask;
+  }
+}
+
 TEST_F(BrowserFixture, LowerCaseMaskWithBlanksIsCleanedAndMatched) {
   Folder("Work");
   Touch("Work/eq.dat");
@@ -315,19 +364,21 @@ TEST_F(BrowserFixture, LowerCaseMaskWithBlanksIsCleanedAndMatched) {
   Touch("Work/x.txt");
   const std::string typed = " work \\ *.dat ";
   const Listing l = OneListing(Browse(typed + "\n0\n"), typed);
-  EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/WORK/*.DAT");
+  // The directory as found on disk; the pattern as typed (it matches without regard to case).
+  EXPECT_EQ(l.heading, "Directory using mask " + Cwd() + "/Work/*.dat");
   EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{"eq.dat", "Other.DAT"}));
-  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(2, 0, Cwd() + "/WORK/"));
+  EXPECT_EQ(WithoutFreeBytes(l.totals), Totals(2, 0, Cwd() + "/Work/"));
 
+  // Blanks go; the letter case stays, since names here are case-sensitive.
   platform::ScreenModel screen("c: \\ work \\ *.dat\n");
   Session session{screen, clock, printer, Real6(), false, {}};
-  EXPECT_EQ(AskMask(session, 14, 0, 0, 2).str(), "C:\\WORK\\*.DAT");
+  EXPECT_EQ(AskMask(session, 14, 0, 0, 2).str(), "c:\\work\\*.dat");
   std::string directory, pattern;
-  SplitMask("C:\\WORK\\*.DAT", directory, pattern);
-  EXPECT_EQ(directory, "/WORK/");  // a drive with a root: an absolute path, drive dropped
+  SplitMask("C:\\NOSUCH1\\*.DAT", directory, pattern);
+  EXPECT_EQ(directory, "/NOSUCH1/");  // a drive with a root: an absolute path, drive dropped
   EXPECT_EQ(pattern, "*.DAT");
   SplitMask("C:WORK\\*.DAT", directory, pattern);
-  EXPECT_EQ(directory, Cwd() + "/WORK/");
+  EXPECT_EQ(directory, Cwd() + "/Work/");  // the spelling found
 }
 
 // Paths and names of this host may be longer than 255 characters: the listing is that of the
@@ -345,10 +396,10 @@ TEST_F(BrowserFixture, LongPathsAndNamesAreNotCut) {
   ASSERT_GE(lines.size(), 5u);
   std::string shown;  // the long heading and the long field run over several rows of the screen
   for (std::size_t i = 2; i + 3 < lines.size(); ++i) shown += lines[i];
-  EXPECT_EQ(shown.rfind("Directory using mask " + Cwd() + "/SUB/SUBSUB/*.*", 0), 0u) << shown;
+  EXPECT_EQ(shown.rfind("Directory using mask " + Cwd() + "/Sub/Subsub/*.*", 0), 0u) << shown;
   EXPECT_NE(shown.find("inner.dat"), std::string::npos) << shown;
   EXPECT_NE(shown.find(longName + "d"), std::string::npos) << shown;
-  EXPECT_EQ(WithoutFreeBytes(lines[lines.size() - 3]), Totals(1, 3, Cwd() + "/SUB/SUBSUB/"));
+  EXPECT_EQ(WithoutFreeBytes(lines[lines.size() - 3]), Totals(1, 3, Cwd() + "/Sub/Subsub/"));
 }
 
 TEST_F(BrowserFixture, MissingDirectoryGivesOnlyTheTotals) {
@@ -369,11 +420,11 @@ TEST_F(BrowserFixture, SeveralMasksInOneRun) {
   Folder("s");
   const std::vector<std::string> lines = Lines(Browse("*.dat\ns\n0\n"));
   ASSERT_EQ(lines.size(), 12u);
-  EXPECT_EQ(lines[2], "Directory using mask " + Cwd() + "/*.DAT");
+  EXPECT_EQ(lines[2], "Directory using mask " + Cwd() + "/*.dat");
   EXPECT_EQ(lines[3], "a.dat");
   EXPECT_EQ(WithoutFreeBytes(lines[4]), Totals(1, 0, Cwd() + "/"));
   EXPECT_EQ(lines[5], kPrompt);
-  EXPECT_EQ(lines[7], "Directory using mask " + Cwd() + "/S");
+  EXPECT_EQ(lines[7], "Directory using mask " + Cwd() + "/s");
   EXPECT_EQ(lines[8], "sd");
   EXPECT_EQ(WithoutFreeBytes(lines[9]), Totals(0, 1, Cwd() + "/"));
 }

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/file_printer.h"
-#include "platform/screen_model.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
 
 namespace {
 

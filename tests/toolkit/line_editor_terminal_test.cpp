@@ -26,16 +26,16 @@
 #include <vector>
 
 #include "platform/console_factory.h"
-#include "platform/file_printer.h"
 #include "platform/terminal_console.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_doubles.h"
 #include "tests/support/vterm_terminal.h"
 #include "toolkit/clock.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
 #include "toolkit/session.h"
-#include "tests/support/test_doubles.h"
 
 namespace {
 
@@ -139,6 +139,9 @@ const std::vector<KeySet>& KeySets() {
        "\x08"},
       {"XtermWithModifiers", "\x1b[1;2A", "\x1b[1;5H", "\x1b[1;5F", "\x1b[1;5D", "\x1b[1;5C",
        "\x1b[2;2~", "\x1b[3;5~", "\x1b[5;5~", "\x7f"},
+      // The movement keys of Unix line editors: Ctrl-A Home, Ctrl-E End, Ctrl-B Left, Ctrl-F Right.
+      {"UnixControlKeys", "\x1b[A", "\x01", "\x05", "\x02", "\x06", "\x1b[2~", "\x1b[3~", "\x1b[5~",
+       "\x7f"},
   };
   return sets;
 }
@@ -322,7 +325,9 @@ std::vector<std::tuple<KeySet, EditCase>> EditRuns() {
 class EditorOnTerminal : public ::testing::TestWithParam<std::tuple<KeySet, EditCase>> {};
 
 TEST_P(EditorOnTerminal, RowCursorAndAnswer) {
-  const auto& [keys, c] = GetParam();
+  // Plain references, not a structured binding: clang does not let a lambda capture those.
+  const KeySet& keys = std::get<0>(GetParam());
+  const EditCase& c = std::get<1>(GetParam());
   VtermTerminal term([&] { return EditOnce(c.prompt, c.recall); });
   std::string promptRow = c.prompt;
   promptRow.erase(promptRow.find_last_not_of(' ') + 1);
@@ -414,10 +419,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"XtermF1", "\x1bOP"},
                       RefusedCase{"Down", "\x1b[B"},
                       RefusedCase{"PgDnOfTmux", "\x1b[6~"},
-                      RefusedCase{"CtrlA", "\x01"},
+                      RefusedCase{"CtrlD", "\x04"},
                       RefusedCase{"Tab", "\t"},
-                      // Raw mode: no signal, suspend or flow-control keys, no NUL start of a key.
-                      RefusedCase{"CtrlZ", "\x1a"},
+                      // Raw mode: no signal or flow-control keys, no NUL start of a key.
                       RefusedCase{"CtrlBackslash", "\x1c"},
                       RefusedCase{"CtrlS", "\x13"},
                       RefusedCase{"Nul", std::string(1, '\0')},
@@ -669,7 +673,6 @@ TEST(EditorOnTerminalWindow, EnterOnTheLastRowScrollsTheWindow) {
   EXPECT_EQ(term.RowText(22), "LAST? ab");
   EXPECT_EQ(term.RowText(23), "[ab]");
   EXPECT_EQ(term.RowText(24), "");
-  EXPECT_EQ(term.RowText(25), "");
 }
 
 // A prompt that leaves no column: the message, a beep, exit code 0, the cursor never changed.
@@ -685,7 +688,7 @@ TEST(EditorOnTerminalWindow, PromptTooLongEndsTheProgram) {
   ExpectEndsWithTheReset(term.Output());
 }
 
-// On a terminal larger than 80x25 the editor keeps to the top-left 80 columns.
+// On a terminal larger than 80x24 the editor keeps to the top-left 80 columns.
 TEST(EditorOnTerminalWindow, LargerTerminalFullLine) {
   VtermTerminal term([] { return EditOnce(kPrompt10, ""); }, testing_support::TerminalSize{30, 100});
   ASSERT_TRUE(term.WaitForRow(4, kPrompt10));

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "platform/screen_model.h"
-#include "toolkit/clock.h"
+#include "tests/support/forwarding_console.h"
+#include "tests/support/param_names.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
+#include "toolkit/clock.h"
 
 namespace toolkit {
 namespace {
@@ -22,14 +25,13 @@ const std::string kUp("\0\x48", 2), kPgUp("\0\x49", 2), kHome("\0\x47", 2), kEnd
 constexpr char kBs = '\b', kEsc = '\x1b', kCtrlC = '\x03';
 
 using testing_support::FixedClock;
-
 using testing_support::NoPrinter;
 
 // The screen model, watched: the cursor column and shape at every key read, and the furthest
 // column that any write reached.
-class WatchedScreen final : public platform::Console {
+class WatchedScreen final : public testing_support::ForwardingConsole {
  public:
-  explicit WatchedScreen(std::string keys) : screen(std::move(keys)) {}
+  explicit WatchedScreen(std::string keys) : ForwardingConsole(screen), screen(std::move(keys)) {}
   ScreenModel screen;
   std::vector<int> columnsAtRead;
   std::vector<CursorShape> shapesAtRead;
@@ -39,27 +41,11 @@ class WatchedScreen final : public platform::Console {
     if (!t.empty()) furthestColumn = std::max(furthestColumn, Column() + static_cast<int>(t.size()) - 1);
     screen.Write(t);
   }
-  void WriteLineEnd() override { screen.WriteLineEnd(); }
-  void Bell() override { screen.Bell(); }
-  void MoveToColumn(int c) override { screen.MoveToColumn(c); }
-  int Column() const override { return screen.Column(); }
-  int Row() const override { return screen.Row(); }
-  void ClearScreen() override { screen.ClearScreen(); }
-  void SetWindow(int t, int b) override { screen.SetWindow(t, b); }
-  void SetTextColor(int c) override { screen.SetTextColor(c); }
-  void SetTextBackground(int c) override { screen.SetTextBackground(c); }
-  CursorShape GetCursorShape() const override { return screen.GetCursorShape(); }
-  void SetCursorShape(CursorShape s) override { screen.SetCursorShape(s); }
-  bool EnterScreenMode() override { return screen.EnterScreenMode(); }
   int ReadKey() override {
     columnsAtRead.push_back(screen.Column());
     shapesAtRead.push_back(screen.GetCursorShape());
     return screen.ReadKey();
   }
-  bool KeyWaiting() override { return screen.KeyWaiting(); }
-  void FlushKeyboard() override { screen.FlushKeyboard(); }
-  std::optional<std::string> ReadPlainLine(int n) override { return screen.ReadPlainLine(n); }
-  void SetInterruptKey(bool e) override { screen.SetInterruptKey(e); }
 };
 
 struct EditorRun {
@@ -90,6 +76,10 @@ struct EditCase {
   std::string answer;
   int bells;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.keys);
+}
 
 class EditorKeys : public ::testing::TestWithParam<EditCase> {};
 
@@ -155,6 +145,10 @@ struct CursorCase {
   std::string keys;       // the column is taken at the read after the last of them
   int column;
 };
+
+void PrintTo(const CursorCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.keys);
+}
 
 class EditorCursor : public ::testing::TestWithParam<CursorCase> {};
 
@@ -289,6 +283,44 @@ TEST(Editor, TranscriptShowsOnlyTheFinishedRow) {
   EditorRun run("abc" + std::string(1, kEsc) + "xyz" + kHome + kDel + "\r");
   run.Edit("NAME: ");
   EXPECT_EQ(run.screen().Transcript(), "NAME: yz\n");
+}
+
+// The editor at its last column: a full line behind a 10-character prompt leaves the cursor
+// at column 80, the one column the editor never writes; from there each key keeps the row
+// in place (no wrap, no scroll) and column 80 blank.
+TEST(Editor, AtColumn80EachKeyKeepsTheRowInPlace) {
+  struct AtEighty {
+    const char* name;
+    std::string keys;  // pressed with the cursor at column 80
+    std::string answer;
+    int column;  // at the next read
+    int bells;
+  };
+  const std::string full(69, 'u');
+  const AtEighty cases[] = {
+      {"Typing", "x", full, 80, 1},
+      {"TypingInOverwriteMode", kIns + "x", full, 80, 1},
+      {"Right", kRight, full, 80, 0},
+      {"End", kEnd, full, 80, 0},
+      {"Del", kDel, full, 80, 0},
+      {"Left", kLeft, full, 79, 0},
+      {"BackSpace", std::string(1, kBs), std::string(68, 'u'), 79, 0},
+      {"BackSpaceThenTyping", kBs + std::string("y"), std::string(68, 'u') + "y", 80, 0},
+      {"Up", kUp, std::string(69, 'r'), 80, 0},
+  };
+  for (const AtEighty& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorRun run(full + c.keys + "\r");
+    run.Edit("0123456789", std::string(75, 'r'));
+    EXPECT_EQ(run.console.columnsAtRead.at(full.size()), 80);
+    EXPECT_EQ(run.LastReadColumn(), c.column);
+    EXPECT_EQ(run.answer.str(), c.answer);
+    EXPECT_EQ(run.screen().BellCount(), c.bells);
+    EXPECT_EQ(run.screen().RowText(1), "0123456789" + c.answer);
+    EXPECT_EQ(run.screen().At(1, 80).ch, ' ');
+    EXPECT_LE(run.console.furthestColumn, 79);
+    EXPECT_EQ(run.screen().Row(), 2);  // the line end of Enter only
+  }
 }
 
 TEST(Beep, SoundsTheBell) {

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 
-#include "platform/screen_model.h"
 #include "platform/stream_console.h"
-#include "toolkit/clock.h"
+#include "tests/support/forwarding_console.h"
+#include "tests/support/param_names.h"
+#include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
+#include "toolkit/clock.h"
 
 namespace toolkit {
 namespace {
@@ -25,7 +28,6 @@ const std::string kHintWithEnter =
     "\aType N or Y or ? or just press Enter (for the upper-case choice)\n";
 
 using testing_support::FixedClock;
-
 using testing_support::NoPrinter;
 
 struct Dialogue {
@@ -72,6 +74,14 @@ struct YesNoCase {
   int selfExplanatory;
 };
 
+void PrintTo(const YesNoCase& c, std::ostream* os) {
+  *os << testing_support::ShortText(c.keys) << " default " << c.defaultLetter;
+}
+
+std::string YesNoName(const ::testing::TestParamInfo<YesNoCase>& p) {
+  return testing_support::NameFromText(p.index, p.param.keys) + "_default_" + p.param.defaultLetter;
+}
+
 class YesNoAnswers : public ::testing::TestWithParam<YesNoCase> {};
 
 TEST_P(YesNoAnswers, AcceptOneLetterAndRefuseTheRest) {
@@ -94,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                       YesNoCase{"yes\ry\r", 'N', true, 1, 0}, YesNoCase{" y\ry\r", 'N', true, 1, 0},
                       YesNoCase{"y \rn\r", 'Y', false, 1, 0}, YesNoCase{"x\rY\r", 'N', true, 1, 0},
                       YesNoCase{"\r\ry\r", 'X', true, 2, 0}, YesNoCase{"?\ry\r", 'N', true, 0, 1},
-                      YesNoCase{"? \ry\r", 'N', true, 1, 0}, YesNoCase{"??\ry\r", 'N', true, 1, 0}));
+                      YesNoCase{"? \ry\r", 'N', true, 1, 0}, YesNoCase{"??\ry\r", 'N', true, 1, 0}),
+    YesNoName);
 
 TEST(YesNo, PromptShowsTheDefaultInUpperCase) {
   for (const auto& [letter, prompt] :
@@ -169,6 +180,10 @@ struct CancelCase {
   std::string cancelKey;
 };
 
+void PrintTo(const CancelCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.cancelKey);
+}
+
 class AbortCancelled : public ::testing::TestWithParam<CancelCase> {};
 
 TEST_P(AbortCancelled, AsksTheQuestionAgainOnTheNextRow) {
@@ -213,9 +228,9 @@ TEST(Abort, WithoutAReleaseHook) {
 }
 
 // The screen model with a log of the writes, key reads and keyboard flushes, in order.
-class LoggedScreen final : public platform::Console {
+class LoggedScreen final : public testing_support::ForwardingConsole {
  public:
-  explicit LoggedScreen(std::string keys) : screen(std::move(keys)) {}
+  explicit LoggedScreen(std::string keys) : ForwardingConsole(screen), screen(std::move(keys)) {}
   ScreenModel screen;
   std::string log;
 
@@ -227,17 +242,6 @@ class LoggedScreen final : public platform::Console {
     log += "|";
     screen.WriteLineEnd();
   }
-  void Bell() override { screen.Bell(); }
-  void MoveToColumn(int c) override { screen.MoveToColumn(c); }
-  int Column() const override { return screen.Column(); }
-  int Row() const override { return screen.Row(); }
-  void ClearScreen() override { screen.ClearScreen(); }
-  void SetWindow(int t, int b) override { screen.SetWindow(t, b); }
-  void SetTextColor(int c) override { screen.SetTextColor(c); }
-  void SetTextBackground(int c) override { screen.SetTextBackground(c); }
-  platform::CursorShape GetCursorShape() const override { return screen.GetCursorShape(); }
-  void SetCursorShape(platform::CursorShape s) override { screen.SetCursorShape(s); }
-  bool EnterScreenMode() override { return screen.EnterScreenMode(); }
   int ReadKey() override {
     log += "<key>";
     return screen.ReadKey();
@@ -247,8 +251,6 @@ class LoggedScreen final : public platform::Console {
     log += "<flush>";
     screen.FlushKeyboard();
   }
-  std::optional<std::string> ReadPlainLine(int n) override { return screen.ReadPlainLine(n); }
-  void SetInterruptKey(bool e) override { screen.SetInterruptKey(e); }
 };
 
 // Only a key pressed once the two lines stand on the screen counts; a pause cannot be skipped
@@ -278,6 +280,10 @@ struct IntegerCase {
   Outcome outcome;
   int valueOrPosition;
 };
+
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+  *os << c.name << ": " << testing_support::ShortText(c.reply);
+}
 
 class IntegerAnswers : public ::testing::TestWithParam<IntegerCase> {};
 
@@ -334,6 +340,10 @@ struct ConversionCase {
   int errorPosition;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+  *os << testing_support::ShortText(c.text);
+}
+
 class IntegerConversions : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(IntegerConversions, ValueOrFirstPositionNotTaken) {
@@ -359,7 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"$000000000001", 1, 0}, ConversionCase{"$100000000", 0, 10},
                       ConversionCase{"1-", 0, 2}, ConversionCase{"- 1", 0, 2},
                       ConversionCase{"1$", 0, 2}, ConversionCase{"$$1", 0, 2},
-                      ConversionCase{"12 ", 0, 3}, ConversionCase{"\t1", 0, 1}));
+                      ConversionCase{"12 ", 0, 3}, ConversionCase{"\t1", 0, 1}),
+    [](const ::testing::TestParamInfo<ConversionCase>& p) {
+      return testing_support::NameFromText(p.index, p.param.text);
+    });
 
 TEST(Integer, RecallIsThePreviousReplyAfterTheDefault) {
   Dialogue d("\r" + kUp + "\r" + "12\r" + kUp + "\r");

@@ -4,13 +4,15 @@
 
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/file_printer.h"
-#include "platform/screen_model.h"
+#include "tests/support/file_printer.h"
+#include "tests/support/param_names.h"
 #include "tests/support/program_run.h"
+#include "tests/support/screen_model.h"
 
 namespace {
 
@@ -137,6 +139,10 @@ struct FileCase {
   Results results;
   std::string transcript;
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+  *os << c.what << ": " << testing_support::ShortText(c.bytes);
+}
 
 class FileRowsTest : public testing::TestWithParam<FileCase> {};
 

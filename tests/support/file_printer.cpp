@@ -1,4 +1,4 @@
-#include "platform/file_printer.h"
+#include "tests/support/file_printer.h"
 
 namespace platform {
 

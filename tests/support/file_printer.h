@@ -1,4 +1,5 @@
-// A printer that writes its reports to a file and reports a fixed status byte; for tests.
+// A printer that writes its reports to a file and reports a fixed status byte; for tests. It
+// remembers the label of the last job opened.
 #pragma once
 
 #include <string>
@@ -17,18 +18,24 @@ class FilePrinter final : public Printer {
     return statusByte_;
   }
   std::unique_ptr<TextOutput> Open(IoError& error) override;
+  std::unique_ptr<TextOutput> OpenJob(const PrintJobLabel& label, IoError& error) override {
+    lastLabel_ = label;
+    return Open(error);
+  }
   // Instant; the waits are only counted.
   void Wait(int milliseconds) override { waitedMilliseconds_ += milliseconds; }
 
   void SetStatusByte(int statusByte) { statusByte_ = statusByte; }
   int StatusReads() const { return statusReads_; }
   long long WaitedMilliseconds() const { return waitedMilliseconds_; }
+  const PrintJobLabel& LastLabel() const { return lastLabel_; }
 
  private:
   int statusByte_;
   std::string hostPath_;
   int statusReads_ = 0;
   long long waitedMilliseconds_ = 0;
+  PrintJobLabel lastLabel_;
 };
 
 }  // namespace platform

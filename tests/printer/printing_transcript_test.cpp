@@ -1,0 +1,133 @@
+// zolta and praxen printing through stand-ins for the spooler's lp and lpstat on PATH: what the
+// job gets, what the screen says, and the report kept when the job is not taken.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace {
+
+using testing_support::RunProgram;
+
+const char kExample[] =
+    "   X + 2Y +  Z = 13\n"
+    "             Z =  5\n"
+    "  -X +  Y +  Z =  8\n"
+    "  END\n";
+const char kMatrices[] = "1 2\n3 4\nEND\n5\n6\nEND\n";
+
+// The fake spooler knows the destination "office" (the default). lp records its arguments and
+// its input, and refuses when FAKE_LP is "refuse" or the destination is another.
+class PrintingRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    Script("lpstat",
+           "#!/bin/sh\n"
+           "if [ \"$1\" = -d ]; then echo 'system default destination: office'; exit 0; fi\n"
+           "[ \"$2\" = office ] || exit 1\n"
+           "echo 'printer office is idle.  enabled since Mon'\n"
+           "echo 'office accepting requests since Mon'\n");
+    Script("lp",
+           "#!/bin/sh\n"
+           "printf '%s\\n' \"$@\" > \"$FAKE_DIR/lp.args\"\n"
+           "cat > \"$FAKE_DIR/lp.stdin\"\n"
+           "if [ \"$1\" = -d ] && [ \"$2\" != office ]; then\n"
+           "  echo 'lp: Error - The printer or class does not exist.' >&2; exit 1\n"
+           "fi\n"
+           "if [ \"$FAKE_LP\" = refuse ]; then\n"
+           "  echo 'lp: Destination \"office\" is not accepting jobs.' >&2; exit 1\n"
+           "fi\n"
+           "echo 'request id is office-7 (1 file(s))'\n");
+    dir_.Write("ex.txt", kExample);
+    dir_.Write("m.txt", kMatrices);
+  }
+  void Script(const std::string& name, const std::string& text) {
+    ::chmod(fakes_.Write(name, text).c_str(), 0755);
+  }
+  std::vector<std::string> Env(const std::string& lp = "queue") const {
+    return {"PATH=" + fakes_.path().string() + ":/usr/bin:/bin", "FAKE_DIR=" + fakes_.path().string(),
+            "FAKE_LP=" + lp};
+  }
+  std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
+  // The report kept in the run's folder, by the name the screen gave.
+  std::string KeptReport(const std::string& screen) const {
+    std::smatch m;
+    if (!std::regex_search(screen, m, std::regex("THE REPORT IS KEPT IN ([^\n]*)\n"))) return "<none>";
+    const std::filesystem::path kept = m[1].str();
+    EXPECT_EQ(kept.parent_path(), dir_.path());
+    return dir_.Read(kept.filename().string());
+  }
+  static std::string MaskTime(std::string text) {
+    return std::regex_replace(text, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"), "hh:mm:ss");
+  }
+  static std::string WithMargin(const std::string& text, const std::string& margin) {
+    return margin + std::regex_replace(text, std::regex("\n(?!$)"), "\n" + margin);
+  }
+  static std::string Tail(const std::string& text, std::size_t lines) {
+    std::size_t at = text.size();
+    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n) {
+      at = text.rfind('\n', at - 1);
+    }
+    return at == std::string::npos ? text : text.substr(at + 1);
+  }
+
+  testing_support::TempDir fakes_;
+  testing_support::TempDir dir_;
+};
+
+TEST_F(PrintingRun, ZoltaRefusedJobEndsAsNotAccessibleWithTheReportKept) {
+  // First to a file, then the same problem to the printer with a margin of 3.
+  const auto r = RunProgram(ZOLTA_BIN, {},
+                            "y\n" + Path("ex.txt") + "\nout.txt\ny\ny\n" + Path("ex.txt") +
+                                "\nprn\n3\nn\n",
+                            dir_.path(), Env("refuse"));
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string end =
+      "\aPRINTER NOT ACCESSIBLE\nlp: Destination \"office\" is not accepting jobs.\n"
+      "THE REPORT IS KEPT IN ";
+  EXPECT_EQ(Tail(r.out, 3).rfind(end, 0), 0u) << r.out;
+  const std::string file = dir_.Read("out.txt");
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(MaskTime(KeptReport(r.out)), MaskTime(WithMargin(file, "   ")));
+  // Titled by program and input; 78 columns and the margin pass 80.
+  EXPECT_EQ(fakes_.Read("lp.args"), "-t\nzolta " + Path("ex.txt") + "\n-o\ncpi=12\n");
+}
+
+TEST_F(PrintingRun, PraxenJobIsQueuedWithTheListing) {
+  const auto r = RunProgram(PRAXEN_BIN, {"m.txt", "out.txt"}, "", dir_.path(), Env());
+  const auto p = RunProgram(PRAXEN_BIN, {"m.txt", "prn"}, "", dir_.path(), Env());
+  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_NE(p.out.find("\nPRINT JOB office-7 QUEUED\nFILE prn READY\n"), std::string::npos) << p.out;
+  EXPECT_EQ(fakes_.Read("lp.stdin"), dir_.Read("out.txt"));
+  EXPECT_EQ(fakes_.Read("lp.args"), "-t\npraxen " + Path("m.txt") + "\n");
+}
+
+TEST_F(PrintingRun, PraxenToANamedDestinationThatDoesNotExist) {
+  const auto p = RunProgram(PRAXEN_BIN, {"m.txt", "lpt2"}, "", dir_.path(), Env());
+  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(fakes_.Read("lp.args").substr(0, 8), "-d\nLPT2\n");
+  EXPECT_NE(p.out.find("\aACCESS TO lpt2 DENIED BY MS-DOS\n"
+                       "lp: Error - The printer or class does not exist.\n"),
+            std::string::npos)
+      << p.out;
+  EXPECT_NE(KeptReport(p.out), "<none>");
+}
+
+TEST_F(PrintingRun, WithoutASpoolerNothingIsLost) {
+  const auto r = RunProgram(PRAXEN_BIN, {"m.txt", "out.txt"}, "", dir_.path(), Env());
+  const auto p = RunProgram(PRAXEN_BIN, {"m.txt", "PRN"}, "\n", dir_.path(),
+                            {"PATH=" + dir_.path().string()});
+  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(p.out.substr(0, 20), "\n\aPRINTER NOT READY\n");
+  EXPECT_NE(p.out.find("\aPRINTER NOT ACCESSIBLE\nNO PRINT SPOOLER: lp CANNOT BE RUN\n"),
+            std::string::npos)
+      << p.out;
+  EXPECT_EQ(KeptReport(p.out), dir_.Read("out.txt"));
+}
+
+}  // namespace

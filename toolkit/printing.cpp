@@ -1,0 +1,120 @@
+#include "toolkit/printing.h"
+
+#include "platform/code_page.h"
+#include "platform/devices.h"
+#include "toolkit/line_editor.h"
+#include "toolkit/text.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr int kEsc = 27;
+constexpr int kCtrlC = 3;  // zolta receives the interrupt key as a key
+
+void WriteLine(Session& session, std::string_view cp437) {
+  session.console.Write(cp437);
+  session.console.WriteLineEnd();
+}
+
+std::string ErrorText(int number) {
+  platform::IoError error;
+  error.number = number;
+  return "ERROR " + std::to_string(number) + " (" + error.Text() + ")";
+}
+
+// The notice after a second of waiting, and Esc (or Ctrl-C, read from the keys typed meanwhile)
+// to give up; other keys typed during the wait are discarded.
+class SpoolerWaitOnScreen final : public platform::HandOverWatch {
+ public:
+  explicit SpoolerWaitOnScreen(Session& session) : session_(session) {}
+
+  void StillWaiting() override {
+    platform::Console& console = session_.console;
+    if (console.Column() != 1) console.WriteLineEnd();
+    WriteLine(session_, "WAITING FOR THE PRINT SPOOLER (ESC GIVES UP)");
+  }
+
+  bool GiveUp() override {
+    platform::Console& console = session_.console;
+    while (console.KeyWaiting()) {
+      const int key = console.ReadKey();
+      if (key == kEsc || key == kCtrlC) return true;
+      if (key == 0 && console.KeyWaiting()) console.ReadKey();  // an extended key's scan code
+    }
+    return false;
+  }
+
+ private:
+  Session& session_;
+};
+
+}  // namespace
+
+bool IsPrinterDevice(const CountedString& name) {
+  auto device = platform::FindDevice(name.view());
+  return device && device->kind == platform::DeviceKind::kPrinter;
+}
+
+platform::PrintJobLabel PrintJobLabelOf(std::string_view program, const CountedString& input) {
+  platform::PrintJobLabel label;
+  label.program = std::string(program);
+  label.input = input.str();  // a kept name is the host's bytes already
+  return label;
+}
+
+std::string HandOverReasonText(const platform::HandOverResult& result) {
+  using platform::HandOverStatus;
+  switch (result.status) {
+    case HandOverStatus::kQueued:
+      return {};
+    case HandOverStatus::kRefused:
+      if (!result.message.empty()) return platform::DecodeTextToCp437(result.message);
+      return "THE PRINT SPOOLER REFUSED THE JOB";
+    case HandOverStatus::kTimedOut:
+      return "NO ANSWER FROM THE PRINT SPOOLER WITHIN " +
+             std::to_string(platform::kHandOverBoundMs / 1000) + " SECONDS";
+    case HandOverStatus::kGivenUp:
+      return "WAITING FOR THE PRINT SPOOLER GIVEN UP";
+    case HandOverStatus::kNoSpooler:
+      return "NO PRINT SPOOLER: lp CANNOT BE RUN";
+    case HandOverStatus::kWriteFailed:
+      return "THE REPORT COULD NOT BE SPOOLED: " + ErrorText(result.errorNumber);
+  }
+  return {};
+}
+
+void FinishPrintJob(Session& session, const CountedString& outputName, platform::TextOutput& job) {
+  SpoolerWaitOnScreen watch(session);
+  const platform::HandOverResult result = session.printer.HandOver(job, watch);
+  if (result.status != platform::HandOverStatus::kQueued) {
+    StopOnPrintFailure(session, outputName, result);
+  }
+  if (session.console.Column() != 1) session.console.WriteLineEnd();
+  WriteLine(session, result.jobId.empty()
+                         ? std::string("PRINT JOB QUEUED")
+                         : "PRINT JOB " + platform::DecodeTextToCp437(result.jobId) + " QUEUED");
+}
+
+void StopOnPrintFailure(Session& session, const CountedString& outputName,
+                        const platform::HandOverResult& result) {
+  platform::Console& console = session.console;
+  if (console.Column() != 1) console.WriteLineEnd();
+  Beep(session);
+  if (UpperCaseAscii(outputName).view() == "PRN") {
+    WriteLine(session, "PRINTER NOT ACCESSIBLE");
+  } else {
+    WriteLine(session, "ACCESS TO " + outputName.str() + " DENIED BY MS-DOS");
+  }
+  // lp's message can be long; it is cut so that it stays on one row.
+  WriteLine(session, HandOverReasonText(result).substr(0, platform::kScreenColumns - 1));
+  if (!result.keptFile.empty()) {
+    WriteLine(session, "THE REPORT IS KEPT IN " + platform::DecodeTextToCp437(result.keptFile));
+  } else {
+    WriteLine(session, "THE REPORT COULD NOT BE KEPT: " + ErrorText(result.errorNumber));
+  }
+  session.ReleaseBlocks();
+  EndProgram(0);
+}
+
+}  // namespace toolkit
