@@ -1,6 +1,8 @@
 #include "matrix/driver.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "matrix/matrix_listing.h"
@@ -27,6 +29,8 @@ using toolkit::CountedString;
 constexpr toolkit::ProgramIdentity kIdentity{"PRAXEN", "1.1", "24-Mar-90"};
 constexpr std::int64_t kBlocksSize = 22920;   // the six blocks together
 constexpr char kEnterKey[] = "\xAE\xCD\xBC";  // a picture of the Enter key
+
+std::string Shown(const CountedString& name) { return toolkit::DisplayName(name).str(); }
 
 }  // namespace
 
@@ -67,10 +71,15 @@ void Driver::ReadCommandLine(const std::vector<std::string>& args) {
     WriteLine(std::string("praxen ") + kIdentity.version);
     toolkit::EndProgram(0);
   }
-  if (args.size() >= 1) state_.inputFileName = CountedString(platform::DecodeTextToCp437(args[0]));
-  if (args.size() == 2) {
-    state_.outputFileName = CountedString(platform::DecodeTextToCp437(args[1]));
-  }
+  if (args.size() >= 1) state_.inputFileName = NameArgument(args[0], "INPUT");
+  if (args.size() == 2) state_.outputFileName = NameArgument(args[1], "OUTPUT");
+}
+
+// A command-line name as the host's bytes; one that a text cannot hold is refused, not cut.
+CountedString Driver::NameArgument(const std::string& argument, std::string_view use) {
+  if (std::optional<CountedString> name = toolkit::HostName(argument)) return *name;
+  RefuseName("FILE NAME " + platform::DecodeTextToCp437(argument) + " NOT ACCEPTABLE AS " +
+             std::string(use));
 }
 
 void Driver::ShowUsage() {
@@ -113,11 +122,11 @@ void Driver::CheckInputFile() {
   state_.inputFromFile = upper.view() != "CON";
   const bool device = toolkit::IsDeviceName(name);
   if (device && upper.view() != "CON" && upper.view() != "NUL") {
-    RefuseName("FILE NAME " + name.str() + " NOT ACCEPTABLE AS INPUT");
+    RefuseName("FILE NAME " + Shown(name) + " NOT ACCEPTABLE AS INPUT");
   }
   // The full path keeps the letter case as typed: file names are case-sensitive on this host.
   if (!device) name = toolkit::FullPath(name);
-  if (!toolkit::FileExists(name)) RefuseName("FILE " + name.str() + " NOT AVAILABLE");
+  if (!toolkit::FileExists(name)) RefuseName("FILE " + Shown(name) + " NOT AVAILABLE");
 }
 
 void Driver::CheckOutputFile() {
@@ -126,14 +135,14 @@ void Driver::CheckOutputFile() {
   state_.outputToFile = upper.view() != "CON";
   state_.outputToPrinter = upper.view() == "PRN";
   if (!toolkit::IsDeviceName(name)) name = toolkit::FullPath(name);
-  if (state_.outputToFile &&
-      toolkit::UpperCaseAscii(state_.inputFileName) == toolkit::UpperCaseAscii(name)) {
-    RefuseName("DUPLICATE " + state_.inputFileName.str());
+  // The same file under any spelling or link is the input itself.
+  if (state_.outputToFile && toolkit::SameFile(state_.inputFileName, name)) {
+    RefuseName("DUPLICATE " + Shown(state_.inputFileName));
   }
-  if (state_.outputToFile && toolkit::FileExists(name) && upper.view() != "NUL" &&
+  if (state_.outputToFile && toolkit::OutputExists(name) && upper.view() != "NUL" &&
       !state_.outputToPrinter) {
     session_.console.WriteLineEnd();
-    WriteLine("FILE " + name.str() + " ALREADY EXISTS");
+    WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
     toolkit::AskYesNoPlain(session_, "OVERWRITE", 'N', state_.overwriteAnswer);
     if (!state_.overwriteAnswer) toolkit::EndProgram(0);
   }
@@ -198,7 +207,7 @@ void Driver::OpenInput() {
 void Driver::ReadMatrices() {
   toolkit::RowSource source;
   source.file = state_.inputFile ? &*state_.inputFile : nullptr;
-  source.fileName = state_.inputFileName;
+  source.fileName = toolkit::DisplayName(state_.inputFileName);
   source.recall = state_.rowRecall.get();
   MatrixReader reader{session_,          MatrixRowProfile(), source,
                       *state_.itemTable, *state_.rowValues,  toolkit::RowBuffer{}};
@@ -224,7 +233,7 @@ void Driver::CheckMatrixRead(const MatrixBlock& m, std::string_view noMatrix) {
     session_.console.Write(noMatrix);
     if (state_.inputFromFile) {
       session_.console.Write("IN FILE ");
-      session_.console.Write(state_.inputFileName.view());
+      session_.console.Write(toolkit::DisplayName(state_.inputFileName));
     }
     session_.console.WriteLineEnd();
   }
@@ -244,12 +253,12 @@ void Driver::WaitForEnter() {
 // A failed creation sends everything to the screen from here on.
 void Driver::CreateOutput() {
   platform::IoError error;
-  state_.outputFile =
-      platform::OpenForWriting(state_.outputFileName.view(), session_.console, session_.printer,
-                               error, toolkit::PrintJobLabelOf("praxen", state_.inputFileName));
+  state_.outputFile = platform::OpenForWriting(
+      state_.outputFileName.view(), session_.console, session_.printer, state_.overwriteAnswer,
+      error, toolkit::PrintJobLabelOf("praxen", state_.inputFileName));
   if (state_.outputFile) return;
   toolkit::Beep(session_);
-  WriteLine("I/O ERROR IN WRITING TO " + state_.outputFileName.str());
+  WriteLine("I/O ERROR IN WRITING TO " + Shown(state_.outputFileName));
   toolkit::PressToContinue(session_);
   state_.outputToFile = false;
 }
@@ -292,7 +301,7 @@ void Driver::PauseOnScreen() {
 
 void Driver::CloseOutput() {
   toolkit::CloseOutput(session_, state_.outputFileName, std::move(state_.outputFile));
-  WriteLine("FILE " + state_.outputFileName.str() + " READY");
+  WriteLine("FILE " + Shown(state_.outputFileName) + " READY");
 }
 
 void Driver::EndOfRun() {

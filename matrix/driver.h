@@ -33,13 +33,14 @@ class Driver {
  private:
   // The state of the run, with the storage blocks.
   struct RunState {
+    // The host's bytes: a device name as given, or a file's full path (shown with DisplayName).
     toolkit::CountedString inputFileName{"CON"};
     toolkit::CountedString outputFileName{"CON"};
     bool inputFromFile = false;
     bool outputToFile = false;
     bool outputToPrinter = false;
     bool readFailed = false;
-    bool overwriteAnswer = false;
+    bool overwriteAnswer = false;  // also: the output may replace what has its name
     std::optional<platform::TextInput> inputFile;
     std::unique_ptr<platform::TextOutput> outputFile;
 
@@ -55,6 +56,7 @@ class Driver {
   [[noreturn]] void ShowInformation();
   void CheckInputFile();
   void CheckOutputFile();
+  toolkit::CountedString NameArgument(const std::string& argument, std::string_view use);
   [[noreturn]] void RefuseName(const std::string& message);
   void SetUpScreen();
   void ReserveBlocks();

@@ -11,6 +11,7 @@
 #include "solver/solve_system.h"
 #include "toolkit/banner.h"
 #include "toolkit/clock.h"
+#include "toolkit/file_names.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/output_target.h"
 #include "toolkit/printing.h"
@@ -159,7 +160,7 @@ Driver::CycleEnd Driver::RunCycle() {
   state_.headerComment.Clear();
   toolkit::RowSource source;
   source.file = state_.inputFile ? &*state_.inputFile : nullptr;
-  source.fileName = state_.inputFileName;
+  source.fileName = toolkit::DisplayName(state_.inputFileName);
   source.recall = storage_.rowRecall.get();
   bool failed = false;
   ReadEquations(session_, ZoltaRowProfile(), source, state_.inputFromFile, state_.equationCount,
@@ -168,7 +169,9 @@ Driver::CycleEnd Driver::RunCycle() {
   state_.inputFile.reset();
 
   if (failed) {
-    if (state_.inputFromFile) WriteLine("ERROR IN THE DATA IN FILE " + state_.inputFileName.str());
+    if (state_.inputFromFile) {
+      WriteLine("ERROR IN THE DATA IN FILE " + toolkit::DisplayName(state_.inputFileName).str());
+    }
   } else if (state_.equationCount == 0) {
     toolkit::Beep(session_);
     WriteLine("NO TASK");
@@ -217,9 +220,9 @@ void Driver::AskMargin() {
 
 void Driver::CreateOutput() {
   platform::IoError error;
-  state_.outputFile =
-      platform::OpenForWriting(state_.outputFileName.view(), host_.console, host_.printer, error,
-                               toolkit::PrintJobLabelOf("zolta", state_.inputFileName));
+  state_.outputFile = platform::OpenForWriting(
+      state_.outputFileName.view(), host_.console, host_.printer, state_.outputMayReplace, error,
+      toolkit::PrintJobLabelOf("zolta", state_.inputFileName));
   if (!state_.outputFile) toolkit::StopOnIoError(session_, "CREATE", state_.outputFileName, error);
 }
 
@@ -270,7 +273,7 @@ void Driver::CloseOutput() {
   if (!state_.outputToFile) return;
   toolkit::CloseOutput(session_, state_.outputFileName, std::move(state_.outputFile));
   if (toolkit::UpperCaseAscii(state_.outputFileName).view() != "PRN") {
-    WriteLine("FILE " + state_.outputFileName.str() + " READY");
+    WriteLine("FILE " + toolkit::DisplayName(state_.outputFileName).str() + " READY");
   }
 }
 
