@@ -41,22 +41,26 @@ Driver::Driver(platform::Host& host)
 
 int Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
-  ReadCommandLine(args);
-  CheckInputFile();
-  CheckOutputFile();
+  try {
+    ReadCommandLine(args);
+    CheckInputFile();
+    CheckOutputFile();
 
-  SetUpScreen();
-  ReserveBlocks();
-  for (CountedString& recall : *state_.rowRecall) recall.Clear();
+    SetUpScreen();
+    ReserveBlocks();
+    for (CountedString& recall : *state_.rowRecall) recall.Clear();
 
-  if (!state_.inputFromFile) ShowHelpHint();
-  if (state_.inputFromFile) OpenInput();
-  ReadMatrices();
-  if (state_.outputToFile) CreateOutput();
-  ListAll();
-  if (state_.outputToFile) CloseOutput();
-  EndOfRun();
-  return 0;
+    if (!state_.inputFromFile) ShowHelpHint();
+    if (state_.inputFromFile) OpenInput();
+    ReadMatrices();
+    if (state_.outputToFile) CreateOutput();
+    ListAll();
+    if (state_.outputToFile) CloseOutput();
+    EndOfRun();
+    return 0;
+  } catch (const toolkit::ProgramExit& exit) {
+    return exit.exitCode;
+  }
 }
 
 void Driver::ReadCommandLine(const std::vector<std::string>& args) {

@@ -26,8 +26,8 @@ class Driver {
   Driver& operator=(const Driver&) = delete;
 
   // Runs the program with the command-line arguments as the host gives them (UTF-8), without
-  // the program name. Returns the exit code of a normal end; the other ends throw
-  // toolkit::ProgramExit.
+  // the program name, and returns the exit code: 0 for every end of a run, 1 when the terminal
+  // is too small, 2 after the I/O error report.
   int Run(const std::vector<std::string>& args);
 
  private:
