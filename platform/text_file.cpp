@@ -273,7 +273,23 @@ std::string TextInput::ReadLine(std::size_t maxChars) {
 
 // ---------------------------------------------------------------------------------------------
 
-FdTextOutput::FdTextOutput(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+namespace {
+
+// Whether a failed write could end the process by its signal: SIGPIPE or SIGXFSZ left at its
+// default. The programs catch both at start, so their writes need not hold them back.
+bool WriteSignalsCanEndProcess() {
+  for (int signal : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_DFL) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FdTextOutput::FdTextOutput(int fd) : fd_(fd), holdSignals_(WriteSignalsCanEndProcess()) {
+  buffer_.reserve(kBufferSize);
+}
 
 FdTextOutput::~FdTextOutput() {
   if (fd_ >= 0) {
@@ -313,11 +329,12 @@ void FdTextOutput::Flush() {
   // A pipe whose reader has gone, or a file at the size limit, must give a failed write (EPIPE,
   // EFBIG), not end the program with SIGPIPE or SIGXFSZ: the signals are held back during the
   // write and a pending one taken away.
+  // A process that catches or ignores both needs no holding back.
   sigset_t pipeSignal, oldMask;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   sigaddset(&pipeSignal, SIGXFSZ);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
+  if (holdSignals_) pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
   std::size_t done = 0;
   while (done < buffer_.size() && !failed_) {
     ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -329,12 +346,14 @@ void FdTextOutput::Flush() {
       done += static_cast<std::size_t>(n);
     }
   }
-  if (failed_ && (error_.number == EPIPE || error_.number == EFBIG)) {
-    const timespec noWait{};
-    while (sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) {
+  if (holdSignals_) {
+    if (failed_ && (error_.number == EPIPE || error_.number == EFBIG)) {
+      const timespec noWait{};
+      while (sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) {
+      }
     }
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
   }
-  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
   // What could not be written is lost, as on the original system; the failure stays reported.
   buffer_.clear();
 }
