@@ -18,9 +18,14 @@ std::string RowCells::Text() const {
   return std::string(Text(buffer));
 }
 
-std::string_view RowCells::Text(TextBuffer& buffer) const {
+void RowCells::FillFirst(int columns, const Cell& blank) {
+  std::fill_n(cells_.begin(), std::clamp(columns, 0, kScreenColumns), blank);
+}
+
+std::string_view RowCells::Text(TextBuffer& buffer, int columns) const {
   std::size_t length = 0;
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
+  const auto count = static_cast<std::size_t>(std::clamp(columns, 0, kScreenColumns));
+  for (std::size_t i = 0; i < count; ++i) {
     const unsigned char ch = cells_[i].ch;
     buffer[i] = static_cast<char>(ch);
     // A NUL cell shows as a blank, so it goes with the trailing blanks.
@@ -35,6 +40,7 @@ void StreamRow::Write(std::string_view cp437) {
     const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
     const std::size_t run = std::min(room, cp437.size());
     cells_.PutText(column_, cp437.substr(0, run));
+    written_ = std::max(written_, column_ + static_cast<int>(run) - 1);
     cp437.remove_prefix(run);
     if (run == room) {
       LineEnd();
@@ -46,7 +52,7 @@ void StreamRow::Write(std::string_view cp437) {
 
 void StreamRow::LineEnd() {
   RowCells::TextBuffer buffer;
-  sink_(cells_.Text(buffer), "\n");
+  sink_(cells_.Text(buffer, written_), "\n");
   Clear();
 }
 
@@ -55,7 +61,9 @@ void StreamRow::Bell() { sink_({}, "\a"); }
 void StreamRow::MoveToColumn(int column) { column_ = std::clamp(column, 1, kScreenColumns); }
 
 void StreamRow::Clear() {
-  cells_.Fill(Cell{});
+  // Only the columns written since the last clearing can hold text.
+  cells_.FillFirst(written_, Cell{});
+  written_ = 0;
   column_ = 1;
 }
 

@@ -30,11 +30,14 @@ class RowCells {
   // The characters from column on, in the default colours; what passes column 80 is dropped.
   void PutText(int column, std::string_view cp437);
   void Fill(const Cell& blank) { cells_.fill(blank); }
+  // The first columns cells (0..80) become blank.
+  void FillFirst(int columns, const Cell& blank);
   // The characters of the row, trailing blanks (and NUL cells, shown blank) removed.
   std::string Text() const;
-  // The same in the caller's buffer, so that a row handed on needs no text of its own.
+  // The same in the caller's buffer, so that a row handed on needs no text of its own; only the
+  // first columns cells are looked at (the rest known blank).
   using TextBuffer = std::array<char, kScreenColumns>;
-  std::string_view Text(TextBuffer& buffer) const;
+  std::string_view Text(TextBuffer& buffer, int columns = kScreenColumns) const;
 
  private:
   static std::size_t Index(int column);
@@ -67,6 +70,7 @@ class StreamRow {
   Sink sink_;
   RowCells cells_;
   int column_ = 1;
+  int written_ = 0;  // the columns 1..written_ may hold text; those behind are blank
 };
 
 // The cursor's row and the scrolling window, rows 1..25.

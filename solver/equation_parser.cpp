@@ -154,7 +154,7 @@ void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
   ok = true;
 }
 
-void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
+void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t length,
                         RowCoefficients& rowCoefficients, RowNames& rowNames,
                         std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
   ok = false;
@@ -171,17 +171,19 @@ void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
     return;
   }
 
-  row.chars[static_cast<std::size_t>(e)] = kEndMark;
+  // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
+  // copied and marked.
   for (;;) {
     if (termCount + 1 > kMaxRowTerms) {
       WriteLine(session, Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
       return;
     }
     int t = 0;
-    for (int i = s + 1; i <= e && t == 0; ++i) {
+    for (int i = s + 1; i < e && t == 0; ++i) {
       const unsigned char c = row.At(i);
       if (c == '+' || c == '-' || c == kEndMark) t = i;
     }
+    if (t == 0 && s < e) t = e;
     if (t == 0) InternalStop(session, "PROGRAM FAILURE");
 
     int n = 0;
@@ -213,7 +215,7 @@ void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
     rowNames[termCount + 1] = name;
     ++termCount;
 
-    if (row.At(t) == kEndMark) break;
+    if (t == e || row.At(t) == kEndMark) break;
     s = t;
   }
   ok = true;
