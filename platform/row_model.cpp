@@ -18,14 +18,9 @@ std::string RowCells::Text() const {
   return std::string(Text(buffer));
 }
 
-void RowCells::FillFirst(int columns, const Cell& blank) {
-  std::fill_n(cells_.begin(), std::clamp(columns, 0, kScreenColumns), blank);
-}
-
-std::string_view RowCells::Text(TextBuffer& buffer, int columns) const {
+std::string_view RowCells::Text(TextBuffer& buffer) const {
   std::size_t length = 0;
-  const auto count = static_cast<std::size_t>(std::clamp(columns, 0, kScreenColumns));
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
     const unsigned char ch = cells_[i].ch;
     buffer[i] = static_cast<char>(ch);
     // A NUL cell shows as a blank, so it goes with the trailing blanks.
@@ -39,7 +34,7 @@ void StreamRow::Write(std::string_view cp437) {
   while (!cp437.empty()) {
     const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
     const std::size_t run = std::min(room, cp437.size());
-    cells_.PutText(column_, cp437.substr(0, run));
+    std::copy_n(cp437.data(), run, chars_.begin() + (column_ - 1));
     written_ = std::max(written_, column_ + static_cast<int>(run) - 1);
     cp437.remove_prefix(run);
     if (run == room) {
@@ -50,9 +45,14 @@ void StreamRow::Write(std::string_view cp437) {
   }
 }
 
+std::string_view StreamRow::Trimmed() const {
+  auto length = static_cast<std::size_t>(written_);
+  while (length > 0 && (chars_[length - 1] == ' ' || chars_[length - 1] == '\0')) --length;
+  return std::string_view(chars_.data(), length);
+}
+
 void StreamRow::LineEnd() {
-  RowCells::TextBuffer buffer;
-  sink_(cells_.Text(buffer, written_), "\n");
+  sink_(Trimmed(), "\n");
   Clear();
 }
 
@@ -62,17 +62,13 @@ void StreamRow::MoveToColumn(int column) { column_ = std::clamp(column, 1, kScre
 
 void StreamRow::Clear() {
   // Only the columns written since the last clearing can hold text.
-  cells_.FillFirst(written_, Cell{});
+  std::fill_n(chars_.begin(), written_, ' ');
   written_ = 0;
   column_ = 1;
 }
 
 std::string StreamRow::TextBeforeCursor() const {
-  std::string text;
-  for (int column = 1; column < column_; ++column) {
-    text.push_back(static_cast<char>(cells_.At(column).ch));
-  }
-  return text;
+  return std::string(chars_.data(), static_cast<std::size_t>(column_ - 1));
 }
 
 void WindowRows::Set(int top, int bottom) {

@@ -30,14 +30,11 @@ class RowCells {
   // The characters from column on, in the default colours; what passes column 80 is dropped.
   void PutText(int column, std::string_view cp437);
   void Fill(const Cell& blank) { cells_.fill(blank); }
-  // The first columns cells (0..80) become blank.
-  void FillFirst(int columns, const Cell& blank);
   // The characters of the row, trailing blanks (and NUL cells, shown blank) removed.
   std::string Text() const;
-  // The same in the caller's buffer, so that a row handed on needs no text of its own; only the
-  // first columns cells are looked at (the rest known blank).
+  // The same in the caller's buffer, so that a row handed on needs no text of its own.
   using TextBuffer = std::array<char, kScreenColumns>;
-  std::string_view Text(TextBuffer& buffer, int columns = kScreenColumns) const;
+  std::string_view Text(TextBuffer& buffer) const;
 
  private:
   static std::size_t Index(int column);
@@ -62,15 +59,25 @@ class StreamRow {
   // Blanks the row and puts the cursor at column 1, handing nothing to the sink.
   void Clear();
   // The unfinished row's text, trailing blanks removed.
-  std::string Text() const { return cells_.Text(); }
+  std::string Text() const { return std::string(Trimmed()); }
   // The cells left of the cursor, blanks kept (a prompt as it stands before a wait).
   std::string TextBeforeCursor() const;
 
  private:
+  // The characters up to the last that is neither a blank nor NUL (shown blank).
+  std::string_view Trimmed() const;
+
   Sink sink_;
-  RowCells cells_;
+  // A line-oriented output keeps no colours: the characters of the cells are enough.
+  std::array<char, kScreenColumns> chars_ = BlankRow();
   int column_ = 1;
   int written_ = 0;  // the columns 1..written_ may hold text; those behind are blank
+
+  static constexpr std::array<char, kScreenColumns> BlankRow() {
+    std::array<char, kScreenColumns> row{};
+    row.fill(' ');
+    return row;
+  }
 };
 
 // The cursor's row and the scrolling window, rows 1..25.

@@ -299,6 +299,11 @@ FdTextOutput::~FdTextOutput() {
 }
 
 void FdTextOutput::Append(std::string_view bytes) {
+  // Most texts are short and fit into the room left.
+  if (bytes.size() <= kBufferSize - buffer_.size()) {
+    buffer_.append(bytes);
+    return;
+  }
   // The buffer is written when it is full and more is to come, in pieces that fill it.
   while (!bytes.empty()) {
     if (buffer_.size() >= kBufferSize) Flush();
@@ -309,10 +314,11 @@ void FdTextOutput::Append(std::string_view bytes) {
 }
 
 void FdTextOutput::Write(std::string_view cp437) {
-  // ASCII is its own UTF-8: only a text with other codes is converted.
-  const bool ascii = std::all_of(cp437.begin(), cp437.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
+  // ASCII is its own UTF-8: only a text with other codes is converted. The codes are or-ed
+  // together rather than tested one by one, which the compiler turns into wide steps.
+  unsigned char codes = 0;
+  for (const char c : cp437) codes |= static_cast<unsigned char>(c);
+  if (codes < 0x80) {
     Append(cp437);
   } else {
     Append(Cp437ToUtf8(cp437));
