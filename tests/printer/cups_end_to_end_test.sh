@@ -134,7 +134,7 @@ check "nothing lost: the kept report equals the file output" cmp -s "$kept" prax
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed; screens:"
   for f in "$WORK"/*.screen; do echo "== $f"; cat "$f"; echo; done
-  echo "== the scheduler's log"; tail -n 30 "$ROOT/cups/log/error_log"
+  cupsd_show_log
   exit 1
 fi
 echo "all checks passed"
