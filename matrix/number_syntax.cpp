@@ -79,18 +79,15 @@ ItemConversion ConvertNumber(std::string_view item) {
   std::size_t first = digits.find_first_not_of('0');
   if (first == std::string::npos) return ItemConversion{true, toolkit::Real6(), 0};
   std::size_t last = digits.find_last_not_of('0');
-  const std::string significant = digits.substr(first, last - first + 1);
+  const std::string_view significant = std::string_view(digits).substr(first, last - first + 1);
   const int decimalExponent = integerDigits - static_cast<int>(first) + exponent;
   // Beyond these the value is certainly above the largest Real6 (about 1.7E38) or below half of
   // the smallest (about 2.9E-39).
   if (decimalExponent > 39) return Refuse(afterItem);
   if (decimalExponent < -40) return ItemConversion{true, toolkit::Real6(), 0};
 
-  std::string text = negative ? "-0." : "0.";
-  text += significant;
-  text += 'E';
-  text += std::to_string(decimalExponent);
-  const toolkit::Real6::Parsed parsed = toolkit::Real6::FromDecimal(text);
+  const toolkit::Real6::Parsed parsed = toolkit::Real6::FromDigits(
+      negative, significant, decimalExponent - static_cast<long long>(significant.size()));
   if (!parsed.ok || parsed.overflow) return Refuse(afterItem);
   return ItemConversion{true, parsed.value, 0};
 }

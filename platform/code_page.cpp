@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -85,13 +86,18 @@ bool DecodeUtf8(std::string_view bytes, std::size_t& pos, char32_t& cp) {
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view cp437) {
+  std::string out;
+  AppendCp437AsUtf8(cp437, out);
+  return out;
+}
+
+void AppendCp437AsUtf8(std::string_view cp437, std::string& out) {
   // The ASCII part in front is its own UTF-8: copied whole (most texts are ASCII only).
   std::size_t ascii = 0;
   while (ascii < cp437.size() && static_cast<unsigned char>(cp437[ascii]) < 0x80) ++ascii;
-  if (ascii == cp437.size()) return std::string(cp437);
-  std::string out;
-  out.reserve(cp437.size() + (cp437.size() - ascii) * 2);
   out.append(cp437.substr(0, ascii));
+  if (ascii == cp437.size()) return;
+  out.reserve(out.size() + (cp437.size() - ascii) * 3);
   for (char c : cp437.substr(ascii)) {
     const auto code = static_cast<unsigned char>(c);
     if (code < 0x80) {
@@ -100,7 +106,6 @@ std::string Cp437ToUtf8(std::string_view cp437) {
       AppendUtf8(kHighHalf[code - 0x80u], out);
     }
   }
-  return out;
 }
 
 std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
@@ -115,6 +120,10 @@ std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
 }
 
 std::string DecodeTextToCp437(std::string_view bytes) {
+  // ASCII is the same in both: most lines need no decoding.
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(bytes);
+  }
   std::string out;
   out.reserve(bytes.size());
   std::size_t pos = 0;

@@ -8,29 +8,45 @@ std::size_t RowCells::Index(int column) {
   return static_cast<std::size_t>(std::clamp(column, 1, kScreenColumns) - 1);
 }
 
+void RowCells::PutText(int column, std::string_view cp437) {
+  std::size_t i = Index(column);
+  for (const char c : cp437.substr(0, cells_.size() - i)) cells_[i++] = Cell{static_cast<unsigned char>(c)};
+}
+
 std::string RowCells::Text() const {
-  std::string text;
-  text.reserve(cells_.size());
-  for (const Cell& cell : cells_) text.push_back(static_cast<char>(cell.ch));
-  // A NUL cell shows as a blank, so it goes with the trailing blanks.
-  const auto end = text.find_last_not_of(std::string_view(" \0", 2));
-  text.erase(end == std::string::npos ? 0 : end + 1);
-  return text;
+  TextBuffer buffer;
+  return std::string(Text(buffer));
+}
+
+std::string_view RowCells::Text(TextBuffer& buffer) const {
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    const unsigned char ch = cells_[i].ch;
+    buffer[i] = static_cast<char>(ch);
+    // A NUL cell shows as a blank, so it goes with the trailing blanks.
+    if (ch != ' ' && ch != 0) length = i + 1;
+  }
+  return std::string_view(buffer.data(), length);
 }
 
 void StreamRow::Write(std::string_view cp437) {
-  for (const char c : cp437) {
-    cells_.Put(column_, Cell{static_cast<unsigned char>(c)});
-    if (column_ == kScreenColumns) {
+  // In runs up to the row's end: the cells of a run are set together.
+  while (!cp437.empty()) {
+    const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
+    const std::size_t run = std::min(room, cp437.size());
+    cells_.PutText(column_, cp437.substr(0, run));
+    cp437.remove_prefix(run);
+    if (run == room) {
       LineEnd();
     } else {
-      ++column_;
+      column_ += static_cast<int>(run);
     }
   }
 }
 
 void StreamRow::LineEnd() {
-  sink_(cells_.Text(), "\n");
+  RowCells::TextBuffer buffer;
+  sink_(cells_.Text(buffer), "\n");
   Clear();
 }
 

@@ -27,9 +27,14 @@ class RowCells {
 
   const Cell& At(int column) const { return cells_[Index(column)]; }
   void Put(int column, const Cell& cell) { cells_[Index(column)] = cell; }
+  // The characters from column on, in the default colours; what passes column 80 is dropped.
+  void PutText(int column, std::string_view cp437);
   void Fill(const Cell& blank) { cells_.fill(blank); }
   // The characters of the row, trailing blanks (and NUL cells, shown blank) removed.
   std::string Text() const;
+  // The same in the caller's buffer, so that a row handed on needs no text of its own.
+  using TextBuffer = std::array<char, kScreenColumns>;
+  std::string_view Text(TextBuffer& buffer) const;
 
  private:
   static std::size_t Index(int column);

@@ -37,22 +37,21 @@ constexpr const char* kControlGlyphs[32] = {
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 constexpr const char* kDelGlyph = "⌂";
 
-std::string CellsToUtf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (const char c : cp437) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code == '\t') {
-      out += c;
-    } else if (code < 32) {
-      out += kControlGlyphs[code];
-    } else if (code == 127) {
-      out += kDelGlyph;
-    } else {
-      out += Cp437ToUtf8(std::string_view(&c, 1));
-    }
+// Appends the cells as UTF-8, the control codes as their glyphs; the runs between them go
+// through the code page table whole.
+void AppendCellsAsUtf8(std::string_view cp437, std::string& out) {
+  while (!cp437.empty()) {
+    const auto control = std::find_if(cp437.begin(), cp437.end(), [](char c) {
+      const auto code = static_cast<unsigned char>(c);
+      return (code < 32 && code != '\t') || code == 127;
+    });
+    const auto run = static_cast<std::size_t>(control - cp437.begin());
+    AppendCp437AsUtf8(cp437.substr(0, run), out);
+    if (run == cp437.size()) return;
+    const auto code = static_cast<unsigned char>(cp437[run]);
+    out += code == 127 ? kDelGlyph : kControlGlyphs[code];
+    cp437.remove_prefix(run + 1);
   }
-  return out;
 }
 
 bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
@@ -115,7 +114,7 @@ void StreamConsole::Emit(std::string_view cells, std::string_view control) {
     rowEchoed_ = false;
     if (echoed) return;
   }
-  pending_ += CellsToUtf8(cells);
+  AppendCellsAsUtf8(cells, pending_);
   pending_ += control;
   if (!ending_ && (control == "\a" || pending_.size() >= kOutputBatch)) FlushOutput();
 }
@@ -167,7 +166,7 @@ void StreamConsole::ClearScreen() {
 void StreamConsole::ShowRowSoFar() {
   const std::string before = row_.TextBeforeCursor();
   if (before.size() <= shown_) return;
-  pending_ += CellsToUtf8(std::string_view(before).substr(shown_));
+  AppendCellsAsUtf8(std::string_view(before).substr(shown_), pending_);
   shown_ = before.size();
   FlushOutput();
 }

@@ -280,13 +280,25 @@ FdTextOutput::~FdTextOutput() {
 }
 
 void FdTextOutput::Append(std::string_view bytes) {
-  for (char c : bytes) {
+  // The buffer is written when it is full and more is to come, in pieces that fill it.
+  while (!bytes.empty()) {
     if (buffer_.size() >= kBufferSize) Flush();
-    buffer_.push_back(c);
+    const std::size_t piece = std::min(kBufferSize - buffer_.size(), bytes.size());
+    buffer_.append(bytes.substr(0, piece));
+    bytes.remove_prefix(piece);
   }
 }
 
-void FdTextOutput::Write(std::string_view cp437) { Append(Cp437ToUtf8(cp437)); }
+void FdTextOutput::Write(std::string_view cp437) {
+  // ASCII is its own UTF-8: only a text with other codes is converted.
+  const bool ascii = std::all_of(cp437.begin(), cp437.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    Append(cp437);
+  } else {
+    Append(Cp437ToUtf8(cp437));
+  }
+}
 
 void FdTextOutput::WriteLineEnd() { Append("\n"); }
 

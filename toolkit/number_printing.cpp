@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "toolkit/text.h"
@@ -162,25 +163,28 @@ constexpr std::uint64_t PowerOfTen(int n) {
   return p;
 }
 
-// The digits of |v| rounded once at the coarser of 10^-decimals and 11 significant digits,
-// ties away from zero; false when the integers would not fit.
-bool FastFixedDigits(Real6 v, int decimals, DecimalDigits& out) {
-  out = DecimalDigits{};
-  out.negative = v.IsNegative();
-  if (v.IsZero()) return true;
+// |v| rounded: n * 10^place.
+struct ScaledDigits {
+  std::uint64_t n = 0;
+  int place = 0;
+};
+
+// |v| rounded once at the coarser of 10^-decimals and 11 significant digits, ties away from
+// zero; nothing when the integers would not fit.
+std::optional<ScaledDigits> FastFixedDigits(Real6 v, int decimals) {
+  if (v.IsZero()) return ScaledDigits{};
   const int binaryExponent = v.BiasedExponent() - 168;
   const int lead = EstimatedLeadingPlace(binaryExponent);
   const int decimalPlace = -std::min(decimals, kSignificantDigits);
   int lowest = std::max(decimalPlace, lead - (kSignificantDigits - 1));
   std::uint64_t twice = 0;
-  if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return false;
+  if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return std::nullopt;
   if (decimalPlace <= lead - (kSignificantDigits - 1) &&
       (twice >> 1) >= PowerOfTen(kSignificantDigits)) {
     ++lowest;  // the leading place is one higher than estimated
-    if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return false;
+    if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return std::nullopt;
   }
-  out = FromScaled(v.IsNegative(), (twice + 1) >> 1, lowest);
-  return true;
+  return ScaledDigits{(twice + 1) >> 1, lowest};
 }
 
 // The digits of |v| rounded once to `significant` digits, ties away from zero; false when the
@@ -248,6 +252,9 @@ class FieldText {
   void Put(char c) {
     if (length_ < CountedString::kMaxLength) text_[length_++] = c;
   }
+  void Put(std::string_view more) {
+    for (const char c : more) Put(c);
+  }
   bool Full() const { return length_ == CountedString::kMaxLength; }
   // Right-aligned in w characters with blanks in front, as PadLeft does.
   CountedString RightAligned(int w) const {
@@ -268,17 +275,47 @@ class FieldText {
 
 }  // namespace
 
+namespace {
+
+void PutZeros(FieldText& text, int count) {
+  for (int i = 0; i < count && !text.Full(); ++i) text.Put('0');
+}
+
+// The digits n * 10^place (place >= -decimals) with exactly `decimals` places.
+void PutFixedDigits(const ScaledDigits& digits, int decimals, FieldText& text) {
+  char buffer[24];
+  const auto length = static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, digits.n).ptr - buffer);
+  const int places = std::max(-digits.place, 0);  // of the digits, behind the point
+  if (digits.n == 0 || length <= places) {
+    text.Put('0');
+  } else {
+    text.Put(std::string_view(buffer, static_cast<std::size_t>(length - places)));
+    PutZeros(text, std::max(digits.place, 0));
+  }
+  if (decimals == 0) return;
+  text.Put('.');
+  if (digits.n != 0 && places > 0) {
+    PutZeros(text, std::max(places - length, 0));
+    const int shown = std::min(length, places);
+    text.Put(std::string_view(buffer + (length - shown), static_cast<std::size_t>(shown)));
+  }
+  PutZeros(text, decimals - (digits.n != 0 ? places : 0));
+}
+
+}  // namespace
+
 CountedString FixedForm(Real6 v, int w, int d) {
   const int decimals = std::max(d, 0);
-  DecimalDigits digits;
-  if (!FastFixedDigits(v, decimals, digits)) {
-    digits = ExactDigits(v);
-    const int lowest = std::max(-std::min(decimals, kSignificantDigits),
-                                digits.LeadingPlace() - (kSignificantDigits - 1));
-    RoundAtPlace(digits, lowest);
-  }
   FieldText text;
   if (v.IsNegative()) text.Put('-');
+  if (const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals)) {
+    PutFixedDigits(*scaled, decimals, text);
+    return text.RightAligned(w);
+  }
+  DecimalDigits digits = ExactDigits(v);
+  const int lowest = std::max(-std::min(decimals, kSignificantDigits),
+                              digits.LeadingPlace() - (kSignificantDigits - 1));
+  RoundAtPlace(digits, lowest);
   if (digits.intCount <= 0) {
     text.Put('0');
   } else {
@@ -312,6 +349,39 @@ CountedString ExponentForm(Real6 v, int w) {
   return text.RightAligned(w);
 }
 
+namespace {
+
+constexpr int kMaxPowerOfTen = 39;  // 10^39 < 2^130 would not fit; 10^38 < 2^127 does
+constexpr std::array<U128, kMaxPowerOfTen> kPowersOfTen = [] {
+  std::array<U128, kMaxPowerOfTen> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// The digits of the integer part of v >= 1, when v is far enough from every power of ten that
+// the rounded divisions by 10 cannot cross one on the way: each division errs by at most half a
+// unit of the last place, so 39 of them stay within 2^-34 of the exact quotient, and a margin
+// of 2^-30 leaves them on the exact side. Nothing near a power of ten.
+std::optional<int> DigitsFarFromPowersOfTen(Real6 v) {
+  const int binaryExponent = v.BiasedExponent() - 168;  // v = significand * 2^binaryExponent
+  const U128 whole = binaryExponent >= 0 ? static_cast<U128>(v.Significand()) << binaryExponent
+                                         : static_cast<U128>(v.Significand() >> -binaryExponent);
+  // The leading place is the estimate or one more.
+  int digits = EstimatedLeadingPlace(binaryExponent) + 1;
+  if (digits < kMaxPowerOfTen && whole >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
+  // v lies in [whole, whole + 1) and in [10^(digits - 1), 10^digits).
+  const U128 below = kPowersOfTen[static_cast<std::size_t>(digits - 1)];
+  if (whole - below < (below >> 30) + 1) return std::nullopt;
+  if (digits < kMaxPowerOfTen) {
+    const U128 above = kPowersOfTen[static_cast<std::size_t>(digits)];
+    if (above - whole < (above >> 30) + 2) return std::nullopt;
+  }
+  return digits;
+}
+
+}  // namespace
+
 std::int16_t CountIntegerDigits(Real6 v) {
   static const Real6 kTen = Real6::FromInt(10);
   static const Real6 kOne = Real6::FromInt(1);
@@ -319,6 +389,12 @@ std::int16_t CountIntegerDigits(Real6 v) {
   if (v.IsNegative()) {
     count = 1;
     v = v.Negated();
+  }
+  // Below 1 the first division gives less than a tenth: one digit, without dividing.
+  if (v < kOne) return static_cast<std::int16_t>(count + 1);
+  // Away from the powers of ten the divisions give the exact count; near them they are done.
+  if (const std::optional<int> digits = DigitsFarFromPowersOfTen(v)) {
+    return static_cast<std::int16_t>(count + *digits);
   }
   do {
     ++count;

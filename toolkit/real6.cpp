@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -216,6 +217,87 @@ Real6::Result RoundPackWide(bool negative, U128 m, long scale, bool sticky) {
   return Packer::RoundPack(negative ? Packer::kSign : 0, static_cast<int>(exponent), sig);
 }
 
+// The usual decimal text, at most 19 significant digits and at most 18 decimal places, in
+// 128-bit integers: the same quotient and remainder as the exact way below, without big
+// integers. Nothing when the text is not of that kind.
+std::optional<Real6::Result> ShortDecimal(bool negative, std::string_view digits, long long exponent10) {
+  constexpr std::size_t kMaxDigits = 19;  // below 10^19 < 2^64
+  constexpr long long kMaxPlaces = 18;    // 10^18 < 2^60, so the shifted numerator fits
+  if (digits.size() > kMaxDigits || exponent10 < -kMaxPlaces) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  if (exponent10 >= 0) {  // an integer: exact when it fits in 64 bits
+    for (long long k = 0; k < exponent10; ++k) {
+      if (__builtin_mul_overflow(value, std::uint64_t{10}, &value)) return std::nullopt;
+    }
+    return RoundPackWide(negative, value, 0, false);
+  }
+  std::uint64_t denominator = 1;
+  for (long long k = 0; k < -exponent10; ++k) denominator *= 10;
+  // Scaled so that the quotient has 65 or 66 bits, as in the exact way; the remainder is the
+  // sticky bit.
+  const int scale = static_cast<int>(std::bit_width(denominator)) - static_cast<int>(std::bit_width(value)) + 65;
+  const U128 numerator = static_cast<U128>(value) << scale;
+  const U128 quotient = numerator / denominator;
+  const bool sticky = numerator % denominator != 0;
+  return RoundPackWide(negative, quotient, -scale, sticky);
+}
+
+// The nearest Real6 of +-digits * 10^exponent10, digits without leading zeros (none: zero).
+Real6::Parsed NearestOfDigits(bool negative, std::string_view digits, long long exponent10) {
+  Real6::Parsed parsed;
+  parsed.ok = true;
+  if (digits.empty()) return parsed;  // zero, whatever its sign
+  // The value lies in [10^lead, 10^(lead + 1)).
+  const long long lead = static_cast<long long>(digits.size()) - 1 + exponent10;
+  if (lead >= 39) {  // at least 1E39, beyond the largest (about 1.7E38)
+    parsed.overflow = true;
+    return parsed;
+  }
+  if (lead <= -40) return parsed;  // below 1E-39, which rounds below 2^-128 (about 2.9E-39)
+
+  if (const std::optional<Real6::Result> quick = ShortDecimal(negative, digits, exponent10)) {
+    parsed.value = quick->value;
+    parsed.overflow = quick->overflow;
+    return parsed;
+  }
+  BigNat numerator;
+  {
+    // Nine digits at a time, each chunk one pass over the limbs.
+    std::uint32_t chunk = 0;
+    std::uint32_t factor = 1;
+    for (const char c : digits) {
+      chunk = chunk * 10 + static_cast<std::uint32_t>(c - '0');
+      factor *= 10;
+      if (factor == 1000000000u) {
+        numerator.MulAdd(factor, chunk);
+        chunk = 0;
+        factor = 1;
+      }
+    }
+    if (factor != 1) numerator.MulAdd(factor, chunk);
+  }
+  BigNat denominator(1);
+  if (exponent10 >= 0) {
+    for (long long k = 0; k < exponent10; ++k) numerator.MulAdd(10, 0);  // exponent10 < 39 here
+  } else {
+    denominator = PowerOfTen(static_cast<long>(-exponent10));
+  }
+  // Scale so that the quotient has 65 or 66 bits; the remainder is the sticky bit.
+  const int scale = denominator.BitLength() - numerator.BitLength() + 65;
+  if (scale >= 0) {
+    numerator.ShiftLeft(scale);
+  } else {
+    denominator.ShiftLeft(-scale);
+  }
+  const U128 quotient = numerator.DivideBy(denominator);  // in [2^64, 2^66); numerator: the rest
+  const Real6::Result r = RoundPackWide(negative, quotient, -scale, !numerator.IsZero());
+  parsed.value = r.value;
+  parsed.overflow = r.overflow;
+  return parsed;
+}
+
+
 }  // namespace
 
 Real6 Real6::FromBytes(const Bytes& bytes) {
@@ -290,54 +372,24 @@ Real6::Parsed Real6::FromDecimal(std::string_view text) {
     }
     exponent10 += exponentNegative ? -e : e;
   }
-  parsed.ok = true;
-  if (digits.empty()) return parsed;  // zero, whatever its sign
   if (droppedNonZero) {
     digits.push_back('1');
     --exponent10;
   }
-  // The value lies in [10^lead, 10^(lead + 1)).
-  const long long lead = static_cast<long long>(digits.size()) - 1 + exponent10;
-  if (lead >= 39) {  // at least 1E39, beyond the largest (about 1.7E38)
-    parsed.overflow = true;
-    return parsed;
-  }
-  if (lead <= -40) return parsed;  // below 1E-39, which rounds below 2^-128 (about 2.9E-39)
+  return NearestOfDigits(negative, digits, exponent10);
+}
 
-  BigNat numerator;
-  {
-    // Nine digits at a time, each chunk one pass over the limbs.
-    std::uint32_t chunk = 0;
-    std::uint32_t factor = 1;
-    for (const char c : digits) {
-      chunk = chunk * 10 + static_cast<std::uint32_t>(c - '0');
-      factor *= 10;
-      if (factor == 1000000000u) {
-        numerator.MulAdd(factor, chunk);
-        chunk = 0;
-        factor = 1;
-      }
-    }
-    if (factor != 1) numerator.MulAdd(factor, chunk);
+Real6::Parsed Real6::FromDigits(bool negative, std::string_view digits, long long exponent10) {
+  while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+  if (digits.size() <= kKeptDigits) return NearestOfDigits(negative, digits, exponent10);
+  // Beyond the digits kept, only whether any is non-zero counts, as in FromDecimal.
+  std::string kept(digits.substr(0, kKeptDigits));
+  exponent10 += static_cast<long long>(digits.size() - kKeptDigits);
+  if (digits.substr(kKeptDigits).find_first_not_of('0') != std::string_view::npos) {
+    kept.push_back('1');
+    --exponent10;
   }
-  BigNat denominator(1);
-  if (exponent10 >= 0) {
-    for (long long k = 0; k < exponent10; ++k) numerator.MulAdd(10, 0);  // exponent10 < 39 here
-  } else {
-    denominator = PowerOfTen(static_cast<long>(-exponent10));
-  }
-  // Scale so that the quotient has 65 or 66 bits; the remainder is the sticky bit.
-  const int scale = denominator.BitLength() - numerator.BitLength() + 65;
-  if (scale >= 0) {
-    numerator.ShiftLeft(scale);
-  } else {
-    denominator.ShiftLeft(-scale);
-  }
-  const U128 quotient = numerator.DivideBy(denominator);  // in [2^64, 2^66); numerator: the rest
-  const Result r = RoundPackWide(negative, quotient, -scale, !numerator.IsZero());
-  parsed.value = r.value;
-  parsed.overflow = r.overflow;
-  return parsed;
+  return NearestOfDigits(negative, kept, exponent10);
 }
 
 Real6 Real6::Constant(std::string_view text) {

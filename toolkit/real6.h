@@ -41,6 +41,9 @@ class Real6 {
   // Magnitudes that round below 2^-128 give 0.
   struct Parsed;
   static Parsed FromDecimal(std::string_view text);
+  // The same for a number already taken apart: +-digits * 10^exponent10, digits being decimal
+  // digits only (leading zeros allowed, none at all for zero).
+  static Parsed FromDigits(bool negative, std::string_view digits, long long exponent10);
   // For constants known to be in range; a bad text is a programming error (aborts).
   static Real6 Constant(std::string_view text);
 

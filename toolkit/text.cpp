@@ -1,16 +1,20 @@
 #include "toolkit/text.h"
 
+#include <array>
 #include <string>
 
 namespace toolkit {
 
 namespace {
 
+// The texts below are built in a buffer on the stack: the result is the only text made.
+using TextBuffer = std::array<char, CountedString::kMaxLength>;
+
 template <typename Map>
 CountedString MapBytes(const CountedString& s, Map map) {
-  std::string out(s.view());
-  for (char& c : out) c = static_cast<char>(map(static_cast<unsigned char>(c)));
-  return CountedString(out);
+  TextBuffer out;
+  for (std::size_t i = 0; i < s.size(); ++i) out[i] = static_cast<char>(map(s[i]));
+  return CountedString(std::string_view(out.data(), s.size()));
 }
 
 unsigned char UpperAscii(unsigned char c) {
@@ -41,12 +45,12 @@ CountedString UpperCaseNordic(const CountedString& s) {
 }
 
 CountedString SqueezeBlanks(const CountedString& s) {
-  std::string out;
-  out.reserve(s.size());
+  TextBuffer out;
+  std::size_t length = 0;
   for (char c : s.view()) {
-    if (!IsBlankOrControl(static_cast<unsigned char>(c))) out.push_back(c);
+    if (!IsBlankOrControl(static_cast<unsigned char>(c))) out[length++] = c;
   }
-  return CountedString(out);
+  return CountedString(std::string_view(out.data(), length));
 }
 
 CountedString TrimTrailingBlanks(const CountedString& s) {

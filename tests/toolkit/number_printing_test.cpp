@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "toolkit/text.h"
 
@@ -287,6 +288,39 @@ Real6 Neighbour(Real6 v, int steps) {
   for (int i = 1; i <= 5; ++i) r[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(magnitude >> (8 * (i - 1)));
   r[5] = static_cast<std::uint8_t>((r[5] & 0x7F) | (b[5] & 0x80));
   return Real6::FromBytes(r);
+}
+
+// The count is that of the rounded divisions by 10 until the value is below 1, also where those
+// cross a power of ten that the exact value does not reach (or the other way round).
+TEST(NumberPrinting, CountIntegerDigitsAsTheRoundedDivisionsCount) {
+  const Real6 ten = Real6::FromInt(10);
+  const Real6 one = Real6::FromInt(1);
+  auto divisions = [&](Real6 v) {
+    int count = v.IsNegative() ? 1 : 0;
+    v = v.Magnitude();
+    do {
+      ++count;
+      v = Real6::Div(v, ten).value;
+    } while (!(v < one));
+    return count;
+  };
+  std::vector<Real6> values;
+  for (int k = 0; k <= 38; ++k) {
+    const Real6 power = Real6::Constant("1E" + std::to_string(k));
+    for (int steps = -300; steps <= 300; ++steps) values.push_back(Neighbour(power, steps));
+  }
+  std::mt19937_64 random(1312);
+  for (int i = 0; i < 20000; ++i) {
+    Real6::Bytes bytes;
+    const std::uint64_t bits = random();
+    for (int b = 0; b < 6; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    bytes[0] = static_cast<std::uint8_t>(120 + bits % 136);  // about 1E-3 up to the largest
+    values.push_back(Real6::FromBytes(bytes));
+  }
+  for (const Real6 v : values) {
+    ASSERT_EQ(CountIntegerDigits(v), divisions(v)) << v.ExactDecimal();
+    ASSERT_EQ(CountIntegerDigits(v.Negated()), divisions(v.Negated())) << v.ExactDecimal();
+  }
 }
 
 TEST(NumberPrinting, NeighbourStepsOneUnitOfTheLastPlace) {

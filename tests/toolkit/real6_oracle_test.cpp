@@ -330,6 +330,31 @@ std::string RandomText(OperandSource& source) {
   return text;
 }
 
+// A text of the everyday kind: up to 19 significant digits, up to 18 places behind the point
+// or a small power of ten, the forms read without big integers.
+std::string RandomShortText(OperandSource& source) {
+  if (source.Below(2) == 0) {
+    // A midpoint between two neighbours with at most 8 places, (2s + 1) / 2^k, exactly or one
+    // unit of its last digit beside: the remainder of the division decides the rounding.
+    const unsigned k = static_cast<unsigned>(source.Below(9));
+    std::uint64_t n = 2 * source.Significand() + 1;
+    for (unsigned i = 0; i < k; ++i) n *= 5;
+    n = n + source.Below(3) - 1;
+    std::string digits = std::to_string(n);
+    if (k > 0) digits.insert(digits.size() - k, ".");
+    return (source.Below(2) == 0 ? "-" : "") + digits;
+  }
+  const std::size_t count = 1 + source.Below(19);
+  std::string digits = RandomDigits(source, count);
+  if (source.Below(3) != 0) digits[0] = static_cast<char>('1' + source.Below(9));
+  const std::size_t places = source.Below(std::min<std::size_t>(count, 18) + 1);
+  std::string text = source.Below(2) == 0 ? "-" : "";
+  text += places == count ? "0" : digits.substr(0, count - places);
+  if (places > 0) text += "." + digits.substr(count - places);
+  if (places == 0 && source.Below(2) == 0) text += "E" + std::to_string(source.Below(20));
+  return text;
+}
+
 // The midpoint between a 40-bit significand and the next, at any biased exponent from 0 (just
 // below 2^-128) to 256 (just above the largest).
 std::string MidpointText(OperandSource& source, mpfr_ptr scratch) {
@@ -367,6 +392,14 @@ TEST(Real6Oracle, FromDecimalMatchesMpfrOnRandomTexts) {
   Mp reference(40);
   int mismatches = 0;
   for (int i = 0; i < kTexts; ++i) ExpectParsesLikeMpfr(RandomText(source), reference.get(), mismatches);
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Real6Oracle, FromDecimalMatchesMpfrOnShortTexts) {
+  OperandSource source(8);
+  Mp reference(40);
+  int mismatches = 0;
+  for (int i = 0; i < kTexts; ++i) ExpectParsesLikeMpfr(RandomShortText(source), reference.get(), mismatches);
   EXPECT_EQ(mismatches, 0);
 }
 

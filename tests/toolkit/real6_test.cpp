@@ -349,6 +349,38 @@ TEST(Real6FromDecimal, RefusesOtherTexts) {
   }
 }
 
+// A number taken apart gives what its text gives: digits with leading zeros, zero, the limits
+// of the range, and more digits than are kept (a non-zero digit far behind still counts).
+TEST(Real6FromDigits, SameAsTheDecimalText) {
+  const std::string many = "1" + std::string(299, '0');
+  const struct {
+    bool negative;
+    std::string digits;
+    long long exponent10;
+    std::string text;
+  } cases[] = {
+      {false, "2353", -2, "23.53"},
+      {true, "0007", 0, "-7"},
+      {false, "", 5, "0"},
+      {true, "000", -3, "-0.000"},
+      {false, "17", 37, "17E37"},    // overflow
+      {false, "29", -40, "29E-40"},  // below the smallest
+      {false, "1", -39, "1E-39"},
+      {false, "12345678901234567890123", -20, "123.45678901234567890123"},
+      {false, many, -299, "1." + std::string(299, '0')},
+      {false, many + "1", -300, "1." + std::string(299, '0') + "1"},
+      {true, "4503599627370497", -4, "-450359962737.0497"},
+  };
+  for (const auto& c : cases) {
+    const Real6::Parsed got = Real6::FromDigits(c.negative, c.digits, c.exponent10);
+    const Real6::Parsed want = Real6::FromDecimal(c.text);
+    ASSERT_TRUE(want.ok) << c.text;
+    EXPECT_TRUE(got.ok) << c.text;
+    EXPECT_EQ(got.overflow, want.overflow) << c.text;
+    EXPECT_EQ(got.value.ToBytes(), want.value.ToBytes()) << c.text;
+  }
+}
+
 TEST(Real6Constant, GivesTheNearestValueAndRefusesBadTexts) {
   EXPECT_EQ(Real6::Constant("1.0E-7"), Real6::FromDecimal("1.0E-7").value);
   EXPECT_EQ(Real6::Constant("10.0"), Real6::FromInt(10));
