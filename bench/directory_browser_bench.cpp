@@ -22,8 +22,10 @@ std::atomic<long long> peakBytes{0};
 
 }  // namespace
 
-// Heap accounting for this program only: each block carries its size in front.
-void* operator new(std::size_t size) {
+// Heap accounting for this program only: each block carries its size in front. Never inlined:
+// inlined into a caller, g++ would see free() take what operator new returned and warn of a
+// mismatch that is not there (the block is malloc's, 16 bytes before the pointer).
+[[gnu::noinline]] void* operator new(std::size_t size) {
   void* block = std::malloc(size + 16);
   if (block == nullptr) throw std::bad_alloc();
   *static_cast<std::size_t*>(block) = size;
@@ -33,7 +35,7 @@ void* operator new(std::size_t size) {
   }
   return static_cast<char*>(block) + 16;
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   if (p == nullptr) return;
   void* block = static_cast<char*>(p) - 16;
   liveBytes -= static_cast<long long>(*static_cast<std::size_t*>(block));

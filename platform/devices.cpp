@@ -9,7 +9,6 @@
 #include <climits>
 #include <vector>
 
-#include "platform/code_page.h"
 #include "platform/text_output_fd.h"
 
 namespace platform {
@@ -115,14 +114,14 @@ std::optional<Device> FindDevice(std::string_view name) {
 
 namespace {
 
-// The absolute path of a name: cwdText gives the current directory as it is to be joined.
-std::string NormalisedPath(std::string_view name, std::string (*cwdText)(const std::string&)) {
+// The absolute path of a name, the current directory joined as its bytes.
+std::string NormalisedPath(std::string_view name) {
   name = WithoutDrive(name);
   std::string whole;
   bool absolute = true;
   if (name.empty() || !IsSeparator(name.front())) {
     if (auto cwd = CurrentDirectory()) {
-      whole = cwdText(*cwd) + '/';
+      whole = *cwd + '/';
     } else {
       absolute = false;  // without a current directory the name stays relative to it
     }
@@ -155,14 +154,9 @@ std::string NormalisedPath(std::string_view name, std::string (*cwdText)(const s
   return result;
 }
 
-std::string DecodedDirectory(const std::string& cwd) { return DecodeTextToCp437(cwd); }
-std::string DirectoryBytes(const std::string& cwd) { return cwd; }
-
 }  // namespace
 
-std::string FullPathOf(std::string_view name) { return NormalisedPath(name, DecodedDirectory); }
-
-std::string HostFullPath(std::string_view name) { return NormalisedPath(name, DirectoryBytes); }
+std::string HostFullPath(std::string_view name) { return NormalisedPath(name); }
 
 std::string HostPathOf(std::string_view name) {
   // The host cannot name a file with a NUL in it; cut there it would name another file.

@@ -31,11 +31,9 @@ struct Device {
 // The device that the whole name stands for, letter case ignored ("lpt1" yes, "LPT1:" no).
 std::optional<Device> FindDevice(std::string_view name);
 
-// The absolute path of a file name from the current directory: "\" as "/", "." and ".."
-// resolved, a drive prefix "X:" dropped, case kept. A name that ends with a separator keeps one.
-std::string FullPathOf(std::string_view name);
-
-// The same as FullPathOf for a host name: the current directory is taken as its bytes.
+// The absolute path of a host file name from the current directory (taken as its bytes): "\" as
+// "/", "." and ".." resolved, a drive prefix "X:" dropped, case kept. A name that ends with a
+// separator keeps one.
 std::string HostFullPath(std::string_view name);
 
 // The host's path of a file name, "\" as "/" and a drive prefix dropped; empty for a name the

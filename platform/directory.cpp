@@ -81,7 +81,7 @@ std::string Below(const std::string& hostDirectory, std::string_view hostName) {
   return path;
 }
 
-// The longest leading part of a full directory path (code page 437) that exists: each component
+// The longest leading part of a full directory path (the host's bytes) that exists: each component
 // with the spelling typed when that exists, otherwise the first entry in byte order that differs
 // from it only in letter case. complete tells whether every component was found.
 struct ResolvedDirectory {
@@ -104,7 +104,7 @@ ResolvedDirectory ResolveDirectory(std::string_view directory) {
 
   ResolvedDirectory resolved{"/", true};
   for (const std::string& component : components) {
-    const std::string exact = Below(resolved.hostPath, Cp437ToUtf8(component));
+    const std::string exact = Below(resolved.hostPath, component);
     if (IsDirectory(exact)) {
       resolved.hostPath = exact;
       continue;
@@ -115,7 +115,7 @@ ResolvedDirectory ResolveDirectory(std::string_view directory) {
         const std::string_view name = e->d_name;
         if (IsDotEntry(name)) continue;
         if (!found.empty() && name >= std::string_view(found)) continue;
-        if (!SameIgnoringCase(DecodeTextToCp437(name), component)) continue;
+        if (!SameIgnoringCase(name, component)) continue;
         if (IsDirectory(Below(resolved.hostPath, name))) found = name;
       }
       ::closedir(dir);
@@ -148,16 +148,18 @@ bool ListedBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
 
 SplitMaskResult SplitMaskPath(std::string_view mask) {
   SplitMaskResult result;
+  // The typed mask becomes the host's bytes once; the current directory in front is used as its
+  // own bytes, so a folder whose name code page 437 cannot show is still the one listed.
+  const std::string full = HostFullPath(Cp437ToUtf8(mask));
   if (WithoutDrive(mask).empty()) {
-    result.directory = FullPathOf("");
+    result.directory = full;
     if (result.directory.empty() || result.directory.back() != '/') result.directory += '/';
     result.pattern = "*.*";
     return result;
   }
-  const std::string full = FullPathOf(mask);
   const std::size_t slash = full.rfind('/');
   result.directory = full.substr(0, slash + 1);
-  result.pattern = full.substr(slash + 1);
+  result.pattern = DecodeTextToCp437(full.substr(slash + 1));
   if (result.pattern.empty()) result.pattern = "*.*";
   return result;
 }
@@ -165,7 +167,7 @@ SplitMaskResult SplitMaskPath(std::string_view mask) {
 std::string FoundDirectory(std::string_view directory) {
   const ResolvedDirectory resolved = ResolveDirectory(directory);
   if (!resolved.complete) return std::string(directory);
-  std::string found = DecodeTextToCp437(resolved.hostPath);
+  std::string found = resolved.hostPath;
   if (found.back() != '/') found += '/';
   return found;
 }

@@ -1,6 +1,7 @@
 // Directories on this host for the directory browser: the split of a mask into a directory and
-// a name pattern, the directory search by pattern, and the space of a file system. Paths and
-// names are code page 437 text; the file system is reached through their UTF-8 spelling.
+// a name pattern, the directory search by pattern, and the space of a file system. Directory
+// paths are the host's bytes (never decoded, or a folder the code page cannot show would become
+// another one); masks, patterns and entry names are code page 437 text, as typed and shown.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,8 @@
 
 namespace platform {
 
-// A mask as a full directory path ending with "/" and a name pattern. An empty mask (or a
+// A mask (code page 437) as a full directory path (the host's bytes) ending with "/" and a name
+// pattern (code page 437). An empty mask (or a
 // drive alone) is the current directory with the pattern "*.*"; so is a mask ending with a
 // separator, in the directory it names. Nothing is looked up: this is text only.
 struct SplitMaskResult {
@@ -25,7 +27,7 @@ SplitMaskResult SplitMaskPath(std::string_view mask);
 // each part; "*.*" matches every name.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
-// The spelling found on disk for a full directory path (code page 437, ending with "/"): each
+// The spelling found on disk for a full directory path (the host's bytes, ending with "/"): each
 // component as typed when that exists, otherwise the first entry in byte order that differs from
 // it only in letter case. A path that is not found comes back as typed.
 std::string FoundDirectory(std::string_view directory);

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -33,6 +35,33 @@ struct RestoreRecord {
 RestoreRecord& Record() {
   static RestoreRecord record;
   return record;
+}
+
+// The temporaries to remove on a way out: an output file is written through at most one or two
+// at a time. The owner is the process that noted them: a child between fork and exec has a copy
+// of the table, and its end must not take the parent's files.
+struct PendingFiles {
+  static constexpr int kSlots = 4;
+  char paths[kSlots][PATH_MAX]{};
+  volatile sig_atomic_t used[kSlots]{};
+  pid_t owner = 0;
+};
+
+PendingFiles& Pending() {
+  static PendingFiles pending;
+  return pending;
+}
+
+// Async-signal-safe.
+void RemovePendingFiles() {
+  PendingFiles& pending = Pending();
+  if (pending.owner != getpid()) return;
+  for (int i = 0; i < PendingFiles::kSlots; ++i) {
+    if (pending.used[i] != 0) {
+      unlink(pending.paths[i]);
+      pending.used[i] = 0;
+    }
+  }
 }
 
 // The terminal events: flags the handlers raise, and a pipe whose byte wakes a waiting poll.
@@ -84,13 +113,17 @@ void WriteAll(int fd, const char* bytes, int size) {
 void OnSignal(int signalNumber) {
   const int savedErrno = errno;
   RestoreTerminal();
+  RemovePendingFiles();
   errno = savedErrno;
   // The default action, once this handler returns (the signal is blocked until then).
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
 
-void AtExit() { RestoreTerminal(); }
+void AtExit() {
+  RestoreTerminal();
+  RemovePendingFiles();
+}
 
 void OnTerminalEvent(int signalNumber) {
   const int savedErrno = errno;
@@ -146,6 +179,19 @@ void InstallHandlers() {
   }
 }
 
+// The handlers of the ending signals and the exit hook, once per process.
+void EnsureEndingHandlers() {
+  RestoreRecord& record = Record();
+  if (!record.handlersInstalled) {
+    InstallHandlers();
+    record.handlersInstalled = true;
+  }
+  if (!record.atexitRegistered) {
+    std::atexit(AtExit);
+    record.atexitRegistered = true;
+  }
+}
+
 }  // namespace
 
 void ArmTerminalRestore(int inputFd, int outputFd, const termios& found, const char* cursorReset) {
@@ -160,14 +206,39 @@ void ArmTerminalRestore(int inputFd, int outputFd, const termios& found, const c
   record.column = 1;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   record.armed = 1;
-  if (!record.handlersInstalled) {
-    InstallHandlers();
-    record.handlersInstalled = true;
+  EnsureEndingHandlers();
+}
+
+PendingRemoval::PendingRemoval(std::string_view path) {
+  PendingFiles& pending = Pending();
+  if (path.empty() || path.size() >= PATH_MAX || path.find('\0') != std::string_view::npos) return;
+  for (int i = 0; i < PendingFiles::kSlots; ++i) {
+    if (pending.used[i] != 0) continue;
+    EnsureEndingHandlers();
+    pending.owner = getpid();
+    std::memcpy(pending.paths[i], path.data(), path.size());
+    pending.paths[i][path.size()] = '\0';
+    // The path is whole before a handler may see the slot in use.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pending.used[i] = 1;
+    slot_ = i;
+    return;
   }
-  if (!record.atexitRegistered) {
-    std::atexit(AtExit);
-    record.atexitRegistered = true;
+}
+
+PendingRemoval& PendingRemoval::operator=(PendingRemoval&& other) noexcept {
+  if (this != &other) {
+    Forget();
+    slot_ = other.slot_;
+    other.slot_ = -1;
   }
+  return *this;
+}
+
+void PendingRemoval::Forget() {
+  if (slot_ < 0) return;
+  Pending().used[slot_] = 0;
+  slot_ = -1;
 }
 
 void NoteTerminalScreen(bool screenMode, int row, int column) {

@@ -8,9 +8,14 @@
 // The handlers run in signal context, so what they need lives in one process-wide record of
 // plain values (there is one terminal per process), and the restoration does only
 // async-signal-safe work: tcsetattr and write().
+//
+// The same ways out remove the temporary files noted as pending (an output not yet renamed into
+// place), so that no ending leaves one behind; unlink() is async-signal-safe too.
 #pragma once
 
 #include <termios.h>
+
+#include <string_view>
 
 namespace platform {
 
@@ -31,6 +36,27 @@ void RestoreTerminal();
 void ReleaseTerminal();
 // Stops the process as SIGTSTP's default action does; returns once it is continued.
 void StopProcess();
+
+// A file to be removed if the program ends by a signal or exit() while it exists: noted at
+// construction in a small fixed table the handlers can read (the handlers are armed then, also
+// without a terminal, and end the program by the signal as before), forgotten at Forget or
+// destruction. A path that does not fit, or a full table, is not noted.
+class PendingRemoval {
+ public:
+  PendingRemoval() = default;
+  explicit PendingRemoval(std::string_view path);
+  PendingRemoval(PendingRemoval&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+  PendingRemoval& operator=(PendingRemoval&& other) noexcept;
+  PendingRemoval(const PendingRemoval&) = delete;
+  PendingRemoval& operator=(const PendingRemoval&) = delete;
+  ~PendingRemoval() { Forget(); }
+
+  // The file is in place or gone: no way out removes it any more.
+  void Forget();
+
+ private:
+  int slot_ = -1;
+};
 
 // The terminal events noted since the last call (and forgotten now).
 struct TerminalEvents {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/code_page.h"
+#include "platform/signals.h"
 #include "platform/text_output_fd.h"
 
 namespace platform {
@@ -396,13 +397,16 @@ namespace {
 // An output file written under a temporary name and renamed over its own name when closed.
 class ReplacingFileOutput final : public FdTextOutput {
  public:
-  ReplacingFileOutput(int fd, std::string tempPath, std::string hostPath, bool mayReplace)
+  ReplacingFileOutput(int fd, std::string tempPath, PendingRemoval pending, std::string hostPath,
+                      bool mayReplace)
       : FdTextOutput(fd),
         tempPath_(std::move(tempPath)),
+        pending_(std::move(pending)),
         hostPath_(std::move(hostPath)),
         mayReplace_(mayReplace) {}
   ~ReplacingFileOutput() override {
     if (!renamed_) ::unlink(tempPath_.c_str());  // an unfinished report never takes the name
+    pending_.Forget();
   }
 
   bool Close() override {
@@ -416,6 +420,7 @@ class ReplacingFileOutput final : public FdTextOutput {
       }
     }
     if (!renamed_) ::unlink(tempPath_.c_str());
+    pending_.Forget();  // only now: a signal before the rename still removes the temporary
     return renamed_;
   }
 
@@ -435,6 +440,7 @@ class ReplacingFileOutput final : public FdTextOutput {
   }
 
   std::string tempPath_;
+  PendingRemoval pending_;  // removes the temporary when a signal ends the program first
   std::string hostPath_;
   bool mayReplace_;
   bool closed_ = false;
@@ -464,13 +470,17 @@ std::string TemporaryName(const std::string& hostPath, unsigned attempt) {
 struct TemporaryFile {
   int fd = -1;
   std::string path;
+  PendingRemoval pending;
 };
 
 TemporaryFile CreateTemporary(const std::string& hostPath) {
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     std::string path = TemporaryName(hostPath, attempt);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0) return {fd, path};
+    if (fd >= 0) {
+      PendingRemoval pending(path);
+      return {fd, std::move(path), std::move(pending)};
+    }
     if (errno != EEXIST) break;
   }
   return {};
@@ -508,7 +518,8 @@ std::unique_ptr<TextOutput> CreateOutputFile(const std::string& hostPath, bool m
   }
   // The replacement keeps the permissions of the file it replaces; a new file has those of open.
   if (present) (void)::fchmod(temp.fd, target.st_mode & 0777);
-  return std::make_unique<ReplacingFileOutput>(temp.fd, temp.path, hostPath, mayReplace);
+  return std::make_unique<ReplacingFileOutput>(temp.fd, std::move(temp.path), std::move(temp.pending),
+                                               hostPath, mayReplace);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/code_page.h"
 #include "platform/directory.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
@@ -112,7 +113,7 @@ void BrowseDirectory(Session& session, std::int16_t pauseInterval, int normalCol
     if (mask == CountedString("0")) return;
     ShowVolume(session, directoryPath.empty() ? '/' : directoryPath[0]);
     session.console.Write("Directory using mask ");
-    session.console.Write(directoryPath);
+    session.console.Write(platform::DecodeTextToCp437(directoryPath));  // the host's bytes, shown
     session.console.Write(pattern);
     session.console.WriteLineEnd();
     ListDirectory(session, directoryPath, pattern, pauseInterval);

@@ -19,8 +19,8 @@ void BrowseDirectory(Session& session, std::int16_t pauseInterval, int normalCol
 CountedString AskMask(Session& session, int normalColor, int normalBackground, int hintColor,
                       int hintBackground);
 
-// The directory path (full, ending with "/") and the name pattern ("*.*" when the mask gives
-// none) of a mask. Host texts: the current directory in front may take the path beyond 255
+// The directory path (full, ending with "/", the host's bytes) and the name pattern ("*.*" when
+// the mask gives none) of a mask. Host texts: the current directory in front may take the path beyond 255
 // characters, and a cut path would name another directory.
 void SplitMask(const CountedString& mask, std::string& directoryPath, std::string& pattern);
 

@@ -83,7 +83,7 @@ TEST(DevicesTest, FullPathResolvesFromTheCurrentDirectory) {
       {"deeper\\", cwd + "/deeper/"},  // a trailing separator is kept
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::FullPathOf(c.name), c.expected) << c.name;
+    EXPECT_EQ(platform::HostFullPath(c.name), c.expected) << c.name;
   }
 }
 
@@ -92,9 +92,9 @@ TEST(DevicesTest, FullPathWithoutACurrentDirectoryStaysRelative) {
   std::filesystem::create_directories(dir.path() / "gone");
   InDirectory in(dir.path() / "gone");
   std::filesystem::remove(dir.path() / "gone");
-  EXPECT_EQ(platform::FullPathOf("a\\..\\y.dat"), "y.dat");
-  EXPECT_EQ(platform::FullPathOf("C:\\x\\y.dat"), "/x/y.dat");  // absolute names still are
-  EXPECT_EQ(platform::FullPathOf(".."), ".");
+  EXPECT_EQ(platform::HostFullPath("a\\..\\y.dat"), "y.dat");
+  EXPECT_EQ(platform::HostFullPath("C:\\x\\y.dat"), "/x/y.dat");  // absolute names still are
+  EXPECT_EQ(platform::HostFullPath(".."), ".");
 }
 
 TEST(DevicesTest, HostPathOfTurnsBackslashesAndDropsTheDrive) {

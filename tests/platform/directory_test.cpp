@@ -43,7 +43,7 @@ struct InTempDir : ::testing::Test {
   fs::path previous = fs::current_path();
   InTempDir() { fs::current_path(temp.path()); }
   ~InTempDir() override { fs::current_path(previous); }
-  std::string Cwd() const { return FullPathOf(""); }
+  std::string Cwd() const { return HostFullPath(""); }
 };
 
 TEST_F(InTempDir, SplitMaskPath) {

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -181,6 +186,58 @@ TEST_F(OutputFileTest, SameFileByIdentityOrElseByFullPath) {
   // Names that do not exist compare by their full paths.
   EXPECT_TRUE(platform::SameFile(PathOf("x/new.txt"), PathOf("x/./y/../new.txt")));
   EXPECT_FALSE(platform::SameFile(PathOf("new.txt"), PathOf("NEW.TXT")));
+}
+
+// A child process that has an output half written (or, closed first, put in place) and then
+// waits; it ends by `signalNumber`, or by exit() without unwinding when that is 0. The wait status.
+int StatusOfAnEndWhileWriting(const std::string& path, bool closedFirst, int signalNumber) {
+  int ready[2], hold[2];
+  if (::pipe(ready) != 0 || ::pipe(hold) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT leaves no core file behind
+    platform::IoError error;
+    auto out = platform::CreateOutputFile(path, true, error);
+    if (out == nullptr) ::_exit(120);
+    out->Write(std::string(5000, 'n'));  // more than the buffer: the temporary holds some
+    if (closedFirst && !out->Close()) ::_exit(121);
+    if (signalNumber == 0) std::exit(3);
+    (void)!::write(ready[1], "r", 1);
+    char byte;
+    (void)!::read(hold[0], &byte, 1);  // never answered: the parent ends this process
+    ::_exit(122);
+  }
+  ::close(ready[1]);
+  char byte;
+  if (signalNumber != 0 && ::read(ready[0], &byte, 1) == 1) ::kill(pid, signalNumber);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (int fd : {ready[0], hold[0], hold[1]}) ::close(fd);
+  return status;
+}
+
+TEST_F(OutputFileTest, AnEndingSignalOrExitRemovesTheTemporaryAndLeavesTheOldFile) {
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, 0}) {
+    const std::string how = signalNumber == 0 ? "exit" : strsignal(signalNumber);
+    dir.Write("out.txt", "keep\n");
+    const int status = StatusOfAnEndWhileWriting(PathOf("out.txt"), false, signalNumber);
+    if (signalNumber == 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << how << ": " << status;
+    } else {  // the end is still the signal's own
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << how << ": " << status;
+    }
+    EXPECT_EQ(dir.Read("out.txt"), "keep\n") << how;
+    EXPECT_EQ(EntryCount(), 1u) << how;
+  }
+}
+
+TEST_F(OutputFileTest, AFileInPlaceIsNotRemovedByALaterSignal) {
+  dir.Write("out.txt", "keep\n");
+  const int status = StatusOfAnEndWhileWriting(PathOf("out.txt"), true, SIGTERM);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(dir.Read("out.txt"), std::string(5000, 'n'));
+  EXPECT_EQ(EntryCount(), 1u);
 }
 
 }  // namespace

@@ -92,6 +92,34 @@ TEST_F(ZoltaHostFiles, ACurrentDirectoryCodePage437LacksIsUsedAsItIs) {
   EXPECT_FALSE(fs::exists(dir.path() / decoy / "out.txt"));
 }
 
+// The browser lists the folder the process is in, not the one its name shows as on the screen.
+TEST_F(ZoltaHostFiles, TheBrowserListsACurrentDirectoryCodePage437Lacks) {
+  const fs::path project = dir.path() / "проект";
+  const std::string decoy(6, '?');
+  fs::create_directories(project / "Sub");
+  fs::create_directories(dir.path() / decoy);
+  dir.Write("проект/example.txt", kExample);
+  dir.Write("проект/Sub/inner.txt", "");
+  dir.Write(decoy + "/decoy.txt", "X = 1\nEND\n");
+  const struct {
+    std::string mask, heading, listed;
+  } cases[] = {
+      {"", "/*.*", "example.txt"},
+      {"*.txt", "/*.txt", "example.txt"},
+      {"Sub/", "/Sub/*.*", "inner.txt"},
+      {"SUB/*.TXT", "/Sub/*.TXT", "inner.txt"},  // the spelling found
+  };
+  for (const auto& c : cases) {
+    const auto r = Run("y\nnone.dat\ny\n" + c.mask + "\n0\nn\n", {}, project);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(Shows(r, c.listed)) << c.mask << '\n' << r.out;
+    EXPECT_FALSE(Shows(r, "decoy.txt")) << c.mask << '\n' << r.out;
+    // The heading shows the folder's name as the screen can: "?" for what it lacks.
+    EXPECT_TRUE(Shows(r, "Directory using mask " + PathOf(decoy) + c.heading + "\n"))
+        << c.mask << '\n' << r.out;
+  }
+}
+
 TEST_F(ZoltaHostFiles, AnOutputFileTheUserMayNotReadGetsTheQuestion) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as nobody";
   ::chmod(dir.path().c_str(), 0777);

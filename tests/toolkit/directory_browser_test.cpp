@@ -60,7 +60,7 @@ struct BrowserFixture : ::testing::Test {
   BrowserFixture() { fs::current_path(temp.path()); }
   ~BrowserFixture() override { fs::current_path(previous); }
 
-  std::string Cwd() const { return platform::FullPathOf(""); }
+  std::string Cwd() const { return platform::HostFullPath(""); }
 
   void Touch(const std::string& name) const { temp.Write(name, "x"); }
   void Folder(const std::string& name) const { fs::create_directories(temp.path() / name); }
