@@ -1,5 +1,8 @@
 #include "solver/equation_parser.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,10 +36,20 @@ void WriteLine(Session& session, std::string_view text) {
 }
 
 // A to Z and the Nordic capitals Ä (142), Å (143), Ö (153).
-bool IsNameLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || c == 142 || c == 143 || c == 153; }
+constexpr bool IsNameLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || c == 142 || c == 143 || c == 153; }
 
 bool IsAllowed(unsigned char c) {
-  return IsNameLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == '=';
+  // A table of all 256 codes: every character of every row is looked up.
+  static constexpr std::array<bool, 256> kAllowed = [] {
+    std::array<bool, 256> allowed{};
+    for (std::size_t code = 0; code < allowed.size(); ++code) {
+      const auto ch = static_cast<unsigned char>(code);
+      allowed[code] = IsNameLetter(ch) || (ch >= '0' && ch <= '9') || ch == '.' || ch == '+' ||
+                      ch == '-' || ch == '=';
+    }
+    return allowed;
+  }();
+  return kAllowed[c];
 }
 
 // OSARVIFN keeps the first 255 characters of a number text. Digits behind them cannot change
@@ -101,6 +114,14 @@ void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHan
 std::int16_t FindInRow(const CountedString& text, const RowBuffer& row, std::int16_t length) {
   const int n = static_cast<int>(text.size());
   if (n == 0) return 0;
+  if (n == 1) {  // one character, the usual "=": a plain search
+    const std::size_t held = row.chars.empty() ? 0 : row.chars.size() - 1;
+    const std::size_t searched = std::min(static_cast<std::size_t>(std::max<int>(length, 0)), held);
+    if (searched == 0) return 0;
+    const void* found = std::memchr(row.chars.data() + 1, text[0], searched);
+    if (found == nullptr) return 0;
+    return static_cast<std::int16_t>(static_cast<const char*>(found) - row.chars.data());
+  }
   for (int i = 1; i <= length - n + 1; ++i) {
     bool match = true;
     for (int k = 0; k < n && match; ++k) {
