@@ -1,6 +1,7 @@
 #include "matrix/matrix_reader.h"
 
 #include <string>
+#include <utility>
 
 #include "matrix/number_syntax.h"
 #include "toolkit/line_editor.h"
@@ -30,7 +31,20 @@ void WriteBox(Session& session, std::string_view text) {
 
 }  // namespace
 
-toolkit::RowReaderProfile MatrixRowProfile() { return toolkit::PraxenRowProfile(ShowMatrixHelp); }
+toolkit::RowReaderProfile PraxenRowProfile(std::function<void(Session&)> helpRoutine) {
+  return toolkit::RowReaderProfile{
+      .capacity = kRowCapacity,
+      .dropAllBlanks = false,
+      .nordicLetters = false,
+      .jointText = ",",
+      .captureHeader = false,
+      .helpRoutine = std::move(helpRoutine),
+      .helpRestartsRow = false,
+      .beepOnFileErrors = true,
+  };
+}
+
+toolkit::RowReaderProfile MatrixRowProfile() { return PraxenRowProfile(ShowMatrixHelp); }
 
 void SplitItems(Session& session, bool inputFromFile, std::string_view combinedRow,
                 int& itemCount, ItemTable& items, bool& ok) {
@@ -79,13 +93,15 @@ void ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m, bool& 
   m.columns = 0;
   readFailed = false;
   while (true) {
-    std::int16_t length = 0;
-    bool atEnd = false;
-    toolkit::ReadSourceRow(session, reader.profile, reader.source, inputFromFile,
-                           static_cast<std::int16_t>(m.rows + 1), reader.row, length, nullptr,
-                           atEnd, readFailed);
-    if (atEnd) return;
-    if (readFailed) return;
+    const toolkit::SourceRow read =
+        toolkit::ReadSourceRow(session, reader.profile, reader.source, inputFromFile,
+                               static_cast<std::int16_t>(m.rows + 1), reader.row);
+    if (read.status == toolkit::RowStatus::kEnd) return;
+    if (read.status == toolkit::RowStatus::kFailed) {
+      readFailed = true;
+      return;
+    }
+    const std::int16_t length = read.length;
 
     const std::string_view combined =
         std::string_view(reader.row.chars).substr(1, static_cast<std::size_t>(length));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "matrix/matrix.h"
@@ -19,6 +20,10 @@ inline constexpr int kRowCapacity = 1024;
 
 using ItemTable = std::array<toolkit::CountedString, kMaxItems>;
 using RowValues = std::array<toolkit::Real6, kMaxItems>;
+
+// The row reader's settings in praxen: trailing blanks dropped, a comma where a continuation
+// mark joins lines, and a beep for a faulty row of the file too; helpRoutine shows the help.
+toolkit::RowReaderProfile PraxenRowProfile(std::function<void(toolkit::Session&)> helpRoutine);
 
 // The row reader's settings in praxen, with ShowMatrixHelp as the help.
 toolkit::RowReaderProfile MatrixRowProfile();

@@ -55,7 +55,7 @@ std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
   return words;
 }
 
-toolkit::RowReaderProfile ZoltaRowProfile() { return toolkit::ZoltaRowProfile(EquationHelp); }
+toolkit::RowReaderProfile ZoltaRowProfile() { return ZoltaRowProfile(EquationHelp); }
 
 Driver::Driver(platform::Host& host)
     : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), false, {}} {
@@ -179,13 +179,15 @@ Driver::CycleEnd Driver::RunCycle() {
   source.file = state_.inputFile ? &*state_.inputFile : nullptr;
   source.fileName = state_.inputFileName;
   source.recall = storage_.rowRecall.get();
-  bool failed = false;
-  ReadEquations(session_, ZoltaRowProfile(), source, state_.inputFromFile, state_.equationCount,
-                *storage_.coefficientTable, *storage_.rightHandSides, *storage_.variableNames,
-                *storage_.rowCoefficients, *storage_.rowNames, state_.headerComment, failed);
+  const EquationsRead read =
+      ReadEquations(session_, ZoltaRowProfile(), source, state_.inputFromFile,
+                    {*storage_.coefficientTable, *storage_.rightHandSides, *storage_.variableNames,
+                     *storage_.rowCoefficients, *storage_.rowNames});
   state_.inputFile.reset();
+  state_.equationCount = read.equationCount;
+  if (read.header) state_.headerComment = *read.header;
 
-  if (failed) {
+  if (read.status == EquationsStatus::kFailed) {
     if (state_.inputFromFile) WriteLine("ERROR IN THE DATA IN FILE " + state_.inputFileName.str());
   } else if (state_.equationCount == 0) {
     toolkit::Beep(session_);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "matrix/matrix_reader.h"
 #include "platform/clock.h"
+#include "solver/equation_parser.h"
 #include "tests/support/file_printer.h"
 #include "tests/support/param_names.h"
 #include "tests/support/program_run.h"
@@ -45,8 +47,8 @@ class Reader {
  public:
   explicit Reader(Program program, std::string keys = {})
       : console_(std::move(keys)),
-        profile_(program == Program::kZolta ? toolkit::ZoltaRowProfile(Help())
-                                            : toolkit::PraxenRowProfile(Help())) {
+        profile_(program == Program::kZolta ? solver::ZoltaRowProfile(Help())
+                                            : matrix::PraxenRowProfile(Help())) {
     source_.recall = &recall_;
     session_.releaseBlocks = [this] { ++releases_; };
   }
@@ -63,23 +65,25 @@ class Reader {
   }
 
   Result Read(std::int16_t rowNumber) {
-    bool atEnd = true, failed = true;
-    length_ = -1;
-    toolkit::ReadSourceRow(session_, profile_, source_, fromFile_, rowNumber, row_, length_,
-                           profile_.captureHeader ? &header_ : nullptr, atEnd, failed);
+    const toolkit::SourceRow read =
+        toolkit::ReadSourceRow(session_, profile_, source_, fromFile_, rowNumber, row_);
+    if (read.header) header_ = *read.header;
     EXPECT_EQ(row_.chars.size(), static_cast<std::size_t>(profile_.capacity) + 1);
-    EXPECT_GE(length_, 0);
-    // Behind the row the buffer is blank.
-    for (std::size_t i = static_cast<std::size_t>(length_) + 1; i < row_.chars.size(); ++i) {
+    EXPECT_GE(read.length, 0);
+    // Behind the row the buffer is blank (after a failure the buffer holds no row).
+    for (std::size_t i = static_cast<std::size_t>(read.length) + 1;
+         read.status != toolkit::RowStatus::kFailed && i < row_.chars.size(); ++i) {
       if (row_.chars[i] != ' ') {
         ADD_FAILURE() << "buffer not blank at " << i;
         break;
       }
     }
     Result r;
-    r.atEnd = atEnd;
-    r.failed = failed;
-    if (!atEnd && !failed) r.row = row_.chars.substr(1, static_cast<std::size_t>(length_));
+    r.atEnd = read.status == toolkit::RowStatus::kEnd;
+    r.failed = read.status == toolkit::RowStatus::kFailed;
+    if (read.status == toolkit::RowStatus::kRow) {
+      r.row = row_.chars.substr(1, static_cast<std::size_t>(read.length));
+    }
     return r;
   }
 
@@ -121,7 +125,6 @@ class Reader {
   std::optional<platform::TextInput> file_;
   bool fromFile_ = false;
   toolkit::RowBuffer row_;
-  std::int16_t length_ = 0;
   CountedString header_{"OLD HEADER"};
   int helpCalls_ = 0;
   int releases_ = 0;
