@@ -240,11 +240,13 @@ int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
   MatrixReader reader{session, MatrixRowProfile(), source, *state.itemTable, *state.rowValues,
                       toolkit::RowBuffer{}};
 
-  ReadMatrix(reader, state.inputFromFile, *state.a, state.readFailed);
+  state.readFailed =
+      ReadMatrix(reader, state.inputFromFile, *state.a) == MatrixReadStatus::kFailed;
   CheckMatrixRead(session, state, *state.a, "NO MATRIX ");
   if (!state.outputToFile) WaitForEnter(session);
 
-  ReadMatrix(reader, state.inputFromFile, *state.b, state.readFailed);
+  state.readFailed =
+      ReadMatrix(reader, state.inputFromFile, *state.b) == MatrixReadStatus::kFailed;
   CheckMatrixRead(session, state, *state.b, "NO SECOND MATRIX ");
   PauseOnScreen(session, state);
 

@@ -87,20 +87,16 @@ void ConvertItems(Session& session, int itemCount, const ItemTable& items, RowVa
   }
 }
 
-void ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m, bool& readFailed) {
+MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m) {
   Session& session = reader.session;
   m.rows = 0;
   m.columns = 0;
-  readFailed = false;
   while (true) {
     const toolkit::SourceRow read =
         toolkit::ReadSourceRow(session, reader.profile, reader.source, inputFromFile,
                                static_cast<std::int16_t>(m.rows + 1), reader.row);
-    if (read.status == toolkit::RowStatus::kEnd) return;
-    if (read.status == toolkit::RowStatus::kFailed) {
-      readFailed = true;
-      return;
-    }
+    if (read.status == toolkit::RowStatus::kEnd) return MatrixReadStatus::kRead;
+    if (read.status == toolkit::RowStatus::kFailed) return MatrixReadStatus::kFailed;
     const std::int16_t length = read.length;
 
     const std::string_view combined =
@@ -110,29 +106,27 @@ void ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m, bool& 
     SplitItems(session, inputFromFile, combined, itemCount, reader.items, split);
     if (!split) {
       if (!inputFromFile) continue;
-      readFailed = true;
-      return;
+      return MatrixReadStatus::kFailed;
     }
-    ConvertItems(session, itemCount, reader.items, reader.values, readFailed);
-    if (readFailed) {
+    bool refused = false;
+    ConvertItems(session, itemCount, reader.items, reader.values, refused);
+    if (refused) {
       toolkit::Beep(session);
       if (!inputFromFile) continue;
-      return;
+      return MatrixReadStatus::kFailed;
     }
     if (m.rows == 0) m.columns = static_cast<std::int16_t>(itemCount);
     if (m.rows == kMaxRows) {
       WriteLine(session, "MAXIMUM NUMBER " + toolkit::IntText(kMaxRows).str() + " OF ROWS EXCEEDED");
       toolkit::Beep(session);
-      readFailed = true;
-      return;
+      return MatrixReadStatus::kFailed;
     }
     if (itemCount != m.columns) {
       toolkit::Beep(session);
       WriteLine(session, "EXACTLY " + toolkit::IntText(m.columns).str() +
                              " ELEMENTS EXPECTED ON ROW " + toolkit::IntText(m.rows + 1).str());
       if (!inputFromFile) continue;
-      readFailed = true;
-      return;
+      return MatrixReadStatus::kFailed;
     }
     ++m.rows;
     for (int j = 1; j <= itemCount; ++j) {
