@@ -166,7 +166,7 @@ void CheckOutputFile(Session& session, RunState& state) {
       !state.outputToPrinter) {
     session.console.WriteLineEnd();
     WriteLine(session, "FILE " + name.str() + " ALREADY EXISTS");
-    toolkit::AskYesNoPlain(session, "OVERWRITE", 'N', state.overwriteAnswer);
+    state.overwriteAnswer = toolkit::AskYesNoPlain(session, "OVERWRITE", 'N');
     if (!state.overwriteAnswer) toolkit::EndProgram(0);
   }
   if (state.outputToPrinter && toolkit::PrinterNotReady(session)) {

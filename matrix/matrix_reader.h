@@ -44,7 +44,7 @@ enum class MatrixReadStatus { kRead, kFailed };
 
 // Reads one matrix into m (its counts set to 0 first), until its END row or the end of the
 // file. The rows read so far stay stored, also after a failure.
-MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m);
+[[nodiscard]] MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m);
 
 // Cuts the combined row into items at blanks and commas. More than 25 items: "OVER 25 ITEMS ON
 // A ROW" and ok false (no beep).

@@ -165,8 +165,7 @@ Driver::CycleEnd Driver::RunCycle() {
   bool ok = false;
   AskInputSource(session_, state_, ok);
   if (!ok) {
-    bool again = false;
-    toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'Y', again);
+    const bool again = toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'Y');
     return again ? CycleEnd::kNextCycleSameScreen : CycleEnd::kEndOfRun;
   }
 
@@ -201,8 +200,7 @@ Driver::CycleEnd Driver::RunCycle() {
     CloseOutput();
   }
 
-  bool again = false;
-  toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'N', again);
+  const bool again = toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'N');
   return again ? CycleEnd::kNextCycle : CycleEnd::kEndOfRun;
 }
 
@@ -217,8 +215,7 @@ bool Driver::ChooseOutput() {
     bool ok = false;
     AskOutputTarget(session_, state_, state_.inputFromFile, ok);
     if (ok) return true;
-    bool again = false;
-    toolkit::AskYesNo(session_, "AGAIN (from the output choice)", 'Y', again);
+    const bool again = toolkit::AskYesNo(session_, "AGAIN (from the output choice)", 'Y');
     if (!again) return false;
   }
 }
@@ -227,10 +224,12 @@ void Driver::AskMargin() {
   state_.leftMargin = 0;
   if (!(state_.outputToFile && state_.outputToPrinter)) return;
   for (;;) {
-    bool help = false;
-    toolkit::AskInteger(session_, "LEFT MARGIN (DEFAULT = 0)", 0, 20, "0", state_.integerRecall,
-                        state_.leftMargin, help);
-    if (!help) return;
+    const toolkit::IntegerReply margin = toolkit::AskInteger(
+        session_, "LEFT MARGIN (DEFAULT = 0)", 0, 20, "0", state_.integerRecall);
+    if (margin.status == toolkit::IntegerStatus::kValue) {
+      state_.leftMargin = margin.value;
+      return;
+    }
     MarginHelp(session_);
   }
 }

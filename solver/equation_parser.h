@@ -55,9 +55,10 @@ struct EquationsRead {
 // again, from a file the reading stops with kFailed. A row beyond the 30th equation is refused
 // with "MORE THAN 30 EQUATIONS" like any other row: asked for again at the keyboard (so END
 // still completes the problem), the end of the reading with kFailed from a file.
-EquationsRead ReadEquations(toolkit::Session& session, const toolkit::RowReaderProfile& profile,
-                            toolkit::RowSource& source, bool inputFromFile,
-                            const ProblemBlocks& blocks);
+[[nodiscard]] EquationsRead ReadEquations(toolkit::Session& session,
+                                          const toolkit::RowReaderProfile& profile,
+                                          toolkit::RowSource& source, bool inputFromFile,
+                                          const ProblemBlocks& blocks);
 
 // The character, "=" and side checks of one joined row.
 void CheckEquationCharacters(toolkit::Session& session, const toolkit::RowBuffer& row,

@@ -46,15 +46,15 @@ CountedString KeptName(const CountedString& answer) {
 }  // namespace
 
 void AskInputSource(toolkit::Session& session, RunState& state, bool& ok) {
-  bool answer = state.inputFromFile;
   for (;;) {
-    bool help = false;
-    toolkit::AskYesNoWithHelp(session, "INPUT FROM FILE", state.inputFromFile ? 'Y' : 'N',
-                              answer, help);
-    if (!help) break;
+    const toolkit::YesNoReply reply =
+        toolkit::AskYesNoWithHelp(session, "INPUT FROM FILE", state.inputFromFile ? 'Y' : 'N');
+    if (reply != toolkit::YesNoReply::kHelp) {
+      state.inputFromFile = reply == toolkit::YesNoReply::kYes;
+      break;
+    }
     InputSourceHelp(session);
   }
-  state.inputFromFile = answer;
   if (state.inputFromFile) {
     AskInputFileName(session, state, ok);
   } else {
@@ -88,9 +88,7 @@ void AskInputFileName(toolkit::Session& session, RunState& state, bool& ok) {
   if (!toolkit::FileExists(state.inputFileName)) {
     toolkit::Beep(session);
     WriteLine(session, "FILE " + state.inputFileName.str() + " NOT FOUND");
-    bool browse = false;
-    toolkit::AskYesNo(session, "DIRECTORY", 'N', browse);
-    if (browse) {
+    if (toolkit::AskYesNo(session, "DIRECTORY", 'N')) {
       toolkit::BrowseDirectory(session, kBrowserPause, toolkit::kNormalColor, toolkit::kBackground,
                                kHintColor, kHintBackground);
     }
@@ -148,9 +146,7 @@ void AskOutputFileName(toolkit::Session& session, RunState& state, bool& ok) {
   const bool printer = toolkit::LowerCaseAscii(name).view() == "prn";
   if (toolkit::FileExists(name) && !console && !printer) {
     WriteLine(session, "FILE " + name.str() + " ALREADY EXISTS");
-    bool overwrite = false;
-    toolkit::AskYesNo(session, "OVERWRITE", 'N', overwrite);
-    if (!overwrite) {
+    if (!toolkit::AskYesNo(session, "OVERWRITE", 'N')) {
       ok = false;
       return;
     }

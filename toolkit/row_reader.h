@@ -55,7 +55,8 @@ struct SourceRow {
 };
 
 // Reads one logical row into row (blank behind it). A read error of the file ends the run.
-SourceRow ReadSourceRow(Session& session, const RowReaderProfile& profile, RowSource& source,
-                        bool fromFile, std::int16_t rowNumber, RowBuffer& row);
+[[nodiscard]] SourceRow ReadSourceRow(Session& session, const RowReaderProfile& profile,
+                                      RowSource& source, bool fromFile, std::int16_t rowNumber,
+                                      RowBuffer& row);
 
 }  // namespace toolkit

@@ -109,8 +109,7 @@ int EditOnce(const std::string& prompt, const std::string& recall) {
 // AskYesNo as "AGAIN (from beginning)" asks it; the answer on the next row.
 int AskAgain() {
   return RunSession([](Session& s) {
-    bool answer = false;
-    toolkit::AskYesNo(s, "AGAIN (from beginning)", 'N', answer);
+    const bool answer = toolkit::AskYesNo(s, "AGAIN (from beginning)", 'N');
     s.console.Write(answer ? "ANSWER YES" : "ANSWER NO");
     s.console.WriteLineEnd();
   });
@@ -535,8 +534,7 @@ TEST(AbortOnTerminal, ArrowKeyCancelsAndTheQuestionComesAgainEscConfirms) {
   VtermTerminal term([&] {
     return RunSession(
         [](Session& s) {
-          bool answer = false;
-          toolkit::AskYesNo(s, "AGAIN (from beginning)", 'N', answer);
+          (void)toolkit::AskYesNo(s, "AGAIN (from beginning)", 'N');
           s.console.Write("NOT ENDED");
           s.console.WriteLineEnd();
         },

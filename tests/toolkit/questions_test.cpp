@@ -87,8 +87,7 @@ class YesNoAnswers : public ::testing::TestWithParam<YesNoCase> {};
 TEST_P(YesNoAnswers, AcceptOneLetterAndRefuseTheRest) {
   const YesNoCase& c = GetParam();
   Dialogue d(c.keys);
-  bool answer = !c.answer;
-  AskYesNo(d.session, "DIRECTORY", c.defaultLetter, answer);
+  const bool answer = AskYesNo(d.session, "DIRECTORY", c.defaultLetter);
   EXPECT_EQ(answer, c.answer);
   EXPECT_EQ(d.Count("Type N or Y or ?"), c.hints);
   EXPECT_EQ(d.Count("The item is self-explanatory."), c.selfExplanatory);
@@ -111,16 +110,14 @@ TEST(YesNo, PromptShowsTheDefaultInUpperCase) {
   for (const auto& [letter, prompt] :
        {std::pair{'Y', "Q (n,Y)?"}, {'y', "Q (n,Y)?"}, {'N', "Q (N,y)?"}, {'x', "Q (n,y)?"}}) {
     Dialogue d("n\r");
-    bool answer = true;
-    AskYesNo(d.session, "Q", letter, answer);
+    (void)AskYesNo(d.session, "Q", letter);
     EXPECT_EQ(d.screen.Transcript(), std::string(prompt) + " n\n") << letter;
   }
 }
 
 TEST(YesNo, HintAndHelpLines) {
   Dialogue d("maybe\r?\r\r");
-  bool answer = true;
-  AskYesNo(d.session, "AGAIN (from beginning)", 'N', answer);
+  const bool answer = AskYesNo(d.session, "AGAIN (from beginning)", 'N');
   EXPECT_FALSE(answer);
   EXPECT_EQ(d.screen.Transcript(),
             "AGAIN (from beginning) (N,y)? maybe\n" + kHintWithEnter +
@@ -140,25 +137,21 @@ TEST(YesNo, HintWithoutEnterSentenceForOtherDefaults) {
 
 TEST(YesNo, WithHelpReturnsOnALoneQuestionMark) {
   Dialogue d("?\r");
-  bool answer = true, help = false;
-  AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N', answer, help);
-  EXPECT_TRUE(help);
-  EXPECT_TRUE(answer);  // unchanged
+  EXPECT_EQ(AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N'), YesNoReply::kHelp);
   EXPECT_EQ(d.Count("self-explanatory"), 0);
 
   d.screen.AddKeys("? \r\r");
-  AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N', answer, help);
-  EXPECT_FALSE(help);
-  EXPECT_FALSE(answer);
+  EXPECT_EQ(AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N'), YesNoReply::kNo);
   EXPECT_EQ(d.Count("Type N or Y"), 1);
+  d.screen.AddKeys("y\r");
+  EXPECT_EQ(AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N'), YesNoReply::kYes);
 }
 
 // --- The abort confirmation ---
 
 TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode0) {
   Dialogue d("ab\x03\x1b" "y\r");
-  bool answer = false;
-  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNo(d.session, "DIRECTORY", 'N', answer); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "DIRECTORY", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "\n" + kDateLine);
   EXPECT_EQ(d.releases, 1);
   // The storage is released after the last line was written.
@@ -188,8 +181,7 @@ class AbortCancelled : public ::testing::TestWithParam<CancelCase> {};
 
 TEST_P(AbortCancelled, AsksTheQuestionAgainOnTheNextRow) {
   Dialogue d("ab\x03" + GetParam().cancelKey + "y\r");
-  bool answer = false;
-  AskYesNo(d.session, "DIRECTORY", 'N', answer);
+  const bool answer = AskYesNo(d.session, "DIRECTORY", 'N');
   EXPECT_TRUE(answer);
   EXPECT_FALSE(d.session.aborted);
   EXPECT_EQ(d.releases, 0);
@@ -206,16 +198,14 @@ INSTANTIATE_TEST_SUITE_P(Table, AbortCancelled,
 
 TEST(Abort, EndOfInputAtTheConfirmationConfirms) {
   Dialogue d("\x03");
-  bool answer = false;
-  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNo(d.session, "Q", 'N', answer); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)?\n" + kAbortLines + "\n" + kDateLine);
   EXPECT_EQ(d.releases, 1);
 }
 
 TEST(Abort, EndOfInputAtAQuestionEndsTheRunAsAnAbort) {
   Dialogue d("ye");
-  bool answer = false;
-  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNo(d.session, "Q", 'N', answer); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)? ye\n" + kDateLine);
   EXPECT_EQ(d.releases, 1);
 }
@@ -270,6 +260,15 @@ TEST(Abort, KeyboardIsFlushedAfterTheTwoLinesAndBeforeTheKeyRead) {
 // --- Integer question ---
 
 constexpr const char* kMargin = "LEFT MARGIN (DEFAULT = 0)";
+
+// The margin question as zolta asks it.
+IntegerReply AskMargin(Dialogue& d, CountedString& recall) {
+  return AskInteger(d.session, kMargin, 0, 20, "0", recall);
+}
+
+IntegerReply Value(std::int16_t value) { return {IntegerStatus::kValue, value}; }
+const IntegerReply kHelpReply{IntegerStatus::kHelp, 0};
+
 const std::string kMarginPrompt = "LEFT MARGIN (DEFAULT = 0)? ";
 
 enum class Outcome { kValue, kError, kOutOfBounds };
@@ -291,26 +290,23 @@ TEST_P(IntegerAnswers, GiveTheValueOrTheRightComplaint) {
   const IntegerCase& c = GetParam();
   Dialogue d(c.reply + "\r" + "7\r");
   CountedString recall;
-  std::int16_t value = -1;
-  bool help = true;
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_FALSE(help);
+  const IntegerReply reply = AskMargin(d, recall);
   std::string row = kMarginPrompt + c.reply;
   row.erase(row.find_last_not_of(' ') + 1);
   switch (c.outcome) {
     case Outcome::kValue:
-      EXPECT_EQ(value, c.valueOrPosition);
+      EXPECT_EQ(reply, Value(static_cast<std::int16_t>(c.valueOrPosition)));
       EXPECT_EQ(d.screen.Transcript(), row + "\n");
       EXPECT_EQ(d.screen.KeysLeft(), 2u);
       break;
     case Outcome::kError:
-      EXPECT_EQ(value, 7);
+      EXPECT_EQ(reply, Value(7));
       EXPECT_EQ(d.screen.Transcript(),
                 row + "\n" + std::string(kMarginPrompt.size() + c.valueOrPosition - 1, ' ') +
                     "^\n\aERROR IN INTEGER VALUE\n" + kMarginPrompt + "7\n");
       break;
     case Outcome::kOutOfBounds:
-      EXPECT_EQ(value, 7);
+      EXPECT_EQ(reply, Value(7));
       EXPECT_EQ(d.screen.Transcript(), row + "\n\aOUT OF BOUNDS\n" + kMarginPrompt + "7\n");
       break;
   }
@@ -377,51 +373,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Integer, RecallIsThePreviousReplyAfterTheDefault) {
   Dialogue d("\r" + kUp + "\r" + "12\r" + kUp + "\r");
   CountedString recall = "junk";
-  std::int16_t value = -1;
-  bool help = false;
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_EQ(AskMargin(d, recall), Value(0));
   EXPECT_EQ(recall.str(), "0");
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_EQ(value, 0);
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_EQ(AskMargin(d, recall), Value(0));
+  EXPECT_EQ(AskMargin(d, recall), Value(12));
   EXPECT_EQ(recall.str(), "12");
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_EQ(value, 12);
+  EXPECT_EQ(AskMargin(d, recall), Value(12));
 }
 
 TEST(Integer, RefusedReplyBecomesTheRecallToo) {
   Dialogue d("25\r" + kUp + "\b\r");
   CountedString recall;
-  std::int16_t value = -1;
-  bool help = false;
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_EQ(value, 2);
+  EXPECT_EQ(AskMargin(d, recall), Value(2));
 }
 
 TEST(Integer, HelpOnlyForALoneQuestionMark) {
   Dialogue d("?\r");
   CountedString recall = "3";
-  std::int16_t value = 9;
-  bool help = false;
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_TRUE(help);
-  EXPECT_EQ(value, 9);
+  EXPECT_EQ(AskMargin(d, recall), kHelpReply);
   EXPECT_EQ(recall.str(), "3");
 
   d.screen.AddKeys("? \r4\r");
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_FALSE(help);
-  EXPECT_EQ(value, 4);
+  EXPECT_EQ(AskMargin(d, recall), Value(4));
   EXPECT_EQ(d.Count("ERROR IN INTEGER VALUE"), 1);
 }
 
 TEST(Integer, CancelledAbortAsksAgain) {
   Dialogue d("1\x03x5\r");
   CountedString recall;
-  std::int16_t value = -1;
-  bool help = false;
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_EQ(value, 5);
+  EXPECT_EQ(AskMargin(d, recall), Value(5));
   EXPECT_EQ(d.screen.Transcript(), kMarginPrompt + "1\n" + kAbortLines + kMarginPrompt + "5\n");
 }
 
@@ -477,8 +457,7 @@ TEST(Pauses, ReturnAtOnceWhereTheConsoleDoesNotWait) {
 
 TEST(PlainQuestion, BeepsAndAsksAgainWithoutHintOrHelp) {
   Dialogue d("maybe\r?\r\r");
-  bool answer = true;
-  AskYesNoPlain(d.session, "OVERWRITE", 'N', answer);
+  const bool answer = AskYesNoPlain(d.session, "OVERWRITE", 'N');
   EXPECT_FALSE(answer);
   EXPECT_EQ(d.screen.Transcript(),
             "OVERWRITE (N,y)? maybe\n\aOVERWRITE (N,y)? ?\n\aOVERWRITE (N,y)?\n");
@@ -486,18 +465,14 @@ TEST(PlainQuestion, BeepsAndAsksAgainWithoutHintOrHelp) {
 
 TEST(PlainQuestion, AcceptsEitherCase) {
   Dialogue d("y\rN\r");
-  bool answer = false;
-  AskYesNoPlain(d.session, "OVERWRITE", 'N', answer);
-  EXPECT_TRUE(answer);
-  AskYesNoPlain(d.session, "OVERWRITE", 'N', answer);
-  EXPECT_FALSE(answer);
+  EXPECT_TRUE(AskYesNoPlain(d.session, "OVERWRITE", 'N'));
+  EXPECT_FALSE(AskYesNoPlain(d.session, "OVERWRITE", 'N'));
   EXPECT_EQ(d.screen.BellCount(), 0);
 }
 
 TEST(PlainQuestion, EndOfInputEndsTheRun) {
   Dialogue d("");
-  bool answer = false;
-  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNoPlain(d.session, "OVERWRITE", 'N', answer); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNoPlain(d.session, "OVERWRITE", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "OVERWRITE (N,y)?\n" + kDateLine);
 }
 
