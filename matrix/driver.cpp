@@ -1,5 +1,7 @@
 #include "matrix/driver.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "toolkit/io_error_report.h"
@@ -39,6 +41,15 @@ void WriteLine(Session& session, std::string_view text) {
   toolkit::EndProgram(0);
 }
 
+std::string Shown(const CountedString& name) { return toolkit::DisplayName(name).str(); }
+
+// A command-line name as the host's bytes; one that a text cannot hold is refused, not cut.
+CountedString NameArgument(Session& session, const std::string& argument, std::string_view use) {
+  if (std::optional<CountedString> name = toolkit::HostName(argument)) return *name;
+  RefuseName(session, "FILE NAME " + platform::DecodeTextToCp437(argument) +
+                          " NOT ACCEPTABLE AS " + std::string(use));
+}
+
 void SetUpScreen(Session& session) {
   platform::Console& console = session.console;
   if (!console.EnterScreenMode()) toolkit::EndProgram(1);
@@ -57,7 +68,7 @@ void CheckMatrixRead(Session& session, RunState& state, const MatrixBlock& m,
     session.console.Write(noMatrix);
     if (state.inputFromFile) {
       session.console.Write("IN FILE ");
-      session.console.Write(state.inputFileName.view());
+      session.console.Write(toolkit::DisplayName(state.inputFileName));
     }
     session.console.WriteLineEnd();
   }
@@ -92,8 +103,8 @@ void ReadCommandLine(Session& session, const std::vector<std::string>& args,
     WriteLine(session, std::string("praxen ") + kVersion);
     toolkit::EndProgram(0);
   }
-  if (args.size() >= 1) inputName = CountedString(platform::DecodeTextToCp437(args[0]));
-  if (args.size() == 2) outputName = CountedString(platform::DecodeTextToCp437(args[1]));
+  if (args.size() >= 1) inputName = NameArgument(session, args[0], "INPUT");
+  if (args.size() == 2) outputName = NameArgument(session, args[1], "OUTPUT");
 }
 
 void ShowUsage(Session& session) {
@@ -145,11 +156,11 @@ void CheckInputFile(Session& session, RunState& state) {
   state.inputFromFile = upper.view() != "CON";
   const bool device = toolkit::IsDeviceName(name);
   if (device && upper.view() != "CON" && upper.view() != "NUL") {
-    RefuseName(session, "FILE NAME " + name.str() + " NOT ACCEPTABLE AS INPUT");
+    RefuseName(session, "FILE NAME " + Shown(name) + " NOT ACCEPTABLE AS INPUT");
   }
   // The full path keeps the letter case as typed: file names are case-sensitive on this host.
   if (!device) name = toolkit::FullPath(name);
-  if (!toolkit::FileExists(name)) RefuseName(session, "FILE " + name.str() + " NOT AVAILABLE");
+  if (!toolkit::FileExists(name)) RefuseName(session, "FILE " + Shown(name) + " NOT AVAILABLE");
 }
 
 void CheckOutputFile(Session& session, RunState& state) {
@@ -158,14 +169,14 @@ void CheckOutputFile(Session& session, RunState& state) {
   state.outputToFile = upper.view() != "CON";
   state.outputToPrinter = upper.view() == "PRN";
   if (!toolkit::IsDeviceName(name)) name = toolkit::FullPath(name);
-  if (state.outputToFile &&
-      toolkit::UpperCaseAscii(state.inputFileName) == toolkit::UpperCaseAscii(name)) {
-    RefuseName(session, "DUPLICATE " + state.inputFileName.str());
+  // The same file under any spelling or link is the input itself.
+  if (state.outputToFile && toolkit::SameFile(state.inputFileName, name)) {
+    RefuseName(session, "DUPLICATE " + Shown(state.inputFileName));
   }
-  if (state.outputToFile && toolkit::FileExists(name) && upper.view() != "NUL" &&
+  if (state.outputToFile && toolkit::OutputExists(name) && upper.view() != "NUL" &&
       !state.outputToPrinter) {
     session.console.WriteLineEnd();
-    WriteLine(session, "FILE " + name.str() + " ALREADY EXISTS");
+    WriteLine(session, "FILE " + Shown(name) + " ALREADY EXISTS");
     state.overwriteAnswer = toolkit::AskYesNoPlain(session, "OVERWRITE", 'N');
     if (!state.overwriteAnswer) toolkit::EndProgram(0);
   }
@@ -235,7 +246,7 @@ int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
 
   toolkit::RowSource source;
   source.file = state.inputFile ? &*state.inputFile : nullptr;
-  source.fileName = state.inputFileName;
+  source.fileName = toolkit::DisplayName(state.inputFileName);
   source.recall = state.rowRecall.get();
   MatrixReader reader{session, MatrixRowProfile(), source, *state.itemTable, *state.rowValues,
                       toolkit::RowBuffer{}};
@@ -257,12 +268,12 @@ int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
 
   if (state.outputToFile) {
     platform::IoError error;
-    state.outputFile =
-        platform::OpenForWriting(state.outputFileName.view(), session.console, session.printer,
-                                 error, toolkit::PrintJobLabelOf("praxen", state.inputFileName));
+    state.outputFile = platform::OpenForWriting(
+        state.outputFileName.view(), session.console, session.printer, state.overwriteAnswer,
+        error, toolkit::PrintJobLabelOf("praxen", state.inputFileName));
     if (!state.outputFile) {
       toolkit::Beep(session);
-      WriteLine(session, "I/O ERROR IN WRITING TO " + state.outputFileName.str());
+      WriteLine(session, "I/O ERROR IN WRITING TO " + Shown(state.outputFileName));
       toolkit::PressToContinue(session);
       state.outputToFile = false;
     }
@@ -297,7 +308,7 @@ int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
     const platform::IoError error = state.outputFile->LastError();
     state.outputFile.reset();
     if (!closed) toolkit::StopOnIoError(session, "CLOSE", state.outputFileName, error);
-    WriteLine(session, "FILE " + state.outputFileName.str() + " READY");
+    WriteLine(session, "FILE " + Shown(state.outputFileName) + " READY");
   }
 
   ReleaseBlocks(state);

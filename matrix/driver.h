@@ -22,13 +22,14 @@ inline constexpr std::int64_t kBlocksSize = 22920;  // the six blocks together
 inline constexpr std::int64_t kHeapReserve = 8096;  // kept free beyond them
 
 struct RunState {
+  // The host's bytes: a device name as given, or a file's full path (shown with DisplayName).
   toolkit::CountedString inputFileName{"CON"};
   toolkit::CountedString outputFileName{"CON"};
   bool inputFromFile = false;
   bool outputToFile = false;
   bool outputToPrinter = false;
   bool readFailed = false;
-  bool overwriteAnswer = false;
+  bool overwriteAnswer = false;  // also: the output may replace what has its name
   std::optional<platform::TextInput> inputFile;
   std::unique_ptr<platform::TextOutput> outputFile;
 
@@ -39,8 +40,9 @@ struct RunState {
   std::unique_ptr<toolkit::RowRecall> rowRecall;
 };
 
-// The input and output names from the arguments (code page 437). "?" alone shows the
-// information screen and three or more arguments the usage lines; both end the run.
+// The input and output names from the arguments, as the host's bytes. "?" alone shows the
+// information screen and three or more arguments the usage lines; both end the run, as does a
+// name longer than a text holds (refused as not acceptable).
 void ReadCommandLine(toolkit::Session& session, const std::vector<std::string>& args,
                      toolkit::CountedString& inputName, toolkit::CountedString& outputName);
 void ShowUsage(toolkit::Session& session);

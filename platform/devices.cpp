@@ -113,13 +113,16 @@ std::optional<Device> FindDevice(std::string_view name) {
   return std::nullopt;
 }
 
-std::string FullPathOf(std::string_view name) {
+namespace {
+
+// The absolute path of a name: cwdText gives the current directory as it is to be joined.
+std::string NormalisedPath(std::string_view name, std::string (*cwdText)(const std::string&)) {
   name = WithoutDrive(name);
   std::string whole;
   bool absolute = true;
   if (name.empty() || !IsSeparator(name.front())) {
     if (auto cwd = CurrentDirectory()) {
-      whole = DecodeTextToCp437(*cwd) + '/';
+      whole = cwdText(*cwd) + '/';
     } else {
       absolute = false;  // without a current directory the name stays relative to it
     }
@@ -152,6 +155,15 @@ std::string FullPathOf(std::string_view name) {
   return result;
 }
 
+std::string DecodedDirectory(const std::string& cwd) { return DecodeTextToCp437(cwd); }
+std::string DirectoryBytes(const std::string& cwd) { return cwd; }
+
+}  // namespace
+
+std::string FullPathOf(std::string_view name) { return NormalisedPath(name, DecodedDirectory); }
+
+std::string HostFullPath(std::string_view name) { return NormalisedPath(name, DirectoryBytes); }
+
 std::string HostPathOf(std::string_view name) {
   // The host cannot name a file with a NUL in it; cut there it would name another file.
   if (name.find('\0') != std::string_view::npos) return {};
@@ -159,7 +171,24 @@ std::string HostPathOf(std::string_view name) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  return Cp437ToUtf8(path);
+  return path;
+}
+
+bool EntryExists(std::string_view name) {
+  std::string path = HostPathOf(name);
+  struct stat st {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool SameFile(std::string_view a, std::string_view b) {
+  const std::string pathA = HostPathOf(a);
+  const std::string pathB = HostPathOf(b);
+  struct stat stA {}, stB {};
+  if (!pathA.empty() && !pathB.empty() && ::stat(pathA.c_str(), &stA) == 0 &&
+      ::stat(pathB.c_str(), &stB) == 0) {
+    return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;
+  }
+  return HostFullPath(a) == HostFullPath(b);
 }
 
 bool CanOpenForReading(std::string_view name) {
@@ -206,7 +235,7 @@ std::optional<TextInput> OpenForReading(std::string_view name, IoError& error) {
 }
 
 std::unique_ptr<TextOutput> OpenForWriting(std::string_view name, Console& console,
-                                           Printer& printer, IoError& error,
+                                           Printer& printer, bool mayReplace, IoError& error,
                                            const PrintJobLabel& job) {
   if (auto device = FindDevice(name)) {
     switch (device->kind) {
@@ -236,7 +265,7 @@ std::unique_ptr<TextOutput> OpenForWriting(std::string_view name, Console& conso
     error.number = ENOENT;
     return nullptr;
   }
-  return CreateTextFile(path, error);
+  return CreateOutputFile(path, mayReplace, error);
 }
 
 }  // namespace platform

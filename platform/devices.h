@@ -1,5 +1,6 @@
 // The DOS device names on this host, the full path of a file name, and opening any name
-// (device or file) for reading or writing. Names are code page 437 text as the user typed them.
+// (device or file) for reading or writing. A file name is the host's bytes as given (a name typed
+// at the editor has already become UTF-8); device names are ASCII.
 #pragma once
 
 #include <memory>
@@ -34,9 +35,20 @@ std::optional<Device> FindDevice(std::string_view name);
 // resolved, a drive prefix "X:" dropped, case kept. A name that ends with a separator keeps one.
 std::string FullPathOf(std::string_view name);
 
-// The host's spelling of a file name (UTF-8), "\" as "/" and a drive prefix dropped; empty for
-// a name the host cannot spell (one holding a NUL).
+// The same as FullPathOf for a host name: the current directory is taken as its bytes.
+std::string HostFullPath(std::string_view name);
+
+// The host's path of a file name, "\" as "/" and a drive prefix dropped; empty for a name the
+// host cannot spell (one holding a NUL).
 std::string HostPathOf(std::string_view name);
+
+// Whether a directory entry of that name exists, whatever it is and whoever may read it; a
+// symbolic link counts itself, even when it leads nowhere.
+bool EntryExists(std::string_view name);
+
+// Whether two file names name one file: the same device and inode when both exist (any spelling,
+// any link), otherwise the same full path.
+bool SameFile(std::string_view a, std::string_view b);
 
 // Whether the name (device or file) can be opened for reading; a directory cannot.
 bool CanOpenForReading(std::string_view name);
@@ -45,11 +57,13 @@ bool CanOpenForReading(std::string_view name);
 // printer and the clock cannot be read as a text (EINVAL, ENODEV).
 std::optional<TextInput> OpenForReading(std::string_view name, IoError& error);
 
-// Opens a device or creates (replaces) a file for writing. CON writes to the console, PRN and
-// LPT1 to the printer's default destination and LPT2 and LPT3 to its destinations of those
-// names, as one job labelled with `job`; the other devices to their device files (never created).
+// Opens a device or creates a file for writing. CON writes to the console, PRN and LPT1 to the
+// printer's default destination and LPT2 and LPT3 to its destinations of those names, as one
+// job labelled with `job`; the other devices to their device files (never created). A file is
+// written as CreateOutputFile does; mayReplace says whether the user agreed to replace what is
+// there.
 std::unique_ptr<TextOutput> OpenForWriting(std::string_view name, Console& console,
-                                           Printer& printer, IoError& error,
+                                           Printer& printer, bool mayReplace, IoError& error,
                                            const PrintJobLabel& job = {});
 
 }  // namespace platform

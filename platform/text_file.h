@@ -79,4 +79,13 @@ class TextOutput {
 // Creates (or replaces) a host file for writing; nullptr on failure, with the error.
 std::unique_ptr<TextOutput> CreateTextFile(const std::string& hostPath, IoError& error);
 
+// Creates an output file so that no reader ever sees it half written. A regular file, or a name
+// not taken yet, is written to a new temporary file in its directory (the mode of a new file, or
+// the permission bits of the file it replaces) and renamed over the name at a Close without
+// error; any failure removes the temporary and leaves an existing file untouched. Without
+// mayReplace nothing that is there (now, or at the Close) is replaced: EEXIST. A device, FIFO or
+// terminal is written directly.
+std::unique_ptr<TextOutput> CreateOutputFile(const std::string& hostPath, bool mayReplace,
+                                             IoError& error);
+
 }  // namespace platform

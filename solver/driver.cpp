@@ -11,6 +11,7 @@
 #include "solver/solve_system.h"
 #include "toolkit/banner.h"
 #include "toolkit/clock.h"
+#include "toolkit/file_names.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/printing.h"
 #include "toolkit/questions.h"
@@ -176,7 +177,7 @@ Driver::CycleEnd Driver::RunCycle() {
   state_.headerComment.Clear();
   toolkit::RowSource source;
   source.file = state_.inputFile ? &*state_.inputFile : nullptr;
-  source.fileName = state_.inputFileName;
+  source.fileName = toolkit::DisplayName(state_.inputFileName);
   source.recall = storage_.rowRecall.get();
   const EquationsRead read =
       ReadEquations(session_, ZoltaRowProfile(), source, state_.inputFromFile,
@@ -187,7 +188,9 @@ Driver::CycleEnd Driver::RunCycle() {
   if (read.header) state_.headerComment = *read.header;
 
   if (read.status == EquationsStatus::kFailed) {
-    if (state_.inputFromFile) WriteLine("ERROR IN THE DATA IN FILE " + state_.inputFileName.str());
+    if (state_.inputFromFile) {
+      WriteLine("ERROR IN THE DATA IN FILE " + toolkit::DisplayName(state_.inputFileName).str());
+    }
   } else if (state_.equationCount == 0) {
     toolkit::Beep(session_);
     WriteLine("NO TASK");
@@ -236,9 +239,9 @@ void Driver::AskMargin() {
 
 void Driver::CreateOutput() {
   platform::IoError error;
-  state_.outputFile =
-      platform::OpenForWriting(state_.outputFileName.view(), host_.console, host_.printer, error,
-                               toolkit::PrintJobLabelOf("zolta", state_.inputFileName));
+  state_.outputFile = platform::OpenForWriting(
+      state_.outputFileName.view(), host_.console, host_.printer, state_.outputMayReplace, error,
+      toolkit::PrintJobLabelOf("zolta", state_.inputFileName));
   if (!state_.outputFile) toolkit::StopOnIoError(session_, "CREATE", state_.outputFileName, error);
 }
 
@@ -294,7 +297,7 @@ void Driver::CloseOutput() {
     toolkit::StopOnIoError(session_, "CLOSE", state_.outputFileName, file->LastError());
   }
   if (toolkit::UpperCaseAscii(state_.outputFileName).view() != "PRN") {
-    WriteLine("FILE " + state_.outputFileName.str() + " READY");
+    WriteLine("FILE " + toolkit::DisplayName(state_.outputFileName).str() + " READY");
   }
 }
 

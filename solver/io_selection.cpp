@@ -1,5 +1,6 @@
 #include "solver/io_selection.h"
 
+#include <optional>
 #include <string>
 
 #include "solver/help_texts.h"
@@ -36,12 +37,24 @@ CountedString ReadAnswer(toolkit::Session& session, const CountedString& prompt,
   }
 }
 
-// The name as the program keeps it: a device name as typed, any other name as its full path
-// with the letter case as typed (file names are case-sensitive on this host).
-CountedString KeptName(const CountedString& answer) {
+// The name as the program keeps it: a device name as typed, any other name as the host spells
+// it (UTF-8), as its full path with the letter case as typed (file names are case-sensitive on
+// this host). None when the host spelling is too long for a text.
+std::optional<CountedString> KeptName(const CountedString& answer) {
   if (toolkit::IsDeviceName(answer)) return answer;
-  return toolkit::FullPath(answer);
+  std::optional<CountedString> hostName = toolkit::HostNameOfTyped(answer);
+  if (!hostName) return std::nullopt;
+  return toolkit::FullPath(*hostName);
 }
+
+// A name whose host spelling a text cannot hold is refused like a name too long.
+std::optional<CountedString> AcceptedName(toolkit::Session& session, const CountedString& answer) {
+  std::optional<CountedString> kept = KeptName(answer);
+  if (!kept) WriteLine(session, "FILENAME " + answer.str() + " TOO LONG");
+  return kept;
+}
+
+std::string Shown(const CountedString& name) { return toolkit::DisplayName(name).str(); }
 
 }  // namespace
 
@@ -81,13 +94,17 @@ void AskInputFileName(toolkit::Session& session, RunState& state, bool& ok) {
       }
       ok = false;
     }
-    if (ok) break;
+    if (ok) {
+      if (std::optional<CountedString> kept = AcceptedName(session, answer)) {
+        state.inputFileName = *kept;
+        break;
+      }
+    }
     toolkit::Beep(session);
   }
-  state.inputFileName = KeptName(answer);
   if (!toolkit::FileExists(state.inputFileName)) {
     toolkit::Beep(session);
-    WriteLine(session, "FILE " + state.inputFileName.str() + " NOT FOUND");
+    WriteLine(session, "FILE " + Shown(state.inputFileName) + " NOT FOUND");
     if (toolkit::AskYesNo(session, "DIRECTORY", 'N')) {
       toolkit::BrowseDirectory(session, kBrowserPause, toolkit::kNormalColor, toolkit::kBackground,
                                kHintColor, kHintBackground);
@@ -131,25 +148,31 @@ void AskOutputFileName(toolkit::Session& session, RunState& state, bool& ok) {
     } else {
       accepted = toolkit::CheckFileName(session, answer);
     }
-    if (accepted) break;
+    if (accepted) {
+      if (std::optional<CountedString> kept = AcceptedName(session, answer)) {
+        state.outputFileName = *kept;
+        break;
+      }
+    }
     toolkit::Beep(session);
   }
-  state.outputFileName = KeptName(answer);
   const CountedString& name = state.outputFileName;
-  if (toolkit::UpperCaseNordic(name) == toolkit::UpperCaseNordic(state.inputFileName)) {
-    WriteLine(session, "DUPLICATE FILENAME " + name.str());
+  state.outputMayReplace = false;
+  if (toolkit::SameFile(state.inputFileName, name)) {
+    WriteLine(session, "DUPLICATE FILENAME " + Shown(name));
     toolkit::Beep(session);
     ok = false;
     return;
   }
   const bool console = toolkit::IsConsole(name);
   const bool printer = toolkit::LowerCaseAscii(name).view() == "prn";
-  if (toolkit::FileExists(name) && !console && !printer) {
-    WriteLine(session, "FILE " + name.str() + " ALREADY EXISTS");
+  if (toolkit::OutputExists(name) && !console && !printer) {
+    WriteLine(session, "FILE " + Shown(name) + " ALREADY EXISTS");
     if (!toolkit::AskYesNo(session, "OVERWRITE", 'N')) {
       ok = false;
       return;
     }
+    state.outputMayReplace = true;
   }
   if (console) {
     WriteLine(session, "OUTPUT DIRECTED TO SCREEN");

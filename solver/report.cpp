@@ -96,7 +96,7 @@ void WriteReportHead(ReportOutput& out, const CountedString& headerComment) {
   out.Write(first);
   out.WriteLineEnd();
   WriteMargin(out);
-  out.Write(toolkit::UpperCaseAscii(state.inputFileName));
+  out.Write(toolkit::DisplayName(state.inputFileName));
   out.WriteLineEnd();
   if (!headerComment.empty()) {
     WriteMargin(out);
@@ -260,7 +260,7 @@ void StopOnOutputError(ReportOutput& out) {
   if (IsPrn(name)) {
     session.console.Write("PRINTER NOT ACCESSIBLE");
   } else {
-    session.console.Write("ACCESS TO " + name.str() + " DENIED BY MS-DOS");
+    session.console.Write("ACCESS TO " + toolkit::DisplayName(name).str() + " DENIED BY MS-DOS");
   }
   session.console.WriteLineEnd();
   session.ReleaseBlocks();

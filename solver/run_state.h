@@ -16,10 +16,12 @@ namespace solver {
 struct RunState {
   toolkit::Real6 startTime;
   bool inputFromFile = true;
+  // File names are the host's bytes (UTF-8 of what was typed), shown with DisplayName.
   toolkit::CountedString inputFileName;   // full path as typed, or a device name as typed
   bool outputToFile = false;
   bool outputToPrinter = false;
   toolkit::CountedString outputFileName;  // full path as typed, a device name, or "con"
+  bool outputMayReplace = false;          // the user agreed to replace what has that name
   std::int16_t leftMargin = 0;
   toolkit::CountedString headerComment;
   std::int16_t equationCount = 0;

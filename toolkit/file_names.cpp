@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/code_page.h"
 #include "platform/devices.h"
 #include "toolkit/text.h"
 
@@ -20,6 +21,8 @@ bool AllowedInFileName(unsigned char c) {
          (c >= 48 && c <= 58) || (c >= 64 && c <= 90) || c == 92 || (c >= 95 && c <= 123) ||
          c == 125 || c == 126 || (c >= 128 && c <= 254);
 }
+
+constexpr std::size_t kMaxComponentBytes = 255;
 
 bool IsPathBreak(unsigned char c) { return c == '\\' || c == '/' || c == ':'; }
 
@@ -51,16 +54,9 @@ bool CheckFileName(Session& session, const CountedString& name) {
       return false;
     }
   }
-  std::size_t d = 0;
-  for (std::size_t i = s; i < n; ++i) {
-    if (name[i] == '.') d = i + 1;
-  }
-  if (d > s && n - d > 3) {
-    Refuse(session, "EXTENSION MUST NOT EXCEED THREE CHARACTERS");
-    return false;
-  }
-  const std::size_t baseLength = d > s ? d - s - 1 : n - s;
-  if (baseLength > 8) {
+  // The host takes a component of up to 255 bytes, with any extension; the component is
+  // measured as the host spells it.
+  if (platform::Cp437ToUtf8(name.view().substr(s)).size() > kMaxComponentBytes) {
     Refuse(session, "FILENAME " + name.str() + " TOO LONG");
     return false;
   }
@@ -93,11 +89,36 @@ bool PrinterNotReady(Session& session) {
 }
 
 CountedString FullPath(const CountedString& name) {
-  std::string full = platform::FullPathOf(name.view());
+  std::string full = platform::HostFullPath(name.view());
   // A full path cut to 255 characters would name another file; the name as typed still names
   // the right one from the current directory.
   if (full.size() > CountedString::kMaxLength) return name;
   return CountedString(full);
+}
+
+std::optional<CountedString> HostName(std::string_view bytes) {
+  if (bytes.size() > CountedString::kMaxLength) return std::nullopt;
+  return CountedString(bytes);
+}
+
+std::optional<CountedString> HostNameOfTyped(const CountedString& typed) {
+  return HostName(platform::Cp437ToUtf8(typed.view()));
+}
+
+CountedString DisplayName(const CountedString& name) {
+  return CountedString(platform::DecodeTextToCp437(name.view()));
+}
+
+bool OutputExists(const CountedString& name) {
+  if (IsDeviceName(name)) return FileExists(name);
+  return platform::EntryExists(name.view());
+}
+
+bool SameFile(const CountedString& input, const CountedString& output) {
+  if (IsDeviceName(input) || IsDeviceName(output)) {
+    return UpperCaseAscii(input) == UpperCaseAscii(output);
+  }
+  return platform::SameFile(input.view(), output.view());
 }
 
 }  // namespace toolkit

@@ -1,5 +1,6 @@
 #include "toolkit/io_error_report.h"
 
+#include "platform/code_page.h"
 #include "toolkit/line_editor.h"
 
 namespace toolkit {
@@ -9,7 +10,7 @@ std::string IoErrorText(std::string_view operation, const CountedString& name,
   std::string text = "I/O ERROR: ";
   text += operation;
   text += ' ';
-  text += name.view();
+  text += platform::DecodeTextToCp437(name.view());  // a host name, as the screen shows it
   text += ": ERROR ";
   text += std::to_string(error.number);
   text += " (";

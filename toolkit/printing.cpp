@@ -59,7 +59,7 @@ bool IsPrinterDevice(const CountedString& name) {
 platform::PrintJobLabel PrintJobLabelOf(std::string_view program, const CountedString& input) {
   platform::PrintJobLabel label;
   label.program = std::string(program);
-  label.input = platform::Cp437ToUtf8(input.view());
+  label.input = input.str();  // a kept name is the host's bytes already
   return label;
 }
 

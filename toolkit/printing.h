@@ -14,7 +14,7 @@ namespace toolkit {
 // Whether the output name is one of the printer devices (PRN, LPT1 to LPT3, any case).
 bool IsPrinterDevice(const CountedString& name);
 
-// The job's label: the program's name and the input's name (code page 437, as shown).
+// The job's label: the program's name and the input's name (as kept: the host's bytes).
 platform::PrintJobLabel PrintJobLabelOf(std::string_view program, const CountedString& input);
 
 // The reason a job was not printed, as one line: lp's own message, or what went wrong.

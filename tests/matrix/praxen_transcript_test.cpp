@@ -1,6 +1,7 @@
 // praxen run through pipes (stream mode): whole transcripts, listing files and exit codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,13 +97,26 @@ TEST_F(PraxenRun, AMissingInputFileIsNotAvailable) {
   EXPECT_EQ(d.out, "\nFILE " + dir.path().string() + " NOT AVAILABLE\n\a");
 }
 
-TEST_F(PraxenRun, NamesDifferingOnlyInCaseAreADuplicate) {
+TEST_F(PraxenRun, TheSameFileUnderAnySpellingIsADuplicate) {
+  dir.Write("in.txt", kExample);
+  std::filesystem::create_hard_link(PathOf("in.txt"), PathOf("hard.txt"));
+  std::filesystem::create_symlink("in.txt", PathOf("soft.txt"));
+  for (const std::string output : {"./sub/../in.txt", "hard.txt", "soft.txt"}) {
+    const auto r = Run({"in.txt", output});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "\nDUPLICATE " + PathOf("in.txt") + "\n\a") << output;
+  }
+  EXPECT_EQ(dir.Read("in.txt"), kExample);
+}
+
+TEST_F(PraxenRun, NamesDifferingInCaseAreTwoFiles) {
   dir.Write("in.txt", kExample);
   const auto r = Run({"in.txt", "IN.TXT"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "\nDUPLICATE " + PathOf("in.txt") + "\n\a");
-  const auto same = Run({"in.txt", "./sub/../in.txt"});
-  EXPECT_EQ(same.out, "\nDUPLICATE " + PathOf("in.txt") + "\n\a");
+  EXPECT_EQ(r.out, Start() + kExampleRows + kExampleSecondRows + "FILE " + PathOf("IN.TXT") +
+                       " READY\n<STAMP>\n");
+  EXPECT_EQ(dir.Read("IN.TXT"), kExampleListing);
+  EXPECT_EQ(dir.Read("in.txt"), kExample);
 }
 
 TEST_F(PraxenRun, AnExistingOutputFileIsOnlyReplacedAfterYes) {

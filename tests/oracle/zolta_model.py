@@ -520,7 +520,7 @@ def inaccuracy(a, b, x):
 
 def listing_lines(a, b, names, header, input_path):
     n = len(a)
-    lines = [upper_ascii(input_path)]
+    lines = [input_path]  # the full path with its case as it is
     if header:
         lines.append(header)
     for k in range(0, n, 6):
@@ -534,10 +534,6 @@ def listing_lines(a, b, names, header, input_path):
     for k in range(0, n, 6):
         lines.append("".join(" " + format_real(v, 12, 4) for v in b[k:k + 6]))
     return lines
-
-
-def upper_ascii(s):
-    return "".join(chr(ord(c) - 32) if "a" <= c <= "z" else c for c in s)
 
 
 def expected_report(text, input_path):

@@ -14,8 +14,9 @@ out=$(sh "$script" dpkg sh-tool:sh 2>&1) || fail "present packages gave exit $?:
 [ -z "$out" ] || fail "present packages gave output: $out"
 
 # Missing, not root: named once each, in order, with the command, exit 1.
-out=$(as_user sh "$script" no-such-package-zq dpkg no-such-tool-zq:no-such-command-zq \
-  no-such-package-zq 2>&1)
+# The script is read from standard input: nobody may not reach a checkout in a private folder.
+out=$(as_user sh -s -- no-such-package-zq dpkg no-such-tool-zq:no-such-command-zq \
+  no-such-package-zq <"$script" 2>&1)
 status=$?
 [ $status = 1 ] || fail "missing packages gave exit $status: $out"
 expected="Please install: no-such-package-zq no-such-tool-zq (as root: apt-get install no-such-package-zq no-such-tool-zq)"

@@ -100,7 +100,9 @@ TEST(DevicesTest, FullPathWithoutACurrentDirectoryStaysRelative) {
 TEST(DevicesTest, HostPathOfTurnsBackslashesAndDropsTheDrive) {
   EXPECT_EQ(platform::HostPathOf("C:\\DATA\\In.txt"), "/DATA/In.txt");
   EXPECT_EQ(platform::HostPathOf("sub\\x"), "sub/x");
-  EXPECT_EQ(platform::HostPathOf("\x84.txt"), "\xC3\xA4.txt");  // code page 437 to UTF-8
+  // The bytes stay as given, whatever they encode.
+  EXPECT_EQ(platform::HostPathOf("\xC3\xA4.txt"), "\xC3\xA4.txt");
+  EXPECT_EQ(platform::HostPathOf("caf\xE9.txt"), "caf\xE9.txt");
   EXPECT_EQ(platform::HostPathOf(std::string("in\0.txt", 7)), "");
 }
 
@@ -139,7 +141,7 @@ TEST(DevicesTest, OpeningNamesForReadingAndWriting) {
   EXPECT_FALSE(platform::OpenForReading("CLOCK$", error).has_value());
   EXPECT_EQ(error.number, ENODEV);
 
-  auto screen = platform::OpenForWriting("con", console, printer, error);
+  auto screen = platform::OpenForWriting("con", console, printer, false, error);
   ASSERT_NE(screen, nullptr);
   screen->Write("ON SCREEN");
   screen->WriteLineEnd();
@@ -147,24 +149,24 @@ TEST(DevicesTest, OpeningNamesForReadingAndWriting) {
   EXPECT_TRUE(screen->Close());
   EXPECT_EQ(console.Transcript(), "ON SCREEN\n");
 
-  auto prn = platform::OpenForWriting("PRN", console, printer, error);
+  auto prn = platform::OpenForWriting("PRN", console, printer, false, error);
   ASSERT_NE(prn, nullptr);
   prn->Write("REPORT");
   prn->WriteLineEnd();
   EXPECT_TRUE(prn->Close());
   EXPECT_EQ(dir.Read("printed.txt"), "REPORT\n");
 
-  auto bin = platform::OpenForWriting("NUL", console, printer, error);
+  auto bin = platform::OpenForWriting("NUL", console, printer, false, error);
   ASSERT_NE(bin, nullptr);
   bin->Write("gone");
   EXPECT_FALSE(bin->Failed());
   EXPECT_TRUE(bin->Close());
 
-  EXPECT_EQ(platform::OpenForWriting("clock$", console, printer, error), nullptr);
+  EXPECT_EQ(platform::OpenForWriting("clock$", console, printer, false, error), nullptr);
   EXPECT_EQ(error.number, ENODEV);
 
   const std::string name = (dir.path() / "out.txt").string();
-  auto out = platform::OpenForWriting(name, console, printer, error);
+  auto out = platform::OpenForWriting(name, console, printer, false, error);
   ASSERT_NE(out, nullptr);
   out->Write("X");
   EXPECT_TRUE(out->Close());
@@ -180,7 +182,7 @@ TEST(DevicesTest, APortThatIsMissingIsNeverCreated) {
   platform::ScreenModel console;
   platform::FilePrinter printer(0x90, "/dev/null");
   platform::IoError error;
-  EXPECT_EQ(platform::OpenForWriting("COM4", console, printer, error), nullptr);
+  EXPECT_EQ(platform::OpenForWriting("COM4", console, printer, false, error), nullptr);
   EXPECT_NE(error.number, 0);
   EXPECT_NE(::access("/dev/ttyS3", F_OK), 0);
 }
@@ -195,7 +197,8 @@ TEST(DevicesTest, EveryPrinterNameIsAJobForTheSpoolerNeverAPort) {
   } cases[] = {{"prn", ""}, {"LPT1", ""}, {"lpt2", "LPT2"}, {"Lpt3", "LPT3"}};
   for (const auto& c : cases) {
     platform::IoError error;
-    auto job = platform::OpenForWriting(c.name, console, printer, error, {"", "praxen", "in.txt"});
+    auto job = platform::OpenForWriting(c.name, console, printer, false, error,
+                                        {"", "praxen", "in.txt"});
     ASSERT_NE(job, nullptr) << c.name;
     EXPECT_TRUE(job->Close());
     EXPECT_EQ(printer.LastLabel().destination, c.destination) << c.name;

@@ -389,6 +389,18 @@ def make_tools():
     return tools
 
 
+def reachable_copies(programs, folder):
+    """The runs go as nobody, who may not reach a build folder inside a private one (a CI checkout
+    under a mode-700 temporary folder): the programs are copied into the soak's own folder."""
+    copies = {}
+    for program, binary in programs.items():
+        copy = os.path.join(folder, program)
+        shutil.copy2(binary, copy)
+        os.chmod(copy, 0o755)
+        copies[program] = copy
+    return copies
+
+
 def report(run, failure, args):
     what, stderr = failure
     print(f"FAILED: {what}")
@@ -410,10 +422,11 @@ def main():
     parser.add_argument("--replay", type=int, default=None, help="run the one run of this seed")
     parser.add_argument("--show", action="store_true", help="with --replay: print the run too")
     args = parser.parse_args()
-    binaries = {"zolta": os.path.abspath(args.zolta), "praxen": os.path.abspath(args.praxen)}
-    if not preflight(binaries):
-        return 1
     tools = make_tools()
+    binaries = reachable_copies({"zolta": args.zolta, "praxen": args.praxen}, tools)
+    if not preflight(binaries):
+        shutil.rmtree(tools, ignore_errors=True)
+        return 1
     try:
         if args.replay is not None:
             run = Run(args.replay)

@@ -170,7 +170,7 @@ TEST_F(ReportTest, ExampleToAFileIsHeadTableSolutionAndWarning) {
   Report(p);
   const std::vector<std::string> expected = {
       HeadLine(),
-      "/DATA/EX.TXT",
+      "/data/Ex.txt",
       " My Title",
       "            X            Y            Z",
       "       1.0000       2.0000       1.0000",
@@ -196,7 +196,7 @@ TEST_F(ReportTest, EmptyHeaderGivesTwoHeadLinesAndExactSolutionNoWarning) {
   Report(p);
   const std::vector<std::string> expected = {
       HeadLine(),
-      "IN.DAT",
+      "in.dat",
       "           V1           V2",
       "       2.0000       0.0000",
       "       0.0000       2.0000",
@@ -256,7 +256,7 @@ TEST_F(ReportTest, MarginOfThreeStartsEveryPrinterLineAndNoLineHasMore) {
   const std::vector<std::string> lines = Lines(dir_.Read("printer.txt"));
   const std::vector<std::string> bare = {
       HeadLine(),
-      "/W/EX.TXT",
+      "/w/ex.txt",
       "Title",
       "            X            Y            Z",
       "       1.0000       2.0000       1.0000",

@@ -78,12 +78,6 @@ class ZoltaRun : public ::testing::Test {
     return run;
   }
   std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
-  static std::string Upper(std::string s) {
-    for (char& c : s) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-  }
 
   // The lines after the start-up screen (banner, heap line, help box).
   static Lines Dialogue(const Transcript& run) {
@@ -179,7 +173,7 @@ TEST_F(ZoltaRun, StartUpScreenThenExampleFromAFileIntoAFile) {
                                           "[A-Za-z]+-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
       << report[0];
   EXPECT_EQ(Lines(report.begin() + 1, report.end()),
-            Concat({{Upper(Path("ex.txt"))}, kExampleReport, {kExampleInaccuracy}}));
+            Concat({{Path("ex.txt")}, kExampleReport, {kExampleInaccuracy}}));
 }
 
 // A script is never paged: the pauses before the solution and the inaccuracy write nothing and
@@ -214,7 +208,7 @@ TEST_F(ZoltaRun, HeaderCommentGoesIntoTheFileHead) {
   Zolta("y\nex.txt\nout.txt\nn\n");
   const Lines report = SplitLines(dir_.Read("out.txt"));
   ASSERT_GE(report.size(), 3u);
-  EXPECT_EQ(report[1], Upper(Path("ex.txt")));
+  EXPECT_EQ(report[1], Path("ex.txt"));
   EXPECT_EQ(report[2], " Title kept as typed");
   EXPECT_EQ(report[3], kExampleReport[0]);
 }
@@ -347,20 +341,27 @@ TEST_F(ZoltaRun, NoToAgainFromTheOutputChoiceEndsTheRun) {
   EXPECT_EQ(run.exitCode, 0);
 }
 
-TEST_F(ZoltaRun, DuplicateNameInAnyLetterCaseOrRelativeSpelling) {
+TEST_F(ZoltaRun, DuplicateNameUnderAnySpellingOrLink) {
   std::filesystem::create_directory(dir_.path() / "sub");
   dir_.Write("ex.txt", kExample);
-  for (const std::string& answer : {std::string("EX.TXT"), std::string("sub/../ex.txt"),
-                                    Path("ex.txt")}) {
+  std::filesystem::create_hard_link(dir_.path() / "ex.txt", dir_.path() / "hard.txt");
+  std::filesystem::create_symlink("ex.txt", dir_.path() / "soft.txt");
+  for (const std::string& answer : {std::string("sub/../ex.txt"), Path("ex.txt"),
+                                    std::string("hard.txt"), std::string("soft.txt")}) {
     const Transcript run = Zolta("y\nex.txt\n" + answer + "\nn\n");
     const Lines lines = DialogueWithoutStamp(run);
     ASSERT_GE(lines.size(), 3u) << answer;
-    const std::string kept =
-        answer == "EX.TXT" ? Path("EX.TXT") : Path("ex.txt");
+    const std::string kept = answer.find('/') == 0 || answer.find("sub") == 0
+                                 ? Path("ex.txt") : Path(answer);
     EXPECT_EQ(lines[lines.size() - 2], "DUPLICATE FILENAME " + kept) << answer;
     EXPECT_EQ(lines.back(), "AGAIN (from the output choice) (n,Y)? n") << answer;
     EXPECT_EQ(run.bells, 1) << answer;
   }
+  EXPECT_EQ(dir_.Read("ex.txt"), kExample);
+  // Another letter case is another file here.
+  const Transcript other = Zolta("y\nex.txt\nEX.TXT\nn\n");
+  EXPECT_EQ(other.exitCode, 0);
+  EXPECT_EQ(SplitLines(dir_.Read("EX.TXT")).back(), kExampleInaccuracy);
 }
 
 TEST_F(ZoltaRun, DevicesAtTheInputPrompt) {

@@ -50,12 +50,15 @@ TEST(CheckFileNameTest, RulesInOrder) {
       {"A\xFF" "B", "CHARACTER \xFF NOT ALLOWED IN FILENAME A\xFF" "B"},
       {"AB*+", "CHARACTER * NOT ALLOWED IN FILENAME AB*+"},  // the first one counts
       {"TOOLONGNAME*.DATA", "CHARACTER * NOT ALLOWED IN FILENAME TOOLONGNAME*.DATA"},
-      {"DATA.TEXT", "EXTENSION MUST NOT EXCEED THREE CHARACTERS"},
-      {".PROFILE", "EXTENSION MUST NOT EXCEED THREE CHARACTERS"},
-      {"LONGERNAME.TEXT", "EXTENSION MUST NOT EXCEED THREE CHARACTERS"},
-      {"LONGERNAME.DAT", "FILENAME LONGERNAME.DAT TOO LONG"},
-      {"NINECHARS", "FILENAME NINECHARS TOO LONG"},
-      {"C:\\DIR\\NINECHARS", "FILENAME C:\\DIR\\NINECHARS TOO LONG"},
+      // A component holds up to 255 bytes as the host spells it (UTF-8), with any extension.
+      {"DATA.TEXT", ""},
+      {".PROFILE", ""},
+      {"longfilename.txt", ""},
+      {"C:\\DIR\\NINECHARS", ""},
+      {std::string(255, 'a'), ""},
+      {"x/" + std::string(127, '\x84'), ""},  // 254 bytes
+      {"x/" + std::string(128, '\x84'), "FILENAME x/" + std::string(128, '\x84') + " TOO LONG"},
+      {std::string(100, '\xC4') + "/" + std::string(80, 'b'), ""},  // only the last one counts
       {".", "FILENAME . ILLEGAL"},
       {"..", "FILENAME .. ILLEGAL"},
       {"Clock$", "FILENAME Clock$ ILLEGAL"},
@@ -69,7 +72,7 @@ TEST(CheckFileNameTest, RulesInOrder) {
       {"sub/VERYLONGDIRECTORY/x.dat", ""},  // "/" separates directories too
       {"../data/x.dat", ""},
       {"dir.longext\\x", ""},  // a "." before the last separator is no extension
-      {"!#$%&'()-@_`{}~.x", "FILENAME !#$%&'()-@_`{}~.x TOO LONG"},
+      {"!#$%&'()-@_`{}~.x", ""},
       {"!#$%&'(", ""},
       {")-@_`{}~", ""},
       {"\x80\x84\x94\xFE", ""},
@@ -80,7 +83,12 @@ TEST(CheckFileNameTest, RulesInOrder) {
     Fixture f;
     const bool ok = toolkit::CheckFileName(f.session, CountedString(c.name));
     EXPECT_EQ(ok, c.message.empty()) << c.name;
-    EXPECT_EQ(f.console.Transcript(), c.message.empty() ? "" : c.message + "\n") << c.name;
+    // A message longer than a screen row is wrapped there; its text is what counts.
+    std::string shown = f.console.Transcript();
+    const bool endsLine = !shown.empty() && shown.back() == '\n';
+    std::erase(shown, '\n');
+    EXPECT_EQ(shown, c.message) << c.name;
+    EXPECT_EQ(endsLine, !c.message.empty()) << c.name;
     EXPECT_EQ(f.console.BellCount(), 0) << c.name;  // the callers beep
   }
 }

@@ -155,7 +155,8 @@ TEST(PrintingTest, PrinterDevicesAndJobLabels) {
   for (const char* name : {"CON", "NUL", "COM1", "LPT4", "prn.txt", "PRN:"}) {
     EXPECT_FALSE(IsPrinterDevice(CountedString(name))) << name;
   }
-  const platform::PrintJobLabel label = PrintJobLabelOf("zolta", CountedString("/data/\x84.txt"));
+  const platform::PrintJobLabel label =
+      PrintJobLabelOf("zolta", CountedString("/data/\xC3\xA4.txt"));
   EXPECT_EQ(label.program, "zolta");
   EXPECT_EQ(label.input, "/data/\xC3\xA4.txt");  // the host's spelling
   EXPECT_EQ(label.destination, "");

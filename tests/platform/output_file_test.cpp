@@ -1,0 +1,186 @@
+// Output files written under a temporary name and put in place at the close; existence and
+// identity of names on the host.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/devices.h"
+#include "platform/text_file.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  testing_support::TempDir dir;
+
+  std::string PathOf(const std::string& name) const { return (dir.path() / name).string(); }
+  // The names in the folder: a temporary left behind shows here.
+  std::size_t EntryCount() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()), {}));
+  }
+  static unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  }
+};
+
+TEST_F(OutputFileTest, ANewFileAppearsWholeAtTheCloseWithTheModeOfANewFile) {
+  const mode_t old = ::umask(027);
+  platform::IoError error;
+  auto out = platform::CreateOutputFile(PathOf("new.txt"), false, error);
+  ::umask(old);
+  ASSERT_NE(out, nullptr) << error.Text();
+  out->Write(std::string(5000, 'x'));  // more than the buffer: some of it is written already
+  EXPECT_FALSE(out->Failed());
+  EXPECT_FALSE(fs::exists(PathOf("new.txt")));  // no reader sees it half written
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(dir.Read("new.txt"), std::string(5000, 'x'));
+  EXPECT_EQ(ModeOf(PathOf("new.txt")), 0640u);
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsOldTextUntilTheCloseAndItsPermissions) {
+  dir.Write("old.txt", "old\n");
+  ::chmod(PathOf("old.txt").c_str(), 0604);
+  platform::IoError error;
+  auto out = platform::CreateOutputFile(PathOf("old.txt"), true, error);
+  ASSERT_NE(out, nullptr) << error.Text();
+  out->Write(std::string(3000, 'n'));
+  EXPECT_FALSE(out->Failed());
+  EXPECT_EQ(dir.Read("old.txt"), "old\n");
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(dir.Read("old.txt"), std::string(3000, 'n'));
+  EXPECT_EQ(ModeOf(PathOf("old.txt")), 0604u);
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(OutputFileTest, AnOutputNotClosedLeavesTheOldFileAndNoTemporary) {
+  dir.Write("old.txt", "old\n");
+  {
+    platform::IoError error;
+    auto out = platform::CreateOutputFile(PathOf("old.txt"), true, error);
+    ASSERT_NE(out, nullptr);
+    out->Write(std::string(3000, 'n'));
+    EXPECT_FALSE(out->Failed());
+  }
+  EXPECT_EQ(dir.Read("old.txt"), "old\n");
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(OutputFileTest, WithoutYesNothingThatIsThereIsReplaced) {
+  platform::IoError error;
+  // There at the creation: refused at once.
+  dir.Write("taken.txt", "theirs\n");
+  EXPECT_EQ(platform::CreateOutputFile(PathOf("taken.txt"), false, error), nullptr);
+  EXPECT_EQ(error.number, EEXIST);
+
+  // There by the close: the report fails, the file that appeared stays as it is.
+  auto out = platform::CreateOutputFile(PathOf("late.txt"), false, error);
+  ASSERT_NE(out, nullptr);
+  out->Write("mine");
+  dir.Write("late.txt", "theirs\n");
+  EXPECT_FALSE(out->Close());
+  EXPECT_EQ(out->LastError().number, EEXIST);
+  EXPECT_EQ(dir.Read("late.txt"), "theirs\n");
+  EXPECT_EQ(EntryCount(), 2u);
+}
+
+TEST_F(OutputFileTest, ADanglingLinkIsReplacedItselfAndItsTargetNeverCreated) {
+  fs::create_symlink("nowhere.txt", PathOf("link.txt"));
+  EXPECT_TRUE(platform::EntryExists(PathOf("link.txt")));
+  platform::IoError error;
+  auto out = platform::CreateOutputFile(PathOf("link.txt"), true, error);
+  ASSERT_NE(out, nullptr) << error.Text();
+  out->Write("report");
+  EXPECT_TRUE(out->Close());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(PathOf("link.txt"))));
+  EXPECT_EQ(dir.Read("link.txt"), "report");
+  EXPECT_FALSE(fs::exists(PathOf("nowhere.txt")));
+}
+
+TEST_F(OutputFileTest, AFifoIsWrittenDirectly) {
+  const std::string fifo = PathOf("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  // Opening without a reader fails at once; wait until the reader is there.
+  std::unique_ptr<platform::TextOutput> out;
+  platform::IoError error;
+  for (int i = 0; i < 2000 && !out; ++i) {
+    out = platform::CreateOutputFile(fifo, true, error);
+    if (!out) ::usleep(1000);
+  }
+  ASSERT_NE(out, nullptr) << error.Text();
+  out->Write("through");
+  EXPECT_TRUE(out->Close());
+  reader.join();
+  EXPECT_EQ(received, "through");
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+TEST_F(OutputFileTest, FailuresLeaveNothingBehind) {
+  platform::IoError error;
+  EXPECT_EQ(platform::CreateOutputFile(PathOf("no/such.txt"), true, error), nullptr);
+  EXPECT_EQ(error.number, ENOENT);
+  EXPECT_EQ(platform::CreateOutputFile(dir.path().string(), true, error), nullptr);
+  EXPECT_EQ(error.number, EISDIR);
+  const std::string longName = PathOf(std::string(256, 'a'));
+  EXPECT_EQ(platform::CreateOutputFile(longName, false, error), nullptr);
+  EXPECT_EQ(error.number, ENAMETOOLONG);
+  EXPECT_EQ(EntryCount(), 0u);
+}
+
+TEST_F(OutputFileTest, AnyEntryExistsReadableOrNot) {
+  dir.Write("locked.txt", "x");
+  ::chmod(PathOf("locked.txt").c_str(), 0);
+  fs::create_symlink("nowhere", PathOf("dangling"));
+  fs::create_directory(PathOf("sub"));
+  EXPECT_TRUE(platform::EntryExists(PathOf("locked.txt")));
+  EXPECT_TRUE(platform::EntryExists(PathOf("dangling")));
+  EXPECT_TRUE(platform::EntryExists(PathOf("sub")));
+  EXPECT_FALSE(platform::EntryExists(PathOf("missing")));
+  EXPECT_FALSE(platform::EntryExists(""));
+}
+
+TEST_F(OutputFileTest, SameFileByIdentityOrElseByFullPath) {
+  dir.Write("a.txt", "a");
+  dir.Write("A.TXT", "A");
+  fs::create_directory(PathOf("sub"));
+  fs::create_hard_link(PathOf("a.txt"), PathOf("hard"));
+  fs::create_symlink("a.txt", PathOf("soft"));
+  const std::string a = PathOf("a.txt");
+  const struct {
+    std::string other;
+    bool same;
+  } cases[] = {
+      {PathOf("hard"), true},
+      {PathOf("soft"), true},
+      {PathOf("sub/../a.txt"), true},
+      {PathOf("./a.txt"), true},
+      {PathOf("sub\\..\\a.txt"), true},
+      {PathOf("A.TXT"), false},  // names are case-sensitive here
+      {PathOf("b.txt"), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::SameFile(a, c.other), c.same) << c.other;
+  // Names that do not exist compare by their full paths.
+  EXPECT_TRUE(platform::SameFile(PathOf("x/new.txt"), PathOf("x/./y/../new.txt")));
+  EXPECT_FALSE(platform::SameFile(PathOf("new.txt"), PathOf("NEW.TXT")));
+}
+
+}  // namespace
