@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "solver/help_texts.h"
 #include "toolkit/directory_browser.h"
@@ -29,10 +30,9 @@ void WriteLine(toolkit::Session& session, std::string_view text) {
 // One answer through the line editor, asked again after a cancelled abort.
 CountedString ReadAnswer(toolkit::Session& session, const CountedString& prompt,
                          const CountedString& recall) {
-  CountedString answer;
   for (;;) {
-    toolkit::EDREADLN(session, prompt, recall, kLastColumn, answer, session.aborted);
-    if (!session.aborted) return answer;
+    toolkit::EditedLine line = toolkit::EDREADLN(session, prompt, recall, kLastColumn);
+    if (line.status == toolkit::EditStatus::kEntered) return std::move(line.text);
     toolkit::ConfirmAbort(session, session.startTime, session.aborted);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "toolkit/clock.h"
@@ -43,8 +44,11 @@ std::optional<bool> ParseYesNo(CountedString reply, char defaultLetter) {
 // False after a cancelled abort (the caller asks again).
 bool ReadAnswer(Session& session, const CountedString& prompt, const CountedString& recall,
                 CountedString& reply) {
-  EDREADLN(session, prompt, recall, kLastColumn, reply, session.aborted);
-  if (!session.aborted) return true;
+  EditedLine line = EDREADLN(session, prompt, recall, kLastColumn);
+  if (line.status == EditStatus::kEntered) {
+    reply = std::move(line.text);
+    return true;
+  }
   ConfirmAbort(session, session.startTime, session.aborted);
   return false;
 }
@@ -220,9 +224,9 @@ void PressToContinue(Session& session) {
   if (!session.console.WaitsAtPauses()) return;
   FlushKeyboard(session);
   const CountedString prompt = CountedString("TO CONTINUE: PRESS ") + "\xAE\xCD\xBC";
-  CountedString discarded;
-  EDREADLN(session, prompt, "", kLastColumn, discarded, session.aborted);
-  if (session.aborted) ConfirmAbort(session, session.startTime, session.aborted);
+  if (EDREADLN(session, prompt, "", kLastColumn).status == EditStatus::kAbortRequested) {
+    ConfirmAbort(session, session.startTime, session.aborted);
+  }
 }
 
 void PausePlain(Session& session, std::string_view prompt) {

@@ -176,12 +176,12 @@ class RowReading {
         source_.recall != nullptr ? (*source_.recall)[static_cast<std::size_t>(lineCounter - 1)]
                                   : scratch;
     for (;;) {
-      CountedString answer;
-      EDREADLN(session_, prompt, slot, kLastColumn, answer, session_.aborted);
-      if (session_.aborted) {
+      const EditedLine line = EDREADLN(session_, prompt, slot, kLastColumn);
+      if (line.status == EditStatus::kAbortRequested) {
         ConfirmAbort(session_, session_.startTime, session_.aborted);
         continue;
       }
+      const CountedString& answer = line.text;
       if (!profile_.helpRestartsRow && answer.view() == "?") {
         profile_.helpRoutine(session_);
         continue;

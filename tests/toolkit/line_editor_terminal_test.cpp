@@ -96,9 +96,9 @@ int RunSession(const std::function<void(Session&)>& body, const std::string& rel
 // ABORTED, on the next row; then the console is given back.
 int EditOnce(const std::string& prompt, const std::string& recall) {
   return RunSession([&](Session& s) {
-    CountedString answer("unchanged");
-    bool aborted = false;
-    toolkit::EDREADLN(s, prompt, recall, 79, answer, aborted);
+    toolkit::EditedLine line = toolkit::EDREADLN(s, prompt, recall, 79);
+    const bool aborted = line.status == toolkit::EditStatus::kAbortRequested;
+    const CountedString answer = aborted ? CountedString("unchanged") : std::move(line.text);
     if (aborted) s.console.WriteLineEnd();
     s.console.Write("[" + answer.str() + "] " + std::to_string(answer.size()) +
                     (aborted ? " ABORTED" : ""));
@@ -433,10 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EditorCursorOnTerminal, InsertModeShowsASteadyBlockAndTheEntryShapeComesBack) {
   VtermTerminal term([] {
     return RunSession([](Session& s) {
-      CountedString answer;
-      bool aborted = false;
       for (int call = 1; call <= 2; ++call) {
-        toolkit::EDREADLN(s, "NAME? ", "", 79, answer, aborted);
+        (void)toolkit::EDREADLN(s, "NAME? ", "", 79);
         s.console.Write("DONE " + std::to_string(call));
         s.console.WriteLineEnd();
       }
@@ -653,10 +651,8 @@ TEST(EditorOnTerminalWindow, EnterOnTheLastRowScrollsTheWindow) {
         s.console.Write("filler " + std::to_string(i));
         s.console.WriteLineEnd();
       }
-      CountedString answer;
-      bool aborted = false;
-      toolkit::EDREADLN(s, "LAST? ", "", 79, answer, aborted);
-      s.console.Write("[" + answer.str() + "]");
+      const toolkit::EditedLine line = toolkit::EDREADLN(s, "LAST? ", "", 79);
+      s.console.Write("[" + line.text.str() + "]");
       s.console.WriteLineEnd();
     });
   });

@@ -62,7 +62,9 @@ struct EditorRun {
   bool aborted = false;
 
   void Edit(const CountedString& prompt, const CountedString& recall = "") {
-    EDREADLN(session, prompt, recall, 79, answer, aborted);
+    EditedLine line = EDREADLN(session, prompt, recall, 79);
+    aborted = line.status == EditStatus::kAbortRequested;
+    if (!aborted) answer = std::move(line.text);
   }
   ScreenModel& screen() { return console.screen; }
   int LastReadColumn() const { return console.columnsAtRead.back(); }
