@@ -373,12 +373,11 @@ TEST_F(BrowserFixture, LowerCaseMaskWithBlanksIsCleanedAndMatched) {
   platform::ScreenModel screen("c: \\ work \\ *.dat\n");
   Session session{screen, clock, printer, Real6(), false, {}};
   EXPECT_EQ(AskMask(session, 14, 0, 0, 2).str(), "c:\\work\\*.dat");
-  std::string directory, pattern;
-  SplitMask("C:\\NOSUCH1\\*.DAT", directory, pattern);
-  EXPECT_EQ(directory, "/NOSUCH1/");  // a drive with a root: an absolute path, drive dropped
-  EXPECT_EQ(pattern, "*.DAT");
-  SplitMask("C:WORK\\*.DAT", directory, pattern);
-  EXPECT_EQ(directory, Cwd() + "/Work/");  // the spelling found
+  // A drive with a root: an absolute path, drive dropped.
+  const MaskParts absolute = SplitMask("C:\\NOSUCH1\\*.DAT");
+  EXPECT_EQ(absolute.directoryPath, "/NOSUCH1/");
+  EXPECT_EQ(absolute.pattern, "*.DAT");
+  EXPECT_EQ(SplitMask("C:WORK\\*.DAT").directoryPath, Cwd() + "/Work/");  // the spelling found
 }
 
 // Paths and names of this host may be longer than 255 characters: the listing is that of the
