@@ -176,7 +176,7 @@ std::optional<System30> ReadSystem30(const fs::path& file) {
   FixedClock clock;
   NoPrinter printer;
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock, printer, toolkit::Real6(), false, {}};
+  toolkit::Session session{screen, clock, printer, toolkit::Real6(), {}};
   platform::IoError error;
   std::optional<platform::TextInput> input = platform::TextInput::Open(file.string(), error);
   if (!input) return std::nullopt;

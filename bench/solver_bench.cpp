@@ -55,7 +55,7 @@ void BM_ReadEquations30(benchmark::State& state) {
   toolkit::RowRecall recall{};
   for (auto _ : state) {
     platform::ScreenModel screen;
-    toolkit::Session session{screen, clock, printer, Real6(), false, {}};
+    toolkit::Session session{screen, clock, printer, Real6(), {}};
     platform::IoError error;
     std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
     toolkit::RowSource source{&*file, "BENCH.TXT", &recall};

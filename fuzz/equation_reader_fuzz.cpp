@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Recorder console(screen);
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{console, clock, printer, toolkit::Real6(), false, {}};
+  toolkit::Session session{console, clock, printer, toolkit::Real6(), {}};
   session.releaseBlocks = [] { Fail("the storage was released: an internal stop was reached"); };
 
   platform::TextInput file =

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ScreenModel screen(fromFile ? std::string() : std::string(bytes));
   platform::SystemClock clock;
   platform::FilePrinter printer(0x90, "/dev/null");
-  toolkit::Session session{screen, clock, printer, {}, false, {}};
+  toolkit::Session session{screen, clock, printer, {}, {}};
   auto help = [](toolkit::Session& s) { s.console.Write("HELP"); s.console.WriteLineEnd(); };
   const toolkit::RowReaderProfile profile =
       zolta ? solver::ZoltaRowProfile(help) : matrix::PraxenRowProfile(help);

@@ -224,7 +224,7 @@ void WaitForEnter(Session& session) {
 }
 
 int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
-  Session session{host.console, host.clock, host.printer, toolkit::Real6(), false, {}};
+  Session session{host.console, host.clock, host.printer, toolkit::Real6(), {}};
   session.startTime = toolkit::SecondsSinceMidnight(host.clock);
   RunState state;
 

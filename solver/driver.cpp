@@ -59,7 +59,7 @@ std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
 toolkit::RowReaderProfile ZoltaRowProfile() { return ZoltaRowProfile(EquationHelp); }
 
 Driver::Driver(platform::Host& host)
-    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), false, {}} {
+    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), {}} {
   session_.releaseBlocks = [this] { ReleaseBlocks(); };
 }
 

@@ -33,7 +33,7 @@ CountedString ReadAnswer(toolkit::Session& session, const CountedString& prompt,
   for (;;) {
     toolkit::EditedLine line = toolkit::EDREADLN(session, prompt, recall, kLastColumn);
     if (line.status == toolkit::EditStatus::kEntered) return std::move(line.text);
-    toolkit::ConfirmAbort(session, session.startTime, session.aborted);
+    toolkit::ConfirmAbort(session, session.startTime);
   }
 }
 

@@ -49,7 +49,7 @@ bool ReadAnswer(Session& session, const CountedString& prompt, const CountedStri
     reply = std::move(line.text);
     return true;
   }
-  ConfirmAbort(session, session.startTime, session.aborted);
+  ConfirmAbort(session, session.startTime);
   return false;
 }
 
@@ -205,8 +205,7 @@ IntegerReply AskInteger(Session& session, const CountedString& question, std::in
   }
 }
 
-void ConfirmAbort(Session& session, Real6 startTime, bool& aborted) {
-  aborted = false;
+void ConfirmAbort(Session& session, Real6 startTime) {
   platform::Console& console = session.console;
   console.WriteLineEnd();
   console.Write("You requested program abort");
@@ -225,7 +224,7 @@ void PressToContinue(Session& session) {
   FlushKeyboard(session);
   const CountedString prompt = CountedString("TO CONTINUE: PRESS ") + "\xAE\xCD\xBC";
   if (EDREADLN(session, prompt, "", kLastColumn).status == EditStatus::kAbortRequested) {
-    ConfirmAbort(session, session.startTime, session.aborted);
+    ConfirmAbort(session, session.startTime);
   }
 }
 

@@ -50,8 +50,9 @@ struct IntegerConversion {
 };
 IntegerConversion ConvertInteger(std::string_view text);
 
-// Returns only when the user cancels (aborted is then false); Esc ends the program.
-void ConfirmAbort(Session& session, Real6 startTime, bool& aborted);
+// The confirmation of an abort request (Ctrl-C in the line editor): returns only when the user
+// cancels; Esc or the end of the input ends the run.
+void ConfirmAbort(Session& session, Real6 startTime);
 // The pauses return at once where the console does not wait at pauses (stream mode).
 void PressToContinue(Session& session);
 // A plain pause: writes the prompt and reads one line of standard input, which is discarded.

@@ -178,7 +178,7 @@ class RowReading {
     for (;;) {
       const EditedLine line = EDREADLN(session_, prompt, slot, kLastColumn);
       if (line.status == EditStatus::kAbortRequested) {
-        ConfirmAbort(session_, session_.startTime, session_.aborted);
+        ConfirmAbort(session_, session_.startTime);
         continue;
       }
       const CountedString& answer = line.text;

@@ -68,7 +68,7 @@ struct Listing {
   platform::ScreenModel screen;
   testing_support::FixedClock clock;
   testing_support::NoPrinter printer;
-  toolkit::Session session{screen, clock, printer, Real6(), false, {}};
+  toolkit::Session session{screen, clock, printer, Real6(), {}};
   explicit Listing(std::string keys = {}) : screen(std::move(keys)) {}
 };
 

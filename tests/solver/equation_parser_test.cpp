@@ -64,7 +64,7 @@ struct Harness {
   platform::ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{screen, clock, printer, Real6(), false, {}};
+  toolkit::Session session{screen, clock, printer, Real6(), {}};
   int releases = 0;
   testing_support::TempDir dir;
   toolkit::RowReaderProfile profile = ZoltaRowProfile([](toolkit::Session& s) {

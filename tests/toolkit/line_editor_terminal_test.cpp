@@ -77,7 +77,7 @@ int RunSession(const std::function<void(Session&)>& body, const std::string& rel
     console->SetWindow(4, 24);
     FixedClock clock;
     platform::FilePrinter printer(0x90, "/dev/null");
-    Session session{*console, clock, printer, toolkit::SecondsSinceMidnight(clock), false, {}};
+    Session session{*console, clock, printer, toolkit::SecondsSinceMidnight(clock), {}};
     if (!releaseMark.empty()) {
       session.releaseBlocks = [releaseMark] {
         if (FILE* f = std::fopen(releaseMark.c_str(), "w")) std::fclose(f);

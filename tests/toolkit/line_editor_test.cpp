@@ -56,7 +56,7 @@ struct EditorRun {
   WatchedScreen console;
   FixedClock clock;
   NoPrinter printer;
-  Session session{console, clock, printer, Real6(), false, {}};
+  Session session{console, clock, printer, Real6(), {}};
   int releases = 0;
   CountedString answer = "before";
   bool aborted = false;

@@ -41,7 +41,7 @@ struct Dialogue {
   ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  Session session{screen, clock, printer, Real6(), false, {}};
+  Session session{screen, clock, printer, Real6(), {}};
   int releases = 0;
   std::string transcriptAtRelease;
 
@@ -156,16 +156,13 @@ TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode0) {
   EXPECT_EQ(d.releases, 1);
   // The storage is released after the last line was written.
   EXPECT_EQ(d.transcriptAtRelease, d.screen.Transcript());
-  EXPECT_FALSE(d.session.aborted);
 }
 
 TEST(Abort, ElapsedTimeCountsFromTheStartTimeGiven) {
   Dialogue d("\x1b");
-  d.session.aborted = true;
   const Real6 start = Real6::FromInt(9 * 3600 + 5 * 60 + 7 - 83);
-  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session, start, d.session.aborted); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session, start); }), 0);
   EXPECT_NE(d.screen.Transcript().find("   ELAPSED: 00:01:23.00\n"), std::string::npos);
-  EXPECT_FALSE(d.session.aborted);
 }
 
 struct CancelCase {
@@ -183,7 +180,6 @@ TEST_P(AbortCancelled, AsksTheQuestionAgainOnTheNextRow) {
   Dialogue d("ab\x03" + GetParam().cancelKey + "y\r");
   const bool answer = AskYesNo(d.session, "DIRECTORY", 'N');
   EXPECT_TRUE(answer);
-  EXPECT_FALSE(d.session.aborted);
   EXPECT_EQ(d.releases, 0);
   EXPECT_EQ(d.screen.BellCount(), 0);  // the arrow's scan code was taken with it
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "DIRECTORY (N,y)? y\n");
@@ -249,7 +245,7 @@ TEST(Abort, KeyboardIsFlushedAfterTheTwoLinesAndBeforeTheKeyRead) {
   LoggedScreen console("\x03x\r");
   FixedClock clock;
   NoPrinter printer;
-  Session session{console, clock, printer, Real6(), false, {}};
+  Session session{console, clock, printer, Real6(), {}};
   PressToContinue(session);
   EXPECT_EQ(console.log,
             "<flush>TO CONTINUE: PRESS \xae\xcd\xbc<key>|You requested program abort|"
@@ -419,7 +415,6 @@ TEST(PressToContinue, CancelledAbortEndsThePause) {
   PressToContinue(d.session);
   EXPECT_EQ(d.screen.Transcript(), "TO CONTINUE: PRESS \xae\xcd\xbc\n" + kAbortLines);
   EXPECT_EQ(d.screen.KeysLeft(), 5u);
-  EXPECT_FALSE(d.session.aborted);
 }
 
 TEST(PausePlain, WritesThePromptAndDiscardsOneLine) {
@@ -441,7 +436,7 @@ TEST(Pauses, ReturnAtOnceWhereTheConsoleDoesNotWait) {
     platform::StreamConsole console(in[0], out[1]);
     FixedClock clock;
     NoPrinter printer;
-    Session session{console, clock, printer, Real6(), false, {}};
+    Session session{console, clock, printer, Real6(), {}};
     PressToContinue(session);
     PausePlain(session, "Return to continue ");
     line = ReadPlainLine(session).str();

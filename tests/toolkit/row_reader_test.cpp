@@ -103,7 +103,6 @@ class Reader {
   int Releases() const { return releases_; }
   toolkit::RowRecall& recall() { return recall_; }
   CountedString& header() { return header_; }
-  toolkit::Session& session() { return session_; }
 
  private:
   std::function<void(toolkit::Session&)> Help() {
@@ -118,7 +117,7 @@ class Reader {
   platform::ScreenModel console_;
   platform::SystemClock clock_;
   platform::FilePrinter printer_{0x90, "/dev/null"};
-  toolkit::Session session_{console_, clock_, printer_, {}, false, {}};
+  toolkit::Session session_{console_, clock_, printer_, {}, {}};
   RowReaderProfile profile_;
   toolkit::RowRecall recall_{};
   toolkit::RowSource source_;
@@ -537,7 +536,6 @@ TEST(KeyboardRowTest, NordicLettersInZoltaOnly) {
 TEST(KeyboardRowTest, ACancelledAbortAsksForTheSameLineAgain) {
   Reader reader(P, "1 &\r\x03n2\r");
   EXPECT_EQ(reader.Read(1), Row("1,2"));
-  EXPECT_FALSE(reader.session().aborted);
   EXPECT_EQ(reader.Releases(), 0);
   const std::string t = reader.Transcript();
   EXPECT_NE(t.find("ROW01>1 &\n     >\n"), std::string::npos) << t;
