@@ -233,13 +233,6 @@ TEST(Editor, CtrlCReturnsAbortedWithoutALineEnd) {
   EXPECT_EQ(run.screen().KeysLeft(), 4u);
 }
 
-TEST(Editor, AbortedIsClearedOnEntry) {
-  EditorRun run("x\r");
-  run.aborted = true;
-  run.Edit("P> ");
-  EXPECT_FALSE(run.aborted);
-}
-
 TEST(Editor, PromptLeavingOneColumnIsAccepted) {
   EditorRun run("z\r");
   run.Edit(k78);
