@@ -30,18 +30,19 @@ enum class Program { kZolta, kPraxen };
 
 // What one call of the reader gave.
 struct Result {
-  std::string row;  // positions 1..Length
-  bool atEnd = false;
-  bool failed = false;
+  std::string row;  // positions 1..length of a row
+  toolkit::RowStatus status = toolkit::RowStatus::kRow;
+  bool failed() const { return status == toolkit::RowStatus::kFailed; }
   friend bool operator==(const Result&, const Result&) = default;
   friend std::ostream& operator<<(std::ostream& os, const Result& r) {
-    return os << "{\"" << r.row << "\", atEnd " << r.atEnd << ", failed " << r.failed << "}";
+    static constexpr const char* kNames[] = {"row", "end", "failed"};
+    return os << "{\"" << r.row << "\", " << kNames[static_cast<int>(r.status)] << "}";
   }
 };
 
-Result Row(std::string text) { return {std::move(text), false, false}; }
-const Result kAtEnd{"", true, false};
-const Result kFailed{"", false, true};
+Result Row(std::string text) { return {std::move(text), toolkit::RowStatus::kRow}; }
+const Result kAtEnd{"", toolkit::RowStatus::kEnd};
+const Result kFailed{"", toolkit::RowStatus::kFailed};
 
 class Reader {
  public:
@@ -79,8 +80,7 @@ class Reader {
       }
     }
     Result r;
-    r.atEnd = read.status == toolkit::RowStatus::kEnd;
-    r.failed = read.status == toolkit::RowStatus::kFailed;
+    r.status = read.status;
     if (read.status == toolkit::RowStatus::kRow) {
       r.row = row_.chars.substr(1, static_cast<std::size_t>(read.length));
     }
@@ -92,7 +92,7 @@ class Reader {
     std::vector<Result> results;
     for (std::int16_t n = first;; ++n) {
       results.push_back(Read(n));
-      if (results.back().atEnd || results.back().failed || results.size() > 100) break;
+      if (results.back().status != toolkit::RowStatus::kRow || results.size() > 100) break;
     }
     return results;
   }
@@ -280,7 +280,7 @@ TEST(FileRowTest, LineLengthLimits) {
     Reader reader(c.program);
     reader.UseFile(c.line + "\nY=2\n");
     Result r = reader.Read(1);
-    EXPECT_EQ(r.failed, !c.accepted) << c.line;
+    EXPECT_EQ(r.failed(), !c.accepted) << c.line;
     const std::string t = reader.Transcript();
     if (c.accepted) {
       EXPECT_EQ(reader.Bells(), 0);
@@ -333,7 +333,7 @@ TEST(FileRowTest, CombinedRowLimit) {
     reader.UseFile(RowOfLength(c.program, c.length));
     Result r = reader.Read(1);
     if (c.accepted) {
-      ASSERT_FALSE(r.failed) << c.length;
+      ASSERT_FALSE(r.failed()) << c.length;
       EXPECT_EQ(r.row.size(), static_cast<std::size_t>(c.length));
       EXPECT_EQ(r.row.back(), '1');
       EXPECT_EQ(reader.Bells(), 0);
