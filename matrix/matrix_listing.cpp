@@ -16,32 +16,6 @@ constexpr int kValuesPerLine = 6;
 // On the screen the listing pauses once more than this many lines of numbers stand.
 constexpr int kScreenPauseLines = 10;
 
-// The destination of one listing: the output file, or the screen.
-class ListingTarget {
- public:
-  ListingTarget(toolkit::Session& session, platform::TextOutput* output)
-      : session_(session), output_(output) {}
-  bool ToScreen() const { return output_ == nullptr; }
-  void Write(std::string_view text) {
-    if (output_) {
-      output_->Write(text);
-    } else {
-      session_.console.Write(text);
-    }
-  }
-  void LineEnd() {
-    if (output_) {
-      output_->WriteLineEnd();
-    } else {
-      session_.console.WriteLineEnd();
-    }
-  }
-
- private:
-  toolkit::Session& session_;
-  platform::TextOutput* output_;
-};
-
 }  // namespace
 
 CountedString FormatNumber(Real6 value, int width, int decimals) {
@@ -61,30 +35,29 @@ CountedString FormatNumber(Real6 value, int width, int decimals) {
   return toolkit::ExponentForm(value, width);
 }
 
-void ListMatrix(toolkit::Session& session, platform::TextOutput* output, std::int16_t rows,
-                std::int16_t columns, const Matrix& m) {
-  ListingTarget target(session, output);
+void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t columns,
+                const Matrix& m) {
   int lineCounter = 0;
   for (int i = 1; i <= rows; ++i) {
     if (columns > kValuesPerLine) {
       target.Write("ROW ");
       target.Write(toolkit::IntText(i).view());
-      target.LineEnd();
+      target.WriteLineEnd();
     }
     for (int j = 1; j <= columns; ++j) {
       target.Write(" ");
       target.Write(FormatNumber(m.At(i, j), kFieldWidth, kFieldDecimals).view());
       if (j % kValuesPerLine == 0) {
-        target.LineEnd();
+        target.WriteLineEnd();
         ++lineCounter;
       }
     }
     if (columns % kValuesPerLine != 0) {
-      target.LineEnd();
+      target.WriteLineEnd();
       ++lineCounter;
     }
     if (target.ToScreen() && lineCounter > kScreenPauseLines) {
-      toolkit::PressToContinue(session);
+      toolkit::PressToContinue(target.session());
       lineCounter = 0;
     }
   }

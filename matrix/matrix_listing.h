@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "matrix/matrix.h"
-#include "platform/text_file.h"
 #include "toolkit/counted_string.h"
+#include "toolkit/output_target.h"
 #include "toolkit/real6.h"
-#include "toolkit/session.h"
 
 namespace matrix {
 
@@ -19,10 +18,10 @@ inline constexpr int kFieldDecimals = 4;
 // form otherwise; above 1.0E37 in magnitude, w stars with a point at position w - d.
 toolkit::CountedString FormatNumber(toolkit::Real6 value, int width, int decimals);
 
-// Writes the listing of the rows x columns matrix to output, or to the screen when output is
-// null; on the screen it pauses (PressToContinue) once more than 10 lines of numbers stand.
-// A "ROW i" heading stands before each row of a matrix of more than 6 columns.
-void ListMatrix(toolkit::Session& session, platform::TextOutput* output, std::int16_t rows,
-                std::int16_t columns, const Matrix& m);
+// Writes the listing of the rows x columns matrix to the target; on the screen it pauses
+// (PressToContinue) once more than 10 lines of numbers stand. A "ROW i" heading stands before
+// each row of a matrix of more than 6 columns.
+void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t columns,
+                const Matrix& m);
 
 }  // namespace matrix

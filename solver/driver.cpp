@@ -13,8 +13,11 @@
 #include "toolkit/clock.h"
 #include "toolkit/file_names.h"
 #include "toolkit/line_editor.h"
+#include "toolkit/output_target.h"
 #include "toolkit/printing.h"
+#include "toolkit/program_screen.h"
 #include "toolkit/questions.h"
+#include "toolkit/storage_reservation.h"
 #include "toolkit/text.h"
 
 namespace solver {
@@ -23,12 +26,7 @@ using toolkit::CountedString;
 
 namespace {
 
-constexpr const char* kTitle = "ZOLTA";
-constexpr const char* kVersion = "1.1";
-constexpr const char* kReleaseDate = "24-Mar-90";
-constexpr int kWindowTop = 4;
-constexpr int kWindowBottom = 24;
-constexpr int kTooSmallExitCode = 1;
+constexpr toolkit::ProgramIdentity kIdentity{"ZOLTA", "1.1", "24-Mar-90"};
 
 void WriteLines(platform::Console& console, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
@@ -37,8 +35,7 @@ void WriteLines(platform::Console& console, const std::vector<std::string>& line
   }
 }
 
-}  // namespace
-
+// The parameters of a command tail: its words, separated by characters of code 32 or less.
 std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
   std::vector<std::string> words;
   for (const std::string& arg : args) {
@@ -55,6 +52,8 @@ std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
   }
   return words;
 }
+
+}  // namespace
 
 toolkit::RowReaderProfile ZoltaRowProfile() { return ZoltaRowProfile(EquationHelp); }
 
@@ -73,22 +72,8 @@ int Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
   state_.startTime = session_.startTime;
   try {
-    const std::vector<std::string> words = CommandWords(args);
-    if (!words.empty()) {
-      // Answered in the screen as the program found it.
-      const bool single = words.size() == 1;
-      if (single && words[0] == "--version") {
-        WriteLines(host_.console, {std::string("zolta ") + kVersion});
-      } else if (single && (words[0] == "?" || words[0] == "--help")) {
-        toolkit::ShowBanner(session_, kTitle, kVersion, kReleaseDate);
-        WriteLines(host_.console, UsageLines());
-        WriteLines(host_.console, InformationLines());
-      } else {
-        WriteLines(host_.console, UsageLines());
-      }
-      return 0;
-    }
-    if (!host_.console.EnterScreenMode()) return kTooSmallExitCode;
+    if (AnswerCommandLine(args)) return 0;
+    if (!host_.console.EnterScreenMode()) return toolkit::kTooSmallExitCode;
     RunDialogue();
     return 0;
   } catch (const toolkit::ProgramExit& exit) {
@@ -97,17 +82,25 @@ int Driver::Run(const std::vector<std::string>& args) {
   }
 }
 
-void Driver::StartScreen() {
-  platform::Console& console = host_.console;
-  console.SetTextColor(toolkit::kNormalColor);
-  console.SetTextBackground(toolkit::kBackground);
-  console.ClearScreen();
-  toolkit::ShowBanner(session_, kTitle, kVersion, kReleaseDate);
-  console.SetWindow(kWindowTop, kWindowBottom);
+// Any parameter is answered in the screen as the program found it, and ends the run.
+bool Driver::AnswerCommandLine(const std::vector<std::string>& args) {
+  const std::vector<std::string> words = CommandWords(args);
+  if (words.empty()) return false;
+  const bool single = words.size() == 1;
+  if (single && words[0] == "--version") {
+    WriteLines(host_.console, {std::string("zolta ") + kIdentity.version});
+  } else if (single && (words[0] == "?" || words[0] == "--help")) {
+    toolkit::ShowBanner(session_, kIdentity.title, kIdentity.version, kIdentity.releaseDate);
+    WriteLines(host_.console, UsageLines());
+    WriteLines(host_.console, InformationLines());
+  } else {
+    WriteLines(host_.console, UsageLines());
+  }
+  return true;
 }
 
 void Driver::RunDialogue() {
-  StartScreen();
+  toolkit::SetUpScreen(session_, kIdentity);
   state_.inputFromFile = true;
   state_.outputToPrinter = false;
   state_.headerComment.Clear();
@@ -128,14 +121,8 @@ void Driver::RunDialogue() {
 }
 
 void Driver::ReserveBlocks() {
-  const std::int64_t available = host_.largestFreeBlock ? host_.largestFreeBlock() : 0;
-  WriteLine("HEAP AVAILABLE: " + toolkit::IntText(available).str() +
-            ", REQUIRED: " + toolkit::IntText(kRequiredBytes).str());
-  if (available - kHeapReserve < kRequiredBytes) {
-    toolkit::Beep(session_);
-    WriteLine("OUT OF MEMORY");
-    toolkit::EndProgram(0);
-  }
+  toolkit::CheckFreeBlock(session_, toolkit::LargestFreeBlock(host_), kRequiredBytes,
+                          toolkit::HeapLine::kAlways);
   storage_.coefficientTable = std::make_unique<CoefficientTable>();
   storage_.rightHandSides = std::make_unique<RightHandSides>();
   storage_.variableNames = std::make_unique<VariableNames>();
@@ -155,11 +142,6 @@ void Driver::ReleaseBlocks() {
   storage_.variableNames.reset();
   storage_.rightHandSides.reset();
   storage_.coefficientTable.reset();
-}
-
-void Driver::WriteLine(std::string_view text) {
-  host_.console.Write(text);
-  host_.console.WriteLineEnd();
 }
 
 Driver::CycleEnd Driver::RunCycle() {
@@ -290,12 +272,7 @@ void Driver::ReportOverflow() {
 
 void Driver::CloseOutput() {
   if (!state_.outputToFile) return;
-  std::unique_ptr<platform::TextOutput> file = std::move(state_.outputFile);
-  if (toolkit::IsPrinterDevice(state_.outputFileName)) {
-    toolkit::FinishPrintJob(session_, state_.outputFileName, *file);  // ends the run on failure
-  } else if (!file->Close()) {
-    toolkit::StopOnIoError(session_, "CLOSE", state_.outputFileName, file->LastError());
-  }
+  toolkit::CloseOutput(session_, state_.outputFileName, std::move(state_.outputFile));
   if (toolkit::UpperCaseAscii(state_.outputFileName).view() != "PRN") {
     WriteLine("FILE " + toolkit::DisplayName(state_.outputFileName).str() + " READY");
   }
@@ -303,10 +280,12 @@ void Driver::CloseOutput() {
 
 void Driver::EndOfRun() {
   ReleaseBlocks();
-  host_.console.Write(" ");
-  toolkit::WriteDateLine(session_);
-  host_.console.Write("   ");
-  toolkit::WriteElapsed(session_, session_.startTime);
+  toolkit::WriteEndOfRun(session_);
+}
+
+void Driver::WriteLine(std::string_view text) {
+  host_.console.Write(text);
+  host_.console.WriteLineEnd();
 }
 
 int RunZolta(platform::Host& host, const std::vector<std::string>& args) {

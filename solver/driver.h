@@ -2,7 +2,6 @@
 // cycle, as a function of the host services it runs on.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,19 +13,14 @@
 
 namespace solver {
 
-// The free-block figure below which the storage cannot be reserved: the blocks and the reserve.
-inline constexpr std::int64_t kHeapReserve = 8096;
-inline constexpr std::int64_t kMinimumFreeBlock = kRequiredBytes + kHeapReserve;  // 34696
-
-// The parameters of a command tail: its words, separated by characters of code 32 or less.
-std::vector<std::string> CommandWords(const std::vector<std::string>& args);
-
 // zolta's settings of the row reader.
 toolkit::RowReaderProfile ZoltaRowProfile();
 
 class Driver {
  public:
   explicit Driver(platform::Host& host);
+  Driver(const Driver&) = delete;  // the session's release routine points at this driver
+  Driver& operator=(const Driver&) = delete;
 
   // Runs the program with the given arguments (argv without the program name) and returns the
   // exit code: 0 for every way out of the dialogue, 1 when the terminal is too small, 2 after
@@ -34,13 +28,12 @@ class Driver {
   int Run(const std::vector<std::string>& args);
 
   bool BlocksReserved() const;
-  const RunState& state() const { return state_; }
 
  private:
   enum class CycleEnd { kNextCycle, kNextCycleSameScreen, kEndOfRun };
 
+  bool AnswerCommandLine(const std::vector<std::string>& args);
   void RunDialogue();
-  void StartScreen();
   void ReserveBlocks();
   void ReleaseBlocks();
   CycleEnd RunCycle();

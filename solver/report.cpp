@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "toolkit/io_error_report.h"
 #include "toolkit/banner.h"
 #include "toolkit/clock.h"
 #include "toolkit/file_names.h"
@@ -36,42 +35,12 @@ std::string ValueField(Real6 value) {
 
 }  // namespace
 
-void ReportOutput::Write(std::string_view cp437) {
-  if (ToScreen()) {
-    session_.console.Write(cp437);
-  } else {
-    state_.outputFile->Write(cp437);
-    uncheckedChars_ += cp437.size();
-  }
-}
-
-void ReportOutput::WriteLineEnd() {
-  if (ToScreen()) {
-    session_.console.WriteLineEnd();
-  } else {
-    state_.outputFile->WriteLineEnd();
-    ++uncheckedChars_;
-  }
-}
-
-bool ReportOutput::FileFailed() {
-  uncheckedChars_ = 0;
-  return state_.outputFile->Failed();
-}
-
 void ReportOutput::TestWriteFailure() {
-  if (!ToScreen() && FileFailed()) StopOnOutputError(*this);
-}
-
-void ReportOutput::CheckUntestedWrite() {
-  if (ToScreen() || uncheckedChars_ < kUntestedCheckInterval) return;
-  if (FileFailed()) {
-    toolkit::StopOnIoError(session_, "WRITE", state_.outputFileName, state_.outputFile->LastError());
-  }
+  if (WriteFailed()) StopOnOutputError(*this);
 }
 
 void WriteMargin(ReportOutput& out) {
-  const int margin = out.state().leftMargin;
+  const int margin = out.leftMargin();
   if (margin == 0) return;
   out.Write(std::string(static_cast<std::size_t>(margin), ' '));
   out.TestWriteFailure();

@@ -3,13 +3,13 @@
 // left margin in a file and pauses on the screen.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "solver/problem_tables.h"
 #include "solver/run_state.h"
 #include "toolkit/counted_string.h"
+#include "toolkit/output_target.h"
 #include "toolkit/real6.h"
 #include "toolkit/session.h"
 
@@ -19,36 +19,22 @@ inline constexpr int kValuesPerLine = 6;
 inline constexpr int kScreenPauseLines = 10;
 
 // Where the report lines go: the screen unless the run state says file output, in which case
-// state.outputFile must be open.
-class ReportOutput {
+// state.outputFile must be open; the left margin is the state's.
+class ReportOutput : public toolkit::OutputTarget {
  public:
-  ReportOutput(toolkit::Session& session, RunState& state) : session_(session), state_(state) {}
+  ReportOutput(toolkit::Session& session, RunState& state)
+      : OutputTarget(session, state.outputToFile ? state.outputFile.get() : nullptr,
+                     state.outputFileName, state.leftMargin),
+        state_(state) {}
 
-  bool ToScreen() const { return !state_.outputToFile || !state_.outputFile; }
-  void Write(std::string_view cp437);
-  void WriteLineEnd();
   // The test for a write failure: a failed write so far ends the program (StopOnOutputError).
   void TestWriteFailure();
-  // After a line the report does not test: a failure ends the program with the I/O error
-  // report. The output is buffered, so a write can only have failed once a buffer's worth has
-  // been delivered: the check asks the output (which delivers the rest) only after that much
-  // text since the last question; the closing of the output catches the remainder.
-  void CheckUntestedWrite();
 
-  toolkit::Session& session() { return session_; }
   RunState& state() { return state_; }
 
  private:
-  bool FileFailed();
-
-  toolkit::Session& session_;
   RunState& state_;
-  std::size_t uncheckedChars_ = 0;  // written to the file since it was last asked
 };
-
-// The text written to a file between two questions of CheckUntestedWrite: the size of the
-// output's buffer.
-inline constexpr std::size_t kUntestedCheckInterval = 2048;
 
 // LeftMargin blanks, then the test for a write failure; nothing when the margin is 0.
 void WriteMargin(ReportOutput& out);

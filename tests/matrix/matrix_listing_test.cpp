@@ -14,20 +14,10 @@
 namespace matrix {
 namespace {
 
+using testing_support::StringOutput;
 using toolkit::Real6;
 
 const std::string kPause = "TO CONTINUE: PRESS \xae\xcd\xbc\n";
-
-// An output that keeps what was written, rows ended by '\n'.
-class StringOutput final : public platform::TextOutput {
- public:
-  void Write(std::string_view cp437) override { text.append(cp437); }
-  void WriteLineEnd() override { text += '\n'; }
-  bool Failed() override { return false; }
-  platform::IoError LastError() const override { return {}; }
-  bool Close() override { return true; }
-  std::string text;
-};
 
 // Element (i, j) is i * 100 + j, so every field tells where it came from.
 Matrix Numbered(int rows, int columns) {
@@ -70,6 +60,13 @@ struct Listing {
   testing_support::NoPrinter printer;
   toolkit::Session session{screen, clock, printer, Real6(), {}};
   explicit Listing(std::string keys = {}) : screen(std::move(keys)) {}
+  // Lists m into output, or on the screen when output is null.
+  void List(platform::TextOutput* output, std::int16_t rows, std::int16_t columns,
+            const Matrix& m) {
+    const toolkit::CountedString name("OUT.TXT");
+    toolkit::OutputTarget target(session, output, name);
+    ListMatrix(target, rows, columns, m);
+  }
 };
 
 struct Shape {
@@ -83,8 +80,8 @@ TEST(ListMatrix, LinesOfSixWithRowHeadingsBeyondSixColumns) {
     SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.columns));
     Listing run;
     StringOutput out;
-    ListMatrix(run.session, &out, static_cast<std::int16_t>(s.rows),
-               static_cast<std::int16_t>(s.columns), Numbered(s.rows, s.columns));
+    run.List(&out, static_cast<std::int16_t>(s.rows), static_cast<std::int16_t>(s.columns),
+             Numbered(s.rows, s.columns));
     EXPECT_EQ(out.text, Expected(s.rows, s.columns));
     EXPECT_EQ(run.screen.Transcript(), "");  // nothing on the screen when listing to a file
   }
@@ -97,7 +94,7 @@ TEST(ListMatrix, TheFieldIsTwelveWideBehindOneBlank) {
   m.At(1, 1) = Real6::Constant("-2.5");
   m.At(1, 2) = Real6::Constant("1000000");
   m.At(1, 3) = Real6::Constant("2.0E37");
-  ListMatrix(run.session, &out, 1, 3, m);
+  run.List(&out, 1, 3, m);
   EXPECT_EQ(out.text, "      -2.5000  1.00000E+06 *******.****\n");
 }
 
@@ -108,8 +105,8 @@ TEST(ListMatrix, OnTheScreenPausesOnceMoreThanTenLinesStand) {
   for (const Shape& s : shapes) {
     SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.columns));
     Listing run(std::string(25, '\r'));
-    ListMatrix(run.session, nullptr, static_cast<std::int16_t>(s.rows),
-               static_cast<std::int16_t>(s.columns), Numbered(s.rows, s.columns));
+    run.List(nullptr, static_cast<std::int16_t>(s.rows), static_cast<std::int16_t>(s.columns),
+             Numbered(s.rows, s.columns));
     EXPECT_EQ(run.screen.Transcript(), Expected(s.rows, s.columns, true));
   }
 }
@@ -117,7 +114,7 @@ TEST(ListMatrix, OnTheScreenPausesOnceMoreThanTenLinesStand) {
 TEST(ListMatrix, ToAFileNeverPauses) {
   Listing run;
   StringOutput out;
-  ListMatrix(run.session, &out, 25, 25, Numbered(25, 25));
+  run.List(&out, 25, 25, Numbered(25, 25));
   EXPECT_EQ(out.text, Expected(25, 25));
   EXPECT_EQ(run.screen.KeysLeft(), 0u);
   EXPECT_EQ(run.screen.Transcript(), "");
@@ -125,7 +122,7 @@ TEST(ListMatrix, ToAFileNeverPauses) {
 
 TEST(ListMatrix, TheLastRowsStandOnTheScreenAsTheyWereListed) {
   Listing run;
-  ListMatrix(run.session, nullptr, 2, 7, Numbered(2, 7));
+  run.List(nullptr, 2, 7, Numbered(2, 7));
   EXPECT_EQ(run.screen.RowText(run.screen.Row() - 1), " " + Field(2, 7));
   EXPECT_EQ(run.screen.RowText(run.screen.Row() - 3), "ROW 2");
 }

@@ -43,7 +43,8 @@ class PraxenHostFiles : public ::testing::Test {
                                  const std::vector<std::string>& before = {},
                                  const fs::path& cwd = {}) const {
     std::vector<std::string> all(before.begin() + (before.empty() ? 0 : 1), before.end());
-    if (!before.empty()) all.push_back(PRAXEN_BIN);
+    // A child behind setpriv or prlimit may run as another user: it gets a copy it can reach.
+    if (!before.empty()) all.push_back(testing_support::RunnableByAnyUser(PRAXEN_BIN));
     all.insert(all.end(), args.begin(), args.end());
     testing_support::RunResult r = testing_support::RunProgram(
         before.empty() ? PRAXEN_BIN : before.front(), all, input, cwd.empty() ? dir.path() : cwd);

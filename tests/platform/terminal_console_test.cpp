@@ -224,6 +224,7 @@ TEST_P(TerminalConsoleScreen, ShowsWhatTheScreenModelHolds) {
       },
       GetParam());
   ASSERT_TRUE(term.WaitForText("after a full row"));
+  ASSERT_TRUE(term.WaitForKeyWait());  // the rest of the scenario drawn, too
 
   for (int row = 1; row <= TerminalConsole::kRows; ++row) {
     EXPECT_EQ(term.RowText(row), platform::Cp437ToUtf8(model.RowText(row))) << "row " << row;

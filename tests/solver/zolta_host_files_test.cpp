@@ -35,7 +35,8 @@ class ZoltaHostFiles : public ::testing::Test {
   testing_support::RunResult Run(const std::string& input, const std::vector<std::string>& before = {},
                                  const fs::path& cwd = {}) const {
     std::vector<std::string> args(before.begin() + (before.empty() ? 0 : 1), before.end());
-    if (!before.empty()) args.push_back(ZOLTA_BIN);
+    // A child behind setpriv or prlimit may run as another user: it gets a copy it can reach.
+    if (!before.empty()) args.push_back(testing_support::RunnableByAnyUser(ZOLTA_BIN));
     return testing_support::RunProgram(before.empty() ? ZOLTA_BIN : before.front(), args, input,
                                        cwd.empty() ? dir.path() : cwd);
   }

@@ -35,4 +35,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const std::string& input, const std::filesystem::path& cwd,
                      const std::vector<std::string>& extraEnv = {});
 
+// A copy of a built program that any user may run, for children started as another user: a
+// checkout may lie inside a folder only its owner can enter (a CI clone under a mode-700
+// temporary folder). One copy per program and test process, removed at its end.
+std::string RunnableByAnyUser(const std::string& program);
+
 }  // namespace testing_support

@@ -1,11 +1,14 @@
-// Test doubles of the host services that unit tests share: a clock that stands still and a
-// printer that cannot be opened.
+// Test doubles of the host services that unit tests share: a clock that stands still, a
+// printer that cannot be opened, and an output kept in memory.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/printer.h"
+#include "platform/text_file.h"
 
 namespace testing_support {
 
@@ -25,6 +28,28 @@ class NoPrinter final : public platform::Printer {
     return nullptr;
   }
   void Wait(int) override {}
+};
+
+// Keeps what was written, rows ended by '\n'; its writes or its close fail (error 28) when told.
+class StringOutput final : public platform::TextOutput {
+ public:
+  void Write(std::string_view cp437) override { text.append(cp437); }
+  void WriteLineEnd() override { text += '\n'; }
+  bool Failed() override {
+    ++questions;
+    return failWrites;
+  }
+  platform::IoError LastError() const override {
+    platform::IoError error;
+    error.number = failWrites || failClose ? 28 : 0;
+    return error;
+  }
+  bool Close() override { return !failClose; }
+
+  std::string text;
+  bool failWrites = false;
+  bool failClose = false;
+  int questions = 0;  // how often Failed was asked
 };
 
 }  // namespace testing_support

@@ -1,0 +1,72 @@
+// Where a report or a listing goes: the screen, or an open output (a file, a device or the
+// printer) with its name and left margin; and the closing of that output.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "platform/text_file.h"
+#include "toolkit/counted_string.h"
+#include "toolkit/session.h"
+
+namespace toolkit {
+
+// The text written to an output between two questions of CheckUntestedWrite: the size of the
+// output's buffer.
+inline constexpr std::size_t kUntestedCheckInterval = 2048;
+
+class OutputTarget {
+ public:
+  // The screen when `output` is null.
+  OutputTarget(Session& session, platform::TextOutput* output, const CountedString& outputName,
+               int leftMargin = 0)
+      : session_(session), output_(output), outputName_(outputName), leftMargin_(leftMargin) {}
+
+  bool ToScreen() const { return output_ == nullptr; }
+
+  void Write(std::string_view cp437) {
+    if (output_) {
+      output_->Write(cp437);
+      uncheckedChars_ += cp437.size();
+    } else {
+      session_.console.Write(cp437);
+    }
+  }
+
+  void WriteLineEnd() {
+    if (output_) {
+      output_->WriteLineEnd();
+      ++uncheckedChars_;
+    } else {
+      session_.console.WriteLineEnd();
+    }
+  }
+
+  // Whether a write to the output has failed so far (never on the screen).
+  bool WriteFailed();
+
+  // After text the caller does not test: a failed write ends the program with the I/O error
+  // report. The output is buffered, so a write can only have failed once a buffer's worth has
+  // been delivered: the output is asked (and delivers the rest) only after that much text since
+  // the last question; the closing of the output catches the remainder.
+  void CheckUntestedWrite();
+
+  Session& session() { return session_; }
+  const CountedString& outputName() const { return outputName_; }
+  int leftMargin() const { return leftMargin_; }
+
+ private:
+  Session& session_;
+  platform::TextOutput* output_;
+  const CountedString& outputName_;
+  int leftMargin_;
+  std::size_t uncheckedChars_ = 0;  // written to the output since it was last asked
+};
+
+// Closes an output: a printer device hands its job over (and ends the program when it cannot
+// be printed); another output that fails to close ends it with the I/O error report.
+void CloseOutput(Session& session, const CountedString& outputName,
+                 std::unique_ptr<platform::TextOutput> output);
+
+}  // namespace toolkit

@@ -1,0 +1,29 @@
+// The screen of a run: set up with the colours, the banner and the window below it, and the
+// date and elapsed-time line that ends the run.
+#pragma once
+
+#include "toolkit/session.h"
+
+namespace toolkit {
+
+// The name, version and release date that the banner shows.
+struct ProgramIdentity {
+  const char* title;
+  const char* version;
+  const char* releaseDate;
+};
+
+// The exit code of a terminal smaller than 80x24.
+inline constexpr int kTooSmallExitCode = 1;
+
+// The rows below the banner that scroll.
+inline constexpr int kWindowTop = 4;
+inline constexpr int kWindowBottom = 24;
+
+// The normal colours, the screen cleared, the banner, and the window of rows 4 to 24.
+void SetUpScreen(Session& session, const ProgramIdentity& identity);
+
+// " DATE: ... ELAPSED: ..." behind whatever the last line holds, without a line end.
+void WriteEndOfRun(Session& session);
+
+}  // namespace toolkit

@@ -1,0 +1,29 @@
+// The test before a program reserves its storage blocks: the largest free block must hold the
+// blocks and a reserve beyond them, or the run ends with "OUT OF MEMORY".
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host.h"
+#include "toolkit/session.h"
+
+namespace toolkit {
+
+// The bytes kept free beyond the blocks.
+inline constexpr std::int64_t kHeapReserve = 8096;
+
+// When the "HEAP AVAILABLE: ..., REQUIRED: ..." line is written: zolta writes it always,
+// praxen only when the storage is short.
+enum class HeapLine { kAlways, kWhenShort };
+
+// The host's largest free block; 0 when the host cannot tell.
+std::int64_t LargestFreeBlock(const platform::Host& host);
+
+// Whether `available` bytes hold `required` and the reserve.
+bool HeapHolds(std::int64_t available, std::int64_t required);
+
+// Writes the heap line as `line` says and, when the storage is short, beeps, writes
+// "OUT OF MEMORY" and ends the program with exit code 0. Returns when the blocks may be taken.
+void CheckFreeBlock(Session& session, std::int64_t available, std::int64_t required, HeapLine line);
+
+}  // namespace toolkit
