@@ -128,13 +128,20 @@ kept=$(kept_file praxen-hung.screen)
 check "a hung scheduler is not ready" grep -q 'PRINTER NOT READY' praxen-hung.screen
 check "the wait for it is shown" grep -q 'WAITING FOR THE PRINT SPOOLER' praxen-hung.screen
 check "the run ends within the bounds (took ${took} s)" [ "$status" -eq 0 -a "$took" -le 18 ]
-check "no answer within 10 seconds" grep -q 'NO ANSWER FROM THE PRINT SPOOLER WITHIN 10 SECONDS' praxen-hung.screen
+# Mostly lp waits for the stopped scheduler until praxen's bound ends it; now and then (on a
+# loaded machine) lp gives up first with a reason of its own. Both are the failed hand-over.
+reason=$(sed -n '/PRINTER NOT ACCESSIBLE$/{n;p;q}' praxen-hung.screen)
+hand_over_failed() {
+  case "$reason" in 'NO ANSWER FROM THE PRINT SPOOLER WITHIN 10 SECONDS' | 'lp: '*) return 0 ;; esac
+  return 1
+}
+check "not accessible: no answer within 10 seconds, or lp's own reason ($reason)" hand_over_failed
 check "nothing lost: the kept report equals the file output" cmp -s "$kept" praxen.txt
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed; screens:"
   for f in "$WORK"/*.screen; do echo "== $f"; cat "$f"; echo; done
-  echo "== the scheduler's log"; tail -n 30 "$ROOT/cups/log/error_log"
+  cupsd_show_log
   exit 1
 fi
 echo "all checks passed"

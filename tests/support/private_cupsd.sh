@@ -10,6 +10,8 @@
 #                     default destination) and pdf (rendered to DIR/out/report.pdf)
 #   cupsd_stop        stops the scheduler by its pid (also a stopped one) and waits for it
 #   cupsd_wait_jobs   waits (at most 30 s) until no job is pending or processing
+#   cupsd_show_log    prints the scheduler's own output, its error log and lpadmin's messages
+# cupsd_start names the step that failed and shows the log itself.
 
 cupsd_start() {
   CUPSD_ROOT=$1
@@ -77,20 +79,52 @@ EOF
   # The user's own lpoptions must not choose the destination for the tests.
   export HOME="$CUPSD_ROOT"
   unset LPDEST PRINTER
-  i=0
-  until lpstat -r >/dev/null 2>&1; do
-    i=$((i + 1))
-    if [ $i -ge 100 ] || ! kill -0 "$CUPSD_PID" 2>/dev/null; then
-      echo "cupsd did not start:"; cat "$CUPSD_ROOT/log/cupsd.out" "$CUPSD_ROOT/log/error_log" 2>/dev/null
+  cupsd_wait_ready || return 1
+  # lpadmin's messages go to a file: -P always warns that drivers are deprecated.
+  lpadmin -p raw -E -v "capture:$CUPSD_ROOT/out" 2>>"$CUPSD_ROOT/log/lpadmin.err" ||
+    { cupsd_failed "lpadmin could not add the queue raw"; return 1; }
+  lpadmin -p pdf -E -v "file://$CUPSD_ROOT/out/report.pdf" \
+    -P /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd 2>>"$CUPSD_ROOT/log/lpadmin.err" ||
+    { cupsd_failed "lpadmin could not add the queue pdf"; return 1; }
+  # lpoptions -d as root would write /etc/cups/lpoptions; the scheduler's default does not.
+  lpadmin -d raw 2>>"$CUPSD_ROOT/log/lpadmin.err" ||
+    { cupsd_failed "lpadmin could not make raw the default"; return 1; }
+}
+
+# Waits (at most 15 s) until the scheduler answers on its socket. lpstat -r exits 0 whether or
+# not it could connect, so only its text tells; a loaded machine may take seconds to get there.
+cupsd_wait_ready() {
+  deadline=$(($(date +%s) + 15))
+  until [ "$(LC_ALL=C lpstat -r 2>/dev/null)" = "scheduler is running" ]; do
+    if ! kill -0 "$CUPSD_PID" 2>/dev/null; then
+      wait "$CUPSD_PID"
+      cupsd_failed "cupsd exited with status $? before it answered"
+      CUPSD_PID=
+      return 1
+    fi
+    if [ "$(date +%s)" -ge "$deadline" ]; then
+      cupsd_failed "cupsd did not answer on $CUPS_SERVER within 15 s"
       return 1
     fi
     sleep 0.1
   done
-  lpadmin -p raw -E -v "capture:$CUPSD_ROOT/out" 2>/dev/null || return 1
-  lpadmin -p pdf -E -v "file://$CUPSD_ROOT/out/report.pdf" \
-    -P /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd 2>/dev/null || return 1
-  # lpoptions -d as root would write /etc/cups/lpoptions; the scheduler's default does not.
-  lpadmin -d raw || return 1
+}
+
+cupsd_failed() {
+  echo "cupsd_start: $1"
+  cupsd_show_log
+}
+
+cupsd_show_log() {
+  shown=
+  for f in cupsd.out error_log lpadmin.err; do
+    if [ -s "$CUPSD_ROOT/log/$f" ]; then
+      echo "== $CUPSD_ROOT/log/$f"
+      tail -n 40 "$CUPSD_ROOT/log/$f"
+      shown=yes
+    fi
+  done
+  [ -n "$shown" ] || echo "(the scheduler wrote nothing to $CUPSD_ROOT/log)"
 }
 
 cupsd_stop() {
