@@ -187,10 +187,9 @@ std::optional<System30> ReadSystem30(const fs::path& file) {
   auto rowNames = std::make_unique<solver::RowNames>();
   System30 system;
   solver::ClearProblemTables(system.coefficients, system.rightHandSides);
-  const solver::EquationsRead read =
-      solver::ReadEquations(session, solver::ZoltaRowProfile(), source, true,
-                            {system.coefficients, system.rightHandSides, *names, *rowCoefficients,
-                             *rowNames});
+  const solver::EquationsRead read = solver::ReadEquations(
+      session, solver::ZoltaRowProfile(), source, true,
+      {system.coefficients, system.rightHandSides, *names, *rowCoefficients, *rowNames});
   system.n = read.equationCount;
   if (read.status != solver::EquationsStatus::kRead || system.n != 30) return std::nullopt;
   return system;

@@ -60,9 +60,11 @@ void BM_ReadEquations30(benchmark::State& state) {
     std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
     toolkit::RowSource source{&*file, "BENCH.TXT", &recall};
     solver::ClearProblemTables(coefficients, rightHandSides);
-    const solver::EquationsRead read = solver::ReadEquations(
-        session, profile, source, true, {coefficients, rightHandSides, names, rowCoefficients, rowNames});
-    if (read.status != solver::EquationsStatus::kRead || read.equationCount != 30) state.SkipWithError("the problem was not read");
+    const solver::EquationsRead read =
+        solver::ReadEquations(session, profile, source, true,
+                              {coefficients, rightHandSides, names, rowCoefficients, rowNames});
+    if (read.status != solver::EquationsStatus::kRead || read.equationCount != 30)
+      state.SkipWithError("the problem was not read");
     benchmark::DoNotOptimize(coefficients);
   }
   std::filesystem::remove(path);

@@ -144,8 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool failed = false;
   solver::ClearProblemTables(coefficients, rightHandSides);
   try {
-    const solver::EquationsRead read = solver::ReadEquations(
-        session, profile, source, true, {coefficients, rightHandSides, names, rowCoefficients, rowNames});
+    const solver::EquationsRead read =
+        solver::ReadEquations(session, profile, source, true,
+                              {coefficients, rightHandSides, names, rowCoefficients, rowNames});
     count = read.equationCount;
     failed = read.status == solver::EquationsStatus::kFailed;
   } catch (const toolkit::ProgramExit&) {

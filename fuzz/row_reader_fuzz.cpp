@@ -1,6 +1,7 @@
 // Arbitrary bytes through the row reader, as an input file or as typed keys, under either
-// program's profile. A row is never empty, never over the combined limit, holds no comment and no continuation mark, and
-// the buffer behind it is blank. Keyboard reading ends only with the end of the keys.
+// program's profile. A row is never empty, never over the combined limit, holds no comment and no
+// continuation mark, and the buffer behind it is blank. Keyboard reading ends only with the end of
+// the keys.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "matrix/matrix_reader.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
-#include "tests/support/file_printer.h"
-#include "matrix/matrix_reader.h"
 #include "solver/equation_parser.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/screen_model.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"

@@ -209,8 +209,8 @@ void Driver::AskMargin() {
   state_.leftMargin = 0;
   if (!(state_.outputToFile && state_.outputToPrinter)) return;
   for (;;) {
-    const toolkit::IntegerReply margin = toolkit::AskInteger(
-        session_, "LEFT MARGIN (DEFAULT = 0)", 0, 20, "0", state_.integerRecall);
+    const toolkit::IntegerReply margin = toolkit::AskInteger(session_, "LEFT MARGIN (DEFAULT = 0)",
+                                                             0, 20, "0", state_.integerRecall);
     if (margin.status == toolkit::IntegerStatus::kValue) {
       state_.leftMargin = margin.value;
       return;
