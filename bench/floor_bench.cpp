@@ -177,7 +177,7 @@ std::optional<System30> ReadSystem30(const fs::path& file) {
   FixedClock clock;
   NoPrinter printer;
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock, printer, toolkit::Real6(), false, {}};
+  toolkit::Session session{screen, clock, printer, toolkit::Real6(), {}};
   platform::IoError error;
   std::optional<platform::TextInput> input = platform::TextInput::Open(file.string(), error);
   if (!input) return std::nullopt;
@@ -186,14 +186,13 @@ std::optional<System30> ReadSystem30(const fs::path& file) {
   auto names = std::make_unique<solver::VariableNames>();
   auto rowCoefficients = std::make_unique<solver::RowCoefficients>();
   auto rowNames = std::make_unique<solver::RowNames>();
-  toolkit::CountedString header;
   System30 system;
-  bool failed = true;
   solver::ClearProblemTables(system.coefficients, system.rightHandSides);
-  solver::ReadEquations(session, solver::ZoltaRowProfile(), source, true, system.n,
-                        system.coefficients, system.rightHandSides, *names, *rowCoefficients,
-                        *rowNames, header, failed);
-  if (failed || system.n != 30) return std::nullopt;
+  const solver::EquationsRead read = solver::ReadEquations(
+      session, solver::ZoltaRowProfile(), source, true,
+      {system.coefficients, system.rightHandSides, *names, *rowCoefficients, *rowNames});
+  system.n = read.equationCount;
+  if (read.status != solver::EquationsStatus::kRead || system.n != 30) return std::nullopt;
   return system;
 }
 

@@ -25,12 +25,10 @@ void RunKeys(benchmark::State& state, const std::string& keys, int keyCount,
   for (auto _ : state) {
     state.PauseTiming();
     platform::ScreenModel screen(keys);
-    toolkit::Session session{screen, clock, printer, toolkit::Real6(), false, {}};
-    toolkit::CountedString answer;
-    bool aborted = false;
+    toolkit::Session session{screen, clock, printer, toolkit::Real6(), {}};
     state.ResumeTiming();
-    toolkit::EDREADLN(session, kPrompt, recall, 79, answer, aborted);
-    benchmark::DoNotOptimize(answer);
+    toolkit::EditedLine line = toolkit::EDREADLN(session, kPrompt, recall, 79);
+    benchmark::DoNotOptimize(line);
   }
   state.counters["per_key"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * keyCount,

@@ -46,7 +46,7 @@ void BM_ReadEquations30(benchmark::State& state) {
   std::ofstream(path, std::ios::binary) << DenseProblem();
   FixedClock clock;
   NoPrinter printer;
-  const toolkit::RowReaderProfile profile = toolkit::ZoltaRowProfile([](toolkit::Session&) {});
+  const toolkit::RowReaderProfile profile = solver::ZoltaRowProfile([](toolkit::Session&) {});
   solver::CoefficientTable coefficients;
   solver::RightHandSides rightHandSides;
   solver::VariableNames names;
@@ -55,17 +55,16 @@ void BM_ReadEquations30(benchmark::State& state) {
   toolkit::RowRecall recall{};
   for (auto _ : state) {
     platform::ScreenModel screen;
-    toolkit::Session session{screen, clock, printer, Real6(), false, {}};
+    toolkit::Session session{screen, clock, printer, Real6(), {}};
     platform::IoError error;
     std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
     toolkit::RowSource source{&*file, "BENCH.TXT", &recall};
-    toolkit::CountedString header;
-    std::int16_t count = 0;
-    bool failed = true;
     solver::ClearProblemTables(coefficients, rightHandSides);
-    solver::ReadEquations(session, profile, source, true, count, coefficients, rightHandSides,
-                          names, rowCoefficients, rowNames, header, failed);
-    if (failed || count != 30) state.SkipWithError("the problem was not read");
+    const solver::EquationsRead read =
+        solver::ReadEquations(session, profile, source, true,
+                              {coefficients, rightHandSides, names, rowCoefficients, rowNames});
+    if (read.status != solver::EquationsStatus::kRead || read.equationCount != 30)
+      state.SkipWithError("the problem was not read");
     benchmark::DoNotOptimize(coefficients);
   }
   std::filesystem::remove(path);

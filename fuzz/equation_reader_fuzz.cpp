@@ -127,26 +127,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Recorder console(screen);
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{console, clock, printer, toolkit::Real6(), false, {}};
+  toolkit::Session session{console, clock, printer, toolkit::Real6(), {}};
   session.releaseBlocks = [] { Fail("the storage was released: an internal stop was reached"); };
 
   platform::TextInput file =
       platform::TextInput::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
   toolkit::RowRecall recall{};
   toolkit::RowSource source{&file, "FUZZ.TXT", &recall};
-  const toolkit::RowReaderProfile profile = toolkit::ZoltaRowProfile([](toolkit::Session&) {});
+  const toolkit::RowReaderProfile profile = solver::ZoltaRowProfile([](toolkit::Session&) {});
   solver::CoefficientTable coefficients;
   solver::RightHandSides rightHandSides;
   solver::VariableNames names;
   solver::RowCoefficients rowCoefficients;
   solver::RowNames rowNames;
-  toolkit::CountedString header;
   std::int16_t count = -1;
   bool failed = false;
   solver::ClearProblemTables(coefficients, rightHandSides);
   try {
-    solver::ReadEquations(session, profile, source, true, count, coefficients, rightHandSides,
-                          names, rowCoefficients, rowNames, header, failed);
+    const solver::EquationsRead read =
+        solver::ReadEquations(session, profile, source, true,
+                              {coefficients, rightHandSides, names, rowCoefficients, rowNames});
+    count = read.equationCount;
+    failed = read.status == solver::EquationsStatus::kFailed;
   } catch (const toolkit::ProgramExit&) {
     Fail("the program was ended");
   }

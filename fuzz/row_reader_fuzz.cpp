@@ -1,7 +1,7 @@
 // Arbitrary bytes through the row reader, as an input file or as typed keys, under either
-// program's profile. Every call gives exactly one of a row, the end or a failure; a row is
-// never empty, never over the combined limit, holds no comment and no continuation mark, and
-// the buffer behind it is blank. Keyboard reading ends only with the end of the keys.
+// program's profile. A row is never empty, never over the combined limit, holds no comment and no
+// continuation mark, and the buffer behind it is blank. Keyboard reading ends only with the end of
+// the keys.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "matrix/matrix_reader.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
+#include "solver/equation_parser.h"
 #include "tests/support/file_printer.h"
 #include "tests/support/screen_model.h"
 #include "toolkit/row_reader.h"
@@ -49,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ScreenModel screen(fromFile ? std::string() : std::string(bytes));
   platform::SystemClock clock;
   platform::FilePrinter printer(0x90, "/dev/null");
-  toolkit::Session session{screen, clock, printer, {}, false, {}};
+  toolkit::Session session{screen, clock, printer, {}, {}};
   auto help = [](toolkit::Session& s) { s.console.Write("HELP"); s.console.WriteLineEnd(); };
   const toolkit::RowReaderProfile profile =
-      zolta ? toolkit::ZoltaRowProfile(help) : toolkit::PraxenRowProfile(help);
+      zolta ? solver::ZoltaRowProfile(help) : matrix::PraxenRowProfile(help);
 
   toolkit::RowRecall recall{};
   platform::TextInput file = platform::TextInput::FromBytes(fromFile ? bytes : std::string_view());
@@ -60,21 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   source.file = &file;
   source.fileName = "in.dat";
   source.recall = &recall;
-  toolkit::CountedString header = "HEADER";
   toolkit::RowBuffer row;
 
   try {
     // Each call takes at least one line (a keyboard restart at least one key), so the
     // number of calls is bounded by the input.
     for (std::int16_t n = 1; n <= 1000; ++n) {
-      std::int16_t length = -1;
-      bool atEnd = true, failed = true;
-      toolkit::ReadSourceRow(session, profile, source, fromFile, n, row, length,
-                             profile.captureHeader ? &header : nullptr, atEnd, failed);
-      if (atEnd && failed) Fail("both the end and a failure");
-      if (failed && !fromFile) Fail("keyboard input failed");
-      if (atEnd || failed) return 0;
-      CheckRow(profile, row, length);
+      const toolkit::SourceRow read =
+          toolkit::ReadSourceRow(session, profile, source, fromFile, n, row);
+      if (read.header && (!profile.captureHeader || n != 1)) Fail("a header not asked for");
+      if (read.status == toolkit::RowStatus::kFailed && !fromFile) Fail("keyboard input failed");
+      if (read.status != toolkit::RowStatus::kRow) {
+        if (read.length != 0) Fail("a length without a row");
+        return 0;
+      }
+      CheckRow(profile, row, read.length);
     }
     if (size > 1000) return 0;
     Fail("more rows than the input can hold");

@@ -35,7 +35,7 @@ std::string Shown(const CountedString& name) { return toolkit::DisplayName(name)
 }  // namespace
 
 Driver::Driver(platform::Host& host)
-    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), false, {}} {
+    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), {}} {
   session_.releaseBlocks = [this] { ReleaseBlocks(); };
 }
 
@@ -147,7 +147,7 @@ void Driver::CheckOutputFile() {
       !state_.outputToPrinter) {
     session_.console.WriteLineEnd();
     WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
-    toolkit::AskYesNoPlain(session_, "OVERWRITE", 'N', state_.overwriteAnswer);
+    state_.overwriteAnswer = toolkit::AskYesNoPlain(session_, "OVERWRITE", 'N');
     if (!state_.overwriteAnswer) toolkit::EndProgram(0);
   }
   if (state_.outputToPrinter && toolkit::PrinterNotReady(session_)) {
@@ -216,11 +216,13 @@ void Driver::ReadMatrices() {
   MatrixReader reader{session_,          MatrixRowProfile(), source,
                       *state_.itemTable, *state_.rowValues,  toolkit::RowBuffer{}};
 
-  ReadMatrix(reader, state_.inputFromFile, *state_.a, state_.readFailed);
+  state_.readFailed =
+      ReadMatrix(reader, state_.inputFromFile, *state_.a) == MatrixReadStatus::kFailed;
   CheckMatrixRead(*state_.a, "NO MATRIX ");
   if (!state_.outputToFile) WaitForEnter();
 
-  ReadMatrix(reader, state_.inputFromFile, *state_.b, state_.readFailed);
+  state_.readFailed =
+      ReadMatrix(reader, state_.inputFromFile, *state_.b) == MatrixReadStatus::kFailed;
   CheckMatrixRead(*state_.b, "NO SECOND MATRIX ");
   PauseOnScreen();
 

@@ -1,6 +1,7 @@
 #include "matrix/matrix_reader.h"
 
 #include <string>
+#include <utility>
 
 #include "matrix/number_syntax.h"
 #include "toolkit/line_editor.h"
@@ -30,7 +31,20 @@ void WriteBox(Session& session, std::string_view text) {
 
 }  // namespace
 
-toolkit::RowReaderProfile MatrixRowProfile() { return toolkit::PraxenRowProfile(ShowMatrixHelp); }
+toolkit::RowReaderProfile PraxenRowProfile(std::function<void(Session&)> helpRoutine) {
+  return toolkit::RowReaderProfile{
+      .capacity = kRowCapacity,
+      .dropAllBlanks = false,
+      .nordicLetters = false,
+      .jointText = ",",
+      .captureHeader = false,
+      .helpRoutine = std::move(helpRoutine),
+      .helpRestartsRow = false,
+      .beepOnFileErrors = true,
+  };
+}
+
+toolkit::RowReaderProfile MatrixRowProfile() { return PraxenRowProfile(ShowMatrixHelp); }
 
 void SplitItems(Session& session, bool inputFromFile, std::string_view combinedRow,
                 int& itemCount, ItemTable& items, bool& ok) {
@@ -73,19 +87,17 @@ void ConvertItems(Session& session, int itemCount, const ItemTable& items, RowVa
   }
 }
 
-void ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m, bool& readFailed) {
+MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m) {
   Session& session = reader.session;
   m.rows = 0;
   m.columns = 0;
-  readFailed = false;
   while (true) {
-    std::int16_t length = 0;
-    bool atEnd = false;
-    toolkit::ReadSourceRow(session, reader.profile, reader.source, inputFromFile,
-                           static_cast<std::int16_t>(m.rows + 1), reader.row, length, nullptr,
-                           atEnd, readFailed);
-    if (atEnd) return;
-    if (readFailed) return;
+    const toolkit::SourceRow read =
+        toolkit::ReadSourceRow(session, reader.profile, reader.source, inputFromFile,
+                               static_cast<std::int16_t>(m.rows + 1), reader.row);
+    if (read.status == toolkit::RowStatus::kEnd) return MatrixReadStatus::kRead;
+    if (read.status == toolkit::RowStatus::kFailed) return MatrixReadStatus::kFailed;
+    const std::int16_t length = read.length;
 
     const std::string_view combined =
         std::string_view(reader.row.chars).substr(1, static_cast<std::size_t>(length));
@@ -94,29 +106,27 @@ void ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m, bool& 
     SplitItems(session, inputFromFile, combined, itemCount, reader.items, split);
     if (!split) {
       if (!inputFromFile) continue;
-      readFailed = true;
-      return;
+      return MatrixReadStatus::kFailed;
     }
-    ConvertItems(session, itemCount, reader.items, reader.values, readFailed);
-    if (readFailed) {
+    bool refused = false;
+    ConvertItems(session, itemCount, reader.items, reader.values, refused);
+    if (refused) {
       toolkit::Beep(session);
       if (!inputFromFile) continue;
-      return;
+      return MatrixReadStatus::kFailed;
     }
     if (m.rows == 0) m.columns = static_cast<std::int16_t>(itemCount);
     if (m.rows == kMaxRows) {
       WriteLine(session, "MAXIMUM NUMBER " + toolkit::IntText(kMaxRows).str() + " OF ROWS EXCEEDED");
       toolkit::Beep(session);
-      readFailed = true;
-      return;
+      return MatrixReadStatus::kFailed;
     }
     if (itemCount != m.columns) {
       toolkit::Beep(session);
       WriteLine(session, "EXACTLY " + toolkit::IntText(m.columns).str() +
                              " ELEMENTS EXPECTED ON ROW " + toolkit::IntText(m.rows + 1).str());
       if (!inputFromFile) continue;
-      readFailed = true;
-      return;
+      return MatrixReadStatus::kFailed;
     }
     ++m.rows;
     for (int j = 1; j <= itemCount; ++j) {

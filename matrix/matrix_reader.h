@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "matrix/matrix.h"
@@ -20,6 +21,10 @@ inline constexpr int kRowCapacity = 1024;
 using ItemTable = std::array<toolkit::CountedString, kMaxItems>;
 using RowValues = std::array<toolkit::Real6, kMaxItems>;
 
+// The row reader's settings in praxen: trailing blanks dropped, a comma where a continuation
+// mark joins lines, and a beep for a faulty row of the file too; helpRoutine shows the help.
+toolkit::RowReaderProfile PraxenRowProfile(std::function<void(toolkit::Session&)> helpRoutine);
+
 // The row reader's settings in praxen, with ShowMatrixHelp as the help.
 toolkit::RowReaderProfile MatrixRowProfile();
 
@@ -34,9 +39,12 @@ struct MatrixReader {
   toolkit::RowBuffer row;
 };
 
-// Reads one matrix into m (its counts set to 0 first). On return the rows read so far are
-// stored, also after a failure (readFailed).
-void ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m, bool& readFailed);
+// kFailed: a faulty row of the file or a row beyond the last; the reason has been shown.
+enum class MatrixReadStatus { kRead, kFailed };
+
+// Reads one matrix into m (its counts set to 0 first), until its END row or the end of the
+// file. The rows read so far stay stored, also after a failure.
+[[nodiscard]] MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m);
 
 // Cuts the combined row into items at blanks and commas. More than 25 items: "OVER 25 ITEMS ON
 // A ROW" and ok false (no beep).

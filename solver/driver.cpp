@@ -55,10 +55,10 @@ std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
 
 }  // namespace
 
-toolkit::RowReaderProfile ZoltaRowProfile() { return toolkit::ZoltaRowProfile(EquationHelp); }
+toolkit::RowReaderProfile ZoltaRowProfile() { return ZoltaRowProfile(EquationHelp); }
 
 Driver::Driver(platform::Host& host)
-    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), false, {}} {
+    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), {}} {
   session_.releaseBlocks = [this] { ReleaseBlocks(); };
 }
 
@@ -148,8 +148,7 @@ Driver::CycleEnd Driver::RunCycle() {
   bool ok = false;
   AskInputSource(session_, state_, ok);
   if (!ok) {
-    bool again = false;
-    toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'Y', again);
+    const bool again = toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'Y');
     return again ? CycleEnd::kNextCycleSameScreen : CycleEnd::kEndOfRun;
   }
 
@@ -162,13 +161,15 @@ Driver::CycleEnd Driver::RunCycle() {
   source.file = state_.inputFile ? &*state_.inputFile : nullptr;
   source.fileName = toolkit::DisplayName(state_.inputFileName);
   source.recall = storage_.rowRecall.get();
-  bool failed = false;
-  ReadEquations(session_, ZoltaRowProfile(), source, state_.inputFromFile, state_.equationCount,
-                *storage_.coefficientTable, *storage_.rightHandSides, *storage_.variableNames,
-                *storage_.rowCoefficients, *storage_.rowNames, state_.headerComment, failed);
+  const EquationsRead read =
+      ReadEquations(session_, ZoltaRowProfile(), source, state_.inputFromFile,
+                    {*storage_.coefficientTable, *storage_.rightHandSides, *storage_.variableNames,
+                     *storage_.rowCoefficients, *storage_.rowNames});
   state_.inputFile.reset();
+  state_.equationCount = read.equationCount;
+  if (read.header) state_.headerComment = *read.header;
 
-  if (failed) {
+  if (read.status == EquationsStatus::kFailed) {
     if (state_.inputFromFile) {
       WriteLine("ERROR IN THE DATA IN FILE " + toolkit::DisplayName(state_.inputFileName).str());
     }
@@ -184,8 +185,7 @@ Driver::CycleEnd Driver::RunCycle() {
     CloseOutput();
   }
 
-  bool again = false;
-  toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'N', again);
+  const bool again = toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'N');
   return again ? CycleEnd::kNextCycle : CycleEnd::kEndOfRun;
 }
 
@@ -200,8 +200,7 @@ bool Driver::ChooseOutput() {
     bool ok = false;
     AskOutputTarget(session_, state_, state_.inputFromFile, ok);
     if (ok) return true;
-    bool again = false;
-    toolkit::AskYesNo(session_, "AGAIN (from the output choice)", 'Y', again);
+    const bool again = toolkit::AskYesNo(session_, "AGAIN (from the output choice)", 'Y');
     if (!again) return false;
   }
 }
@@ -210,10 +209,12 @@ void Driver::AskMargin() {
   state_.leftMargin = 0;
   if (!(state_.outputToFile && state_.outputToPrinter)) return;
   for (;;) {
-    bool help = false;
-    toolkit::AskInteger(session_, "LEFT MARGIN (DEFAULT = 0)", 0, 20, "0", state_.integerRecall,
-                        state_.leftMargin, help);
-    if (!help) return;
+    const toolkit::IntegerReply margin = toolkit::AskInteger(session_, "LEFT MARGIN (DEFAULT = 0)",
+                                                             0, 20, "0", state_.integerRecall);
+    if (margin.status == toolkit::IntegerStatus::kValue) {
+      state_.leftMargin = margin.value;
+      return;
+    }
     MarginHelp(session_);
   }
 }

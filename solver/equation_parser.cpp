@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "toolkit/line_editor.h"
 #include "toolkit/text.h"
@@ -331,35 +332,44 @@ void EnterRowIntoProblem(Session& session, std::int16_t equation, std::int16_t t
            variableNames, index, ok);
 }
 
-void ReadEquations(Session& session, const toolkit::RowReaderProfile& profile,
-                   toolkit::RowSource& source, bool inputFromFile, std::int16_t& equationCount,
-                   CoefficientTable& coefficients, RightHandSides& rightHandSides,
-                   VariableNames& variableNames, RowCoefficients& rowCoefficients,
-                   RowNames& rowNames, CountedString& headerComment, bool& failed) {
-  equationCount = 0;
+toolkit::RowReaderProfile ZoltaRowProfile(std::function<void(Session&)> helpRoutine) {
+  return toolkit::RowReaderProfile{
+      .capacity = kRowBufferCapacity,
+      .dropAllBlanks = true,
+      .nordicLetters = true,
+      .jointText = "",
+      .captureHeader = true,
+      .helpRoutine = std::move(helpRoutine),
+      .helpRestartsRow = true,
+      .beepOnFileErrors = false,
+  };
+}
+
+EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& profile,
+                            toolkit::RowSource& source, bool inputFromFile,
+                            const ProblemBlocks& blocks) {
+  EquationsRead result;
+  std::int16_t& equationCount = result.equationCount;
   std::int16_t variableCount = 0;
   VariableIndex index;
   toolkit::RowBuffer row;
   for (;;) {
-    failed = false;
-    std::int16_t length = 0;
-    bool atEnd = false;
-    bool readFailed = false;
-    toolkit::ReadSourceRow(session, profile, source, inputFromFile,
-                           static_cast<std::int16_t>(equationCount + 1), row, length,
-                           &headerComment, atEnd, readFailed);
-    if (atEnd) {
+    result.status = EquationsStatus::kRead;
+    const toolkit::SourceRow read = toolkit::ReadSourceRow(
+        session, profile, source, inputFromFile, static_cast<std::int16_t>(equationCount + 1), row);
+    if (read.header) result.header = read.header;
+    if (read.status == toolkit::RowStatus::kEnd) {
       if (variableCount != equationCount) {
         toolkit::Beep(session);
-        failed = true;
+        result.status = EquationsStatus::kFailed;
         WriteLine(session, Message("THE NUMBER OF EQUATIONS ", equationCount,
                                    Message(" AND VARIABLES ", variableCount, " IS NOT THE SAME")));
       }
-      return;
+      return result;
     }
-    if (readFailed) {
-      failed = true;
-      return;
+    if (read.status == toolkit::RowStatus::kFailed) {
+      result.status = EquationsStatus::kFailed;
+      return result;
     }
     // The tables hold 30 equations: a further row is refused before anything of it is
     // stored. At the keyboard it is asked for again like any refused row, so the user can
@@ -367,33 +377,35 @@ void ReadEquations(Session& session, const toolkit::RowReaderProfile& profile,
     if (equationCount >= kMaxEquations) {
       RefuseEquationNumber(session);
       toolkit::Beep(session);
-      failed = true;
-      if (inputFromFile) return;
+      result.status = EquationsStatus::kFailed;
+      if (inputFromFile) return result;
       continue;
     }
 
+    const std::int16_t length = read.length;
     bool ok = false;
     std::int16_t termCount = 0;
     Real6 rightHandSide;
     CheckEquationCharacters(session, row, length, ok);
     if (ok) {
-      ParseEquationTerms(session, row, length, rowCoefficients, rowNames, termCount,
+      ParseEquationTerms(session, row, length, blocks.rowCoefficients, blocks.rowNames, termCount,
                          rightHandSide, ok);
     }
-    if (ok) CheckDuplicateNames(session, rowNames, termCount, ok);
-    if (ok) CheckReservedNames(session, rowNames, termCount, ok);
+    if (ok) CheckDuplicateNames(session, blocks.rowNames, termCount, ok);
+    if (ok) CheckReservedNames(session, blocks.rowNames, termCount, ok);
     if (ok) {
-      EnterRow(session, static_cast<std::int16_t>(equationCount + 1), termCount, rowCoefficients,
-               rowNames, variableCount, coefficients, variableNames, index, ok);
+      EnterRow(session, static_cast<std::int16_t>(equationCount + 1), termCount,
+               blocks.rowCoefficients, blocks.rowNames, variableCount, blocks.coefficients,
+               blocks.variableNames, index, ok);
     }
     if (!ok) {
       toolkit::Beep(session);
-      failed = true;
-      if (inputFromFile) return;
+      result.status = EquationsStatus::kFailed;
+      if (inputFromFile) return result;
       continue;  // the same row number is asked for again
     }
     ++equationCount;
-    rightHandSides[equationCount] = rightHandSide;
+    blocks.rightHandSides[equationCount] = rightHandSide;
   }
 }
 

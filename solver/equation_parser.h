@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "solver/problem_tables.h"
 #include "toolkit/counted_string.h"
@@ -20,22 +22,43 @@ inline constexpr int kRowBufferCapacity = 2048;
 // The names that cannot be variables, in the order in which they are tested.
 inline constexpr const char* kReservedNames[] = {"END", "LOPPU", "INACCURACY"};
 
+// The row reader's settings in zolta: blanks dropped, Nordic letters, "!!" headers of the first
+// row, and a help that starts the row again; helpRoutine shows the help.
+toolkit::RowReaderProfile ZoltaRowProfile(std::function<void(toolkit::Session&)> helpRoutine);
+
 // Sets every coefficient and every right-hand side to 0.
 void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHandSides);
 
-// Reads one problem until its end row. The tables must have been cleared. On return either
-// failed is true (the reason has been shown) or equationCount equations in as many variables
-// stand in the tables (0 when the text ended before any equation). A refused row leaves the
-// tables and counts as they were before it: from the keyboard the same row is asked for again,
-// from a file the reading stops with failed. A row beyond the 30th equation is refused with
-// "MORE THAN 30 EQUATIONS" like any other row: asked for again at the keyboard (so END still
-// completes the problem), the end of the reading with failed from a file.
-// rowCoefficients and rowNames are the scratch blocks of the row being parsed.
-void ReadEquations(toolkit::Session& session, const toolkit::RowReaderProfile& profile,
-                   toolkit::RowSource& source, bool inputFromFile, std::int16_t& equationCount,
-                   CoefficientTable& coefficients, RightHandSides& rightHandSides,
-                   VariableNames& variableNames, RowCoefficients& rowCoefficients,
-                   RowNames& rowNames, toolkit::CountedString& headerComment, bool& failed);
+// The blocks one problem is read into, and the scratch blocks of the row being parsed.
+struct ProblemBlocks {
+  CoefficientTable& coefficients;
+  RightHandSides& rightHandSides;
+  VariableNames& variableNames;
+  RowCoefficients& rowCoefficients;
+  RowNames& rowNames;
+};
+
+// kFailed: the reading stopped at a faulty row or at an end with a different number of
+// variables; the reason has been shown.
+enum class EquationsStatus { kRead, kFailed };
+
+struct EquationsRead {
+  EquationsStatus status = EquationsStatus::kRead;
+  // The equations accepted and standing in the tables; with kRead in as many variables (0 when
+  // the text ended before any equation).
+  std::int16_t equationCount = 0;
+  std::optional<toolkit::CountedString> header;  // the "!!" header of the first row, if any
+};
+
+// Reads one problem until its end row. The tables must have been cleared. A refused row leaves
+// the tables and counts as they were before it: from the keyboard the same row is asked for
+// again, from a file the reading stops with kFailed. A row beyond the 30th equation is refused
+// with "MORE THAN 30 EQUATIONS" like any other row: asked for again at the keyboard (so END
+// still completes the problem), the end of the reading with kFailed from a file.
+[[nodiscard]] EquationsRead ReadEquations(toolkit::Session& session,
+                                          const toolkit::RowReaderProfile& profile,
+                                          toolkit::RowSource& source, bool inputFromFile,
+                                          const ProblemBlocks& blocks);
 
 // The character, "=" and side checks of one joined row.
 void CheckEquationCharacters(toolkit::Session& session, const toolkit::RowBuffer& row,

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "solver/help_texts.h"
 #include "toolkit/directory_browser.h"
@@ -29,11 +30,10 @@ void WriteLine(toolkit::Session& session, std::string_view text) {
 // One answer through the line editor, asked again after a cancelled abort.
 CountedString ReadAnswer(toolkit::Session& session, const CountedString& prompt,
                          const CountedString& recall) {
-  CountedString answer;
   for (;;) {
-    toolkit::EDREADLN(session, prompt, recall, kLastColumn, answer, session.aborted);
-    if (!session.aborted) return answer;
-    toolkit::ConfirmAbort(session, session.startTime, session.aborted);
+    toolkit::EditedLine line = toolkit::EDREADLN(session, prompt, recall, kLastColumn);
+    if (line.status == toolkit::EditStatus::kEntered) return std::move(line.text);
+    toolkit::ConfirmAbort(session, session.startTime);
   }
 }
 
@@ -59,15 +59,15 @@ std::string Shown(const CountedString& name) { return toolkit::DisplayName(name)
 }  // namespace
 
 void AskInputSource(toolkit::Session& session, RunState& state, bool& ok) {
-  bool answer = state.inputFromFile;
   for (;;) {
-    bool help = false;
-    toolkit::AskYesNoWithHelp(session, "INPUT FROM FILE", state.inputFromFile ? 'Y' : 'N',
-                              answer, help);
-    if (!help) break;
+    const toolkit::YesNoReply reply =
+        toolkit::AskYesNoWithHelp(session, "INPUT FROM FILE", state.inputFromFile ? 'Y' : 'N');
+    if (reply != toolkit::YesNoReply::kHelp) {
+      state.inputFromFile = reply == toolkit::YesNoReply::kYes;
+      break;
+    }
     InputSourceHelp(session);
   }
-  state.inputFromFile = answer;
   if (state.inputFromFile) {
     AskInputFileName(session, state, ok);
   } else {
@@ -105,9 +105,7 @@ void AskInputFileName(toolkit::Session& session, RunState& state, bool& ok) {
   if (!toolkit::FileExists(state.inputFileName)) {
     toolkit::Beep(session);
     WriteLine(session, "FILE " + Shown(state.inputFileName) + " NOT FOUND");
-    bool browse = false;
-    toolkit::AskYesNo(session, "DIRECTORY", 'N', browse);
-    if (browse) {
+    if (toolkit::AskYesNo(session, "DIRECTORY", 'N')) {
       toolkit::BrowseDirectory(session, kBrowserPause, toolkit::kNormalColor, toolkit::kBackground,
                                kHintColor, kHintBackground);
     }
@@ -170,9 +168,7 @@ void AskOutputFileName(toolkit::Session& session, RunState& state, bool& ok) {
   const bool printer = toolkit::LowerCaseAscii(name).view() == "prn";
   if (toolkit::OutputExists(name) && !console && !printer) {
     WriteLine(session, "FILE " + Shown(name) + " ALREADY EXISTS");
-    bool overwrite = false;
-    toolkit::AskYesNo(session, "OVERWRITE", 'N', overwrite);
-    if (!overwrite) {
+    if (!toolkit::AskYesNo(session, "OVERWRITE", 'N')) {
       ok = false;
       return;
     }

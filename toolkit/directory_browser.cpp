@@ -44,10 +44,9 @@ CountedString AskMask(Session& session, int normalColor, int normalBackground, i
   return SqueezeBlanks(ReadPlainLine(session));
 }
 
-void SplitMask(const CountedString& mask, std::string& directoryPath, std::string& pattern) {
+MaskParts SplitMask(const CountedString& mask) {
   platform::SplitMaskResult split = platform::SplitMaskPath(mask.view());
-  directoryPath = platform::FoundDirectory(split.directory);
-  pattern = std::move(split.pattern);
+  return {platform::FoundDirectory(split.directory), std::move(split.pattern)};
 }
 
 void ShowVolume(Session& /*session*/, char /*drive*/) {
@@ -108,8 +107,7 @@ void BrowseDirectory(Session& session, std::int16_t pauseInterval, int normalCol
   for (;;) {
     const CountedString mask =
         AskMask(session, normalColor, normalBackground, hintColor, hintBackground);
-    std::string directoryPath, pattern;
-    SplitMask(mask, directoryPath, pattern);
+    const auto [directoryPath, pattern] = SplitMask(mask);
     if (mask == CountedString("0")) return;
     ShowVolume(session, directoryPath.empty() ? '/' : directoryPath[0]);
     session.console.Write("Directory using mask ");

@@ -22,7 +22,11 @@ CountedString AskMask(Session& session, int normalColor, int normalBackground, i
 // The directory path (full, ending with "/", the host's bytes) and the name pattern ("*.*" when
 // the mask gives none) of a mask. Host texts: the current directory in front may take the path beyond 255
 // characters, and a cut path would name another directory.
-void SplitMask(const CountedString& mask, std::string& directoryPath, std::string& pattern);
+struct MaskParts {
+  std::string directoryPath;
+  std::string pattern;
+};
+[[nodiscard]] MaskParts SplitMask(const CountedString& mask);
 
 // The volume line of a drive. This host has no volume labels: nothing is written.
 void ShowVolume(Session& session, char drive);

@@ -35,8 +35,8 @@ class Editor {
 
   bool PromptFits() const { return startColumn_ <= lastColumn_; }
 
-  // Edits until Enter (true, text in answer) or Ctrl-C (false).
-  bool Run(CountedString& answer) {
+  // Edits until Enter (the text typed) or Ctrl-C (an abort request).
+  EditedLine Run() {
     entryShape_ = console_.GetCursorShape();
     SetShape(console_, kInsertStartLine, entryShape_.end);
     console_.MoveToColumn(1);
@@ -48,14 +48,13 @@ class Editor {
       if (key == kEnter) break;
       if (key == kCtrlC) {
         RestoreEntryShape();
-        return false;
+        return {EditStatus::kAbortRequested, CountedString()};
       }
       OnKey(key);
     }
     console_.WriteLineEnd();
-    answer = CountedString(text_);
     RestoreEntryShape();
-    return true;
+    return {EditStatus::kEntered, CountedString(text_)};
   }
 
  private:
@@ -187,9 +186,8 @@ class Editor {
 
 void Beep(Session& session) { session.console.Bell(); }
 
-void EDREADLN(Session& session, CountedString prompt, CountedString recall,
-              std::int16_t lastColumn, CountedString& answer, bool& aborted) {
-  aborted = false;
+EditedLine EDREADLN(Session& session, CountedString prompt, CountedString recall,
+                    std::int16_t lastColumn) {
   // Column 80 is never written: writing there would move the cursor to the next row.
   const int last = std::min<int>(lastColumn, platform::kScreenColumns - 1);
   Editor editor(session, prompt, recall, last);
@@ -199,7 +197,7 @@ void EDREADLN(Session& session, CountedString prompt, CountedString recall,
     Beep(session);
     EndProgram(0);
   }
-  if (!editor.Run(answer)) aborted = true;
+  return editor.Run();
 }
 
 }  // namespace toolkit

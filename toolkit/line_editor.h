@@ -19,10 +19,10 @@ void Beep(Session& session);
 //   Key          Code     Action
 //   printable    32..254  Full text: beep. Else inserted (insert mode) or put over the character
 //                         at the cursor (overwrite mode, appended behind the end); cursor right.
-//   Enter        13       Ends the line: line end, answer = text, entry cursor shape back.
+//   Enter        13       Ends the line: line end, the text entered, entry cursor shape back.
 //   BackSpace    8        Removes the character left of the cursor and redraws; none at the start.
 //   Esc          27       Clears the text; after an edit the text cleared becomes the recall text.
-//   Ctrl-C       3        Returns at once with aborted = true, answer unchanged, no line end.
+//   Ctrl-C       3        Returns at once with an abort request, no line end.
 //   Home         0 71     Cursor to the first column of the answer.
 //   Up           0 72     Empty recall text: beep. Else the recall text (cut to the capacity)
 //                         replaces the text, cursor behind it.
@@ -36,11 +36,19 @@ void Beep(Session& session);
 // In terminal mode the console delivers Ctrl-A, Ctrl-E, Ctrl-B and Ctrl-F as Home, End, Left
 // and Right.
 //
-// Edits one line after the prompt on the current row (see the key table above).
-// On Enter: ends the screen line, sets answer, aborted = false. On Ctrl-C: aborted = true,
-// answer unchanged, no line end. A prompt that leaves no column ends the program.
+// How an edit ended: Enter, or Ctrl-C as a request to abort the program (the caller confirms
+// it with ConfirmAbort).
+enum class EditStatus { kEntered, kAbortRequested };
+
+struct EditedLine {
+  EditStatus status = EditStatus::kEntered;
+  CountedString text;  // the text entered; empty with kAbortRequested
+};
+
+// Edits one line after the prompt on the current row (see the key table above). Enter ends the
+// screen line; Ctrl-C leaves the cursor on it. A prompt that leaves no column ends the program.
 // At the end of the input (stream mode) the run ends as after a confirmed abort.
-void EDREADLN(Session& session, CountedString prompt, CountedString recall,
-              std::int16_t lastColumn, CountedString& answer, bool& aborted);
+[[nodiscard]] EditedLine EDREADLN(Session& session, CountedString prompt, CountedString recall,
+                                  std::int16_t lastColumn);
 
 }  // namespace toolkit

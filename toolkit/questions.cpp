@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 #include "toolkit/clock.h"
@@ -30,7 +31,7 @@ CountedString YesNoPrompt(const CountedString& question, char defaultLetter) {
 }
 
 // An empty reply takes the default letter; valid is exactly one letter Y or N, either case.
-std::optional<bool> YesNoReply(CountedString reply, char defaultLetter) {
+std::optional<bool> ParseYesNo(CountedString reply, char defaultLetter) {
   std::string text = reply.str();
   if (text.empty()) text.assign(1, defaultLetter);
   text[0] = UpperAscii(text[0]);
@@ -43,9 +44,12 @@ std::optional<bool> YesNoReply(CountedString reply, char defaultLetter) {
 // False after a cancelled abort (the caller asks again).
 bool ReadAnswer(Session& session, const CountedString& prompt, const CountedString& recall,
                 CountedString& reply) {
-  EDREADLN(session, prompt, recall, kLastColumn, reply, session.aborted);
-  if (!session.aborted) return true;
-  ConfirmAbort(session, session.startTime, session.aborted);
+  EditedLine line = EDREADLN(session, prompt, recall, kLastColumn);
+  if (line.status == EditStatus::kEntered) {
+    reply = std::move(line.text);
+    return true;
+  }
+  ConfirmAbort(session, session.startTime);
   return false;
 }
 
@@ -122,7 +126,7 @@ void WriteHelpLines(Session& session, std::initializer_list<std::string_view> li
   session.console.SetTextColor(kNormalColor);
 }
 
-void AskYesNo(Session& session, const CountedString& question, char defaultLetter, bool& answer) {
+bool AskYesNo(Session& session, const CountedString& question, char defaultLetter) {
   const char letter = UpperAscii(defaultLetter);
   const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
@@ -132,29 +136,20 @@ void AskYesNo(Session& session, const CountedString& question, char defaultLette
       ShowSelfExplanatory(session);
       continue;
     }
-    if (const std::optional<bool> yes = YesNoReply(reply, letter)) {
-      answer = *yes;
-      return;
-    }
+    if (const std::optional<bool> yes = ParseYesNo(reply, letter)) return *yes;
     ShowYesNoHint(session, letter);
   }
 }
 
-void AskYesNoWithHelp(Session& session, const CountedString& question, char defaultLetter,
-                      bool& answer, bool& helpRequested) {
-  helpRequested = false;
+YesNoReply AskYesNoWithHelp(Session& session, const CountedString& question, char defaultLetter) {
   const char letter = UpperAscii(defaultLetter);
   const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
     CountedString reply;
     if (!ReadAnswer(session, prompt, "", reply)) continue;
-    if (reply == "?") {
-      helpRequested = true;
-      return;
-    }
-    if (const std::optional<bool> yes = YesNoReply(reply, letter)) {
-      answer = *yes;
-      return;
+    if (reply == "?") return YesNoReply::kHelp;
+    if (const std::optional<bool> yes = ParseYesNo(reply, letter)) {
+      return *yes ? YesNoReply::kYes : YesNoReply::kNo;
     }
     ShowYesNoHint(session, letter);
   }
@@ -177,19 +172,15 @@ void ShowSelfExplanatory(Session& session) {
   session.console.SetTextColor(kNormalColor);
 }
 
-void AskInteger(Session& session, const CountedString& question, std::int16_t lower,
-                std::int16_t upper, const CountedString& defaultText, CountedString& integerRecall,
-                std::int16_t& value, bool& helpRequested) {
-  helpRequested = false;
+IntegerReply AskInteger(Session& session, const CountedString& question, std::int16_t lower,
+                        std::int16_t upper, const CountedString& defaultText,
+                        CountedString& integerRecall) {
   const CountedString prompt = question + "? ";
   platform::Console& console = session.console;
   for (;;) {
     CountedString reply;
     if (!ReadAnswer(session, prompt, integerRecall, reply)) continue;
-    if (reply == "?") {
-      helpRequested = true;
-      return;
-    }
+    if (reply == "?") return {IntegerStatus::kHelp, 0};
     if (reply.empty()) reply = defaultText;
     integerRecall = reply;
     const IntegerConversion number = ConvertInteger(reply.view());
@@ -210,13 +201,11 @@ void AskInteger(Session& session, const CountedString& question, std::int16_t lo
       console.WriteLineEnd();
       continue;
     }
-    value = static_cast<std::int16_t>(number.value);
-    return;
+    return {IntegerStatus::kValue, static_cast<std::int16_t>(number.value)};
   }
 }
 
-void ConfirmAbort(Session& session, Real6 startTime, bool& aborted) {
-  aborted = false;
+void ConfirmAbort(Session& session, Real6 startTime) {
   platform::Console& console = session.console;
   console.WriteLineEnd();
   console.Write("You requested program abort");
@@ -234,9 +223,9 @@ void PressToContinue(Session& session) {
   if (!session.console.WaitsAtPauses()) return;
   FlushKeyboard(session);
   const CountedString prompt = CountedString("TO CONTINUE: PRESS ") + "\xAE\xCD\xBC";
-  CountedString discarded;
-  EDREADLN(session, prompt, "", kLastColumn, discarded, session.aborted);
-  if (session.aborted) ConfirmAbort(session, session.startTime, session.aborted);
+  if (EDREADLN(session, prompt, "", kLastColumn).status == EditStatus::kAbortRequested) {
+    ConfirmAbort(session, session.startTime);
+  }
 }
 
 void PausePlain(Session& session, std::string_view prompt) {
@@ -247,17 +236,13 @@ void PausePlain(Session& session, std::string_view prompt) {
 
 void FlushKeyboard(Session& session) { session.console.FlushKeyboard(); }
 
-void AskYesNoPlain(Session& session, const CountedString& question, char defaultLetter,
-                   bool& answer) {
+bool AskYesNoPlain(Session& session, const CountedString& question, char defaultLetter) {
   const char letter = UpperAscii(defaultLetter);
   const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
     session.console.Write(prompt.view());
     const CountedString reply = ReadPlainLine(session);
-    if (const std::optional<bool> yes = YesNoReply(reply, letter)) {
-      answer = *yes;
-      return;
-    }
+    if (const std::optional<bool> yes = ParseYesNo(reply, letter)) return *yes;
     Beep(session);
   }
 }

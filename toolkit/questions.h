@@ -17,15 +17,29 @@ inline constexpr int kBackground = 0;
 // Writes the lines in the help colour, each ended, then sets the normal colour again.
 void WriteHelpLines(Session& session, std::initializer_list<std::string_view> lines);
 
-void AskYesNo(Session& session, const CountedString& question, char defaultLetter, bool& answer);
-void AskYesNoWithHelp(Session& session, const CountedString& question, char defaultLetter,
-                      bool& answer, bool& helpRequested);
+// The answer to a yes/no question: true for yes. An empty reply takes the default letter; "?"
+// shows that the question is self-explanatory and asks again.
+[[nodiscard]] bool AskYesNo(Session& session, const CountedString& question, char defaultLetter);
+
+// A reply to a question that offers its own help: yes, no, or "?" (the caller shows the help).
+enum class YesNoReply { kNo, kYes, kHelp };
+[[nodiscard]] YesNoReply AskYesNoWithHelp(Session& session, const CountedString& question,
+                                          char defaultLetter);
 void ShowYesNoHint(Session& session, char defaultLetter);
 void ShowSelfExplanatory(Session& session);
-// integerRecall is the program's IntegerRecall.
-void AskInteger(Session& session, const CountedString& question, std::int16_t lower,
-                std::int16_t upper, const CountedString& defaultText, CountedString& integerRecall,
-                std::int16_t& value, bool& helpRequested);
+
+// An integer within the bounds, or "?" (the caller shows the help).
+enum class IntegerStatus { kValue, kHelp };
+struct IntegerReply {
+  IntegerStatus status = IntegerStatus::kHelp;
+  std::int16_t value = 0;  // within the bounds with kValue; 0 with kHelp
+  friend bool operator==(const IntegerReply&, const IntegerReply&) = default;
+};
+// integerRecall is the program's IntegerRecall; an empty reply takes defaultText.
+[[nodiscard]] IntegerReply AskInteger(Session& session, const CountedString& question,
+                                      std::int16_t lower, std::int16_t upper,
+                                      const CountedString& defaultText,
+                                      CountedString& integerRecall);
 // The conversion of an integer reply: leading blanks, an optional sign, then decimal digits
 // (magnitude at most 2147483647) or "$" and hexadecimal digits (at most 32 bits), nothing
 // after. errorPosition is 0 on success, else the 1-based position of the first character that
@@ -36,16 +50,17 @@ struct IntegerConversion {
 };
 IntegerConversion ConvertInteger(std::string_view text);
 
-// Returns only when the user cancels (aborted is then false); Esc ends the program.
-void ConfirmAbort(Session& session, Real6 startTime, bool& aborted);
+// The confirmation of an abort request (Ctrl-C in the line editor): returns only when the user
+// cancels; Esc or the end of the input ends the run.
+void ConfirmAbort(Session& session, Real6 startTime);
 // The pauses return at once where the console does not wait at pauses (stream mode).
 void PressToContinue(Session& session);
 // A plain pause: writes the prompt and reads one line of standard input, which is discarded.
 void PausePlain(Session& session, std::string_view prompt);
 void FlushKeyboard(Session& session);
-// praxen's plain question through a plain line read, without help or abort path.
-void AskYesNoPlain(Session& session, const CountedString& question, char defaultLetter,
-                   bool& answer);
+// A plain yes/no question through a plain line read, without help or abort path: true for yes.
+[[nodiscard]] bool AskYesNoPlain(Session& session, const CountedString& question,
+                                 char defaultLetter);
 
 // The end of a run as after a confirmed abort: ends the line, writes the date and elapsed-time
 // line, releases the program's storage and ends the program with exit code 0. Used when the

@@ -1,7 +1,6 @@
 #include "toolkit/row_reader.h"
 
 #include <string_view>
-#include <utility>
 
 #include "toolkit/io_error_report.h"
 #include "toolkit/line_editor.h"
@@ -9,14 +8,6 @@
 #include "toolkit/text.h"
 
 namespace toolkit {
-
-RowReaderProfile ZoltaRowProfile(std::function<void(Session&)> helpRoutine) {
-  return RowReaderProfile{2048, true, true, "", true, std::move(helpRoutine), true, false};
-}
-
-RowReaderProfile PraxenRowProfile(std::function<void(Session&)> helpRoutine) {
-  return RowReaderProfile{1024, false, false, ",", false, std::move(helpRoutine), false, true};
-}
 
 namespace {
 
@@ -42,32 +33,32 @@ enum class BeepAt { kBefore, kAfter };
 class RowReading {
  public:
   RowReading(Session& session, const RowReaderProfile& profile, RowSource& source, bool fromFile,
-             std::int16_t rowNumber, RowBuffer& row, std::int16_t& length, CountedString* header,
-             bool& atEnd, bool& failed)
+             std::int16_t rowNumber, RowBuffer& row)
       : session_(session),
         profile_(profile),
         source_(source),
         fromFile_(fromFile),
         rowNumber_(rowNumber),
-        row_(row),
-        length_(length),
-        header_(header),
-        atEnd_(atEnd),
-        failed_(failed) {}
+        row_(row) {}
 
-  void Run() {
+  SourceRow Run() {
     while (ReadRow() == Outcome::kRestart) {
     }
+    return result_;
   }
 
  private:
   enum class Outcome { kDone, kRestart };
 
+  // Ends the reading with status; a header found on the way stays with the result.
+  Outcome Finish(RowStatus status) {
+    result_.status = status;
+    return Outcome::kDone;
+  }
+
   Outcome ReadRow() {
     row_.chars.assign(static_cast<std::size_t>(profile_.capacity) + 1, ' ');
     length_ = 0;
-    atEnd_ = false;
-    failed_ = false;
     bool pending = false;
     int lineCounter = 0;
     const CountedString label = RowLabel(rowNumber_);
@@ -77,8 +68,7 @@ class RowReading {
         if (pending) {
           return Error("PREMATURE END OF FILE " + source_.fileName.str(), BeepAt::kAfter);
         }
-        atEnd_ = true;
-        return Outcome::kDone;
+        return Finish(RowStatus::kEnd);
       }
       const CountedString prompt =
           (pending ? CountedString(std::string(label.size(), ' ')) : label) + ">";
@@ -104,9 +94,9 @@ class RowReading {
                          " CHARACTERS, APPLY CONTINUATION MARK (& or *)",
                      BeepAt::kBefore);
       }
-      if (profile_.captureHeader && header_ != nullptr && rowNumber_ == 1 && line.size() >= 2 &&
-          line[0] == '!' && line[1] == '!') {
-        *header_ = CountedString(line.view().substr(2));
+      if (profile_.captureHeader && rowNumber_ == 1 && line.size() >= 2 && line[0] == '!' &&
+          line[1] == '!') {
+        result_.header = CountedString(line.view().substr(2));
       }
 
       line = profile_.dropAllBlanks ? SqueezeBlanks(line) : TrimTrailingBlanks(line);
@@ -124,8 +114,7 @@ class RowReading {
         // A pending continued row is dropped: the buffer holds no row.
         row_.chars.assign(row_.chars.size(), ' ');
         length_ = 0;
-        atEnd_ = true;
-        return Outcome::kDone;
+        return Finish(RowStatus::kEnd);
       }
       if (line.empty()) continue;
 
@@ -151,7 +140,10 @@ class RowReading {
       }
       row_.chars.replace(static_cast<std::size_t>(length_) + 1, line.size(), line.str());
       length_ = static_cast<std::int16_t>(length_ + static_cast<std::int16_t>(line.size()));
-      if (mark == 0) return Outcome::kDone;
+      if (mark == 0) {
+        result_.length = length_;
+        return Finish(RowStatus::kRow);
+      }
     }
   }
 
@@ -184,12 +176,12 @@ class RowReading {
         source_.recall != nullptr ? (*source_.recall)[static_cast<std::size_t>(lineCounter - 1)]
                                   : scratch;
     for (;;) {
-      CountedString answer;
-      EDREADLN(session_, prompt, slot, kLastColumn, answer, session_.aborted);
-      if (session_.aborted) {
-        ConfirmAbort(session_, session_.startTime, session_.aborted);
+      const EditedLine line = EDREADLN(session_, prompt, slot, kLastColumn);
+      if (line.status == EditStatus::kAbortRequested) {
+        ConfirmAbort(session_, session_.startTime);
         continue;
       }
+      const CountedString& answer = line.text;
       if (!profile_.helpRestartsRow && answer.view() == "?") {
         profile_.helpRoutine(session_);
         continue;
@@ -208,10 +200,7 @@ class RowReading {
     session_.console.Write(message);
     session_.console.WriteLineEnd();
     if (beep && beepAt == BeepAt::kAfter) Beep(session_);
-    if (fromFile_) {
-      failed_ = true;
-      return Outcome::kDone;
-    }
+    if (fromFile_) return Finish(RowStatus::kFailed);
     return Outcome::kRestart;
   }
 
@@ -221,19 +210,15 @@ class RowReading {
   const bool fromFile_;
   const std::int16_t rowNumber_;
   RowBuffer& row_;
-  std::int16_t& length_;
-  CountedString* header_;
-  bool& atEnd_;
-  bool& failed_;
+  std::int16_t length_ = 0;  // the characters joined so far in this attempt
+  SourceRow result_;
 };
 
 }  // namespace
 
-void ReadSourceRow(Session& session, const RowReaderProfile& profile, RowSource& source,
-                   bool fromFile, std::int16_t rowNumber, RowBuffer& row, std::int16_t& length,
-                   CountedString* header, bool& atEnd, bool& failed) {
-  RowReading(session, profile, source, fromFile, rowNumber, row, length, header, atEnd, failed)
-      .Run();
+SourceRow ReadSourceRow(Session& session, const RowReaderProfile& profile, RowSource& source,
+                        bool fromFile, std::int16_t rowNumber, RowBuffer& row) {
+  return RowReading(session, profile, source, fromFile, rowNumber, row).Run();
 }
 
 }  // namespace toolkit

@@ -26,7 +26,6 @@ struct Session {
   const platform::Clock& clock;
   platform::Printer& printer;
   Real6 startTime;                       // StartTime: seconds since midnight at the start
-  bool aborted = false;                  // Aborted: set by a Ctrl-C in the line editor
   std::function<void()> releaseBlocks;   // the program's ReleaseBlocks (may be empty)
 
   void ReleaseBlocks() {

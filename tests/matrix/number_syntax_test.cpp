@@ -113,7 +113,7 @@ class ConvertItemsTest : public ::testing::Test {
   platform::ScreenModel screen;
   platform::SystemClock clock;
   platform::FilePrinter printer{0x90, "/dev/null"};
-  toolkit::Session session{screen, clock, printer, Real6(), false, {}};
+  toolkit::Session session{screen, clock, printer, Real6(), {}};
   matrix::ItemTable items;
   matrix::RowValues values;
   bool readFailed = false;

@@ -150,7 +150,7 @@ TEST_F(PraxenInProcess, ResultsOfTheProgramOnlyGoToTheOutput) {
 }
 
 TEST_F(PraxenInProcess, TheInternalFailureStop) {
-  toolkit::Session session{screen(), clock, printer, toolkit::Real6(), false, {}};
+  toolkit::Session session{screen(), clock, printer, toolkit::Real6(), {}};
   try {
     matrix::ReportProgramFailure(session, true);
     FAIL() << "ReportProgramFailure returned";

@@ -37,8 +37,12 @@ struct Harness {
 
   void Read(bool fromFile, platform::TextInput* file = nullptr) {
     toolkit::RowSource source{file, "EQ.TXT", &recall};
-    ReadEquations(session, profile, source, fromFile, equationCount, coefficients, rightHandSides,
-                  variableNames, rowCoefficients, rowNames, header, failed);
+    const EquationsRead read =
+        ReadEquations(session, profile, source, fromFile,
+                      {coefficients, rightHandSides, variableNames, rowCoefficients, rowNames});
+    equationCount = read.equationCount;
+    failed = read.status == EquationsStatus::kFailed;
+    if (read.header) header = *read.header;
   }
   void ReadFile(const std::string& bytes) {
     const auto path = dir.Write("eq.txt", bytes);
@@ -60,10 +64,10 @@ struct Harness {
   platform::ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{screen, clock, printer, Real6(), false, {}};
+  toolkit::Session session{screen, clock, printer, Real6(), {}};
   int releases = 0;
   testing_support::TempDir dir;
-  toolkit::RowReaderProfile profile = toolkit::ZoltaRowProfile([](toolkit::Session& s) {
+  toolkit::RowReaderProfile profile = ZoltaRowProfile([](toolkit::Session& s) {
     s.console.Write("HELP");
     s.console.WriteLineEnd();
   });

@@ -113,7 +113,7 @@ class ReportTest : public ::testing::Test {
  protected:
   ReportTest()
       : printer_(0x90, (dir_.path() / "printer.txt").string()),
-        session_{screen_, clock_, printer_, Real6(), false, [this] { ++releases_; }} {}
+        session_{screen_, clock_, printer_, Real6(), [this] { ++releases_; }} {}
 
   void ToFile(const std::string& name = "out.txt") {
     state_.outputToFile = true;
@@ -355,7 +355,7 @@ TEST_F(ReportTest, ScreenPausesFollowTheCountedLines) {
   };
   for (const Case& c : {Case{6, 0, 0}, Case{7, 1, 0}, Case{10, 2, 1}, Case{30, 15, 3}}) {
     platform::ScreenModel screen(std::string(40, '\r'));
-    toolkit::Session session{screen, clock_, printer_, Real6(), false, {}};
+    toolkit::Session session{screen, clock_, printer_, Real6(), {}};
     RunState state;
     ReportOutput out(session, state);
     Problem p = Diagonal(c.n);
@@ -401,7 +401,7 @@ TEST_F(ReportTest, TestedWriteFailureStopsWithAccessDenied) {
 
 TEST_F(ReportTest, PrinterWriteFailureIsNotAccessible) {
   platform::FilePrinter full(0x90, "/dev/full");
-  toolkit::Session session{screen_, clock_, full, Real6(), false, [this] { ++releases_; }};
+  toolkit::Session session{screen_, clock_, full, Real6(), [this] { ++releases_; }};
   state_.outputToFile = true;
   state_.outputToPrinter = true;
   state_.outputFileName = "Prn";
@@ -437,7 +437,7 @@ TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
 
   // A failing margin is a tested write: access denied, exit code 0.
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock_, printer_, Real6(), false, {}};
+  toolkit::Session session{screen, clock_, printer_, Real6(), {}};
   state_.leftMargin = 2;
   state_.outputFile = std::make_unique<FailingOutput>(6 + 4);
   ReportOutput out(session, state_);
@@ -465,7 +465,7 @@ TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
     Problem p = Diagonal(7);
     platform::ScreenModel screen;
     int releases = 0;
-    toolkit::Session session{screen, clock_, printer_, Real6(), false, [&] { ++releases; }};
+    toolkit::Session session{screen, clock_, printer_, Real6(), [&] { ++releases; }};
     RunState state;
     state.outputToFile = true;
     state.outputFileName = "/x/out.txt";

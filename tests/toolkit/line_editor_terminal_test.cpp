@@ -77,7 +77,7 @@ int RunSession(const std::function<void(Session&)>& body, const std::string& rel
     console->SetWindow(4, 24);
     FixedClock clock;
     platform::FilePrinter printer(0x90, "/dev/null");
-    Session session{*console, clock, printer, toolkit::SecondsSinceMidnight(clock), false, {}};
+    Session session{*console, clock, printer, toolkit::SecondsSinceMidnight(clock), {}};
     if (!releaseMark.empty()) {
       session.releaseBlocks = [releaseMark] {
         if (FILE* f = std::fopen(releaseMark.c_str(), "w")) std::fclose(f);
@@ -96,9 +96,9 @@ int RunSession(const std::function<void(Session&)>& body, const std::string& rel
 // ABORTED, on the next row; then the console is given back.
 int EditOnce(const std::string& prompt, const std::string& recall) {
   return RunSession([&](Session& s) {
-    CountedString answer("unchanged");
-    bool aborted = false;
-    toolkit::EDREADLN(s, prompt, recall, 79, answer, aborted);
+    toolkit::EditedLine line = toolkit::EDREADLN(s, prompt, recall, 79);
+    const bool aborted = line.status == toolkit::EditStatus::kAbortRequested;
+    const CountedString answer = aborted ? CountedString("unchanged") : std::move(line.text);
     if (aborted) s.console.WriteLineEnd();
     s.console.Write("[" + answer.str() + "] " + std::to_string(answer.size()) +
                     (aborted ? " ABORTED" : ""));
@@ -109,8 +109,7 @@ int EditOnce(const std::string& prompt, const std::string& recall) {
 // AskYesNo as "AGAIN (from beginning)" asks it; the answer on the next row.
 int AskAgain() {
   return RunSession([](Session& s) {
-    bool answer = false;
-    toolkit::AskYesNo(s, "AGAIN (from beginning)", 'N', answer);
+    const bool answer = toolkit::AskYesNo(s, "AGAIN (from beginning)", 'N');
     s.console.Write(answer ? "ANSWER YES" : "ANSWER NO");
     s.console.WriteLineEnd();
   });
@@ -434,10 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EditorCursorOnTerminal, InsertModeShowsASteadyBlockAndTheEntryShapeComesBack) {
   VtermTerminal term([] {
     return RunSession([](Session& s) {
-      CountedString answer;
-      bool aborted = false;
       for (int call = 1; call <= 2; ++call) {
-        toolkit::EDREADLN(s, "NAME? ", "", 79, answer, aborted);
+        (void)toolkit::EDREADLN(s, "NAME? ", "", 79);
         s.console.Write("DONE " + std::to_string(call));
         s.console.WriteLineEnd();
       }
@@ -535,8 +532,7 @@ TEST(AbortOnTerminal, ArrowKeyCancelsAndTheQuestionComesAgainEscConfirms) {
   VtermTerminal term([&] {
     return RunSession(
         [](Session& s) {
-          bool answer = false;
-          toolkit::AskYesNo(s, "AGAIN (from beginning)", 'N', answer);
+          (void)toolkit::AskYesNo(s, "AGAIN (from beginning)", 'N');
           s.console.Write("NOT ENDED");
           s.console.WriteLineEnd();
         },
@@ -655,10 +651,8 @@ TEST(EditorOnTerminalWindow, EnterOnTheLastRowScrollsTheWindow) {
         s.console.Write("filler " + std::to_string(i));
         s.console.WriteLineEnd();
       }
-      CountedString answer;
-      bool aborted = false;
-      toolkit::EDREADLN(s, "LAST? ", "", 79, answer, aborted);
-      s.console.Write("[" + answer.str() + "]");
+      const toolkit::EditedLine line = toolkit::EDREADLN(s, "LAST? ", "", 79);
+      s.console.Write("[" + line.text.str() + "]");
       s.console.WriteLineEnd();
     });
   });

@@ -56,13 +56,15 @@ struct EditorRun {
   WatchedScreen console;
   FixedClock clock;
   NoPrinter printer;
-  Session session{console, clock, printer, Real6(), false, {}};
+  Session session{console, clock, printer, Real6(), {}};
   int releases = 0;
   CountedString answer = "before";
   bool aborted = false;
 
   void Edit(const CountedString& prompt, const CountedString& recall = "") {
-    EDREADLN(session, prompt, recall, 79, answer, aborted);
+    EditedLine line = EDREADLN(session, prompt, recall, 79);
+    aborted = line.status == EditStatus::kAbortRequested;
+    if (!aborted) answer = std::move(line.text);
   }
   ScreenModel& screen() { return console.screen; }
   int LastReadColumn() const { return console.columnsAtRead.back(); }
@@ -229,13 +231,6 @@ TEST(Editor, CtrlCReturnsAbortedWithoutALineEnd) {
   EXPECT_EQ(run.screen().Transcript(), "P> abc");
   EXPECT_EQ(run.screen().GetCursorShape(), (CursorShape{6, 7}));
   EXPECT_EQ(run.screen().KeysLeft(), 4u);
-}
-
-TEST(Editor, AbortedIsClearedOnEntry) {
-  EditorRun run("x\r");
-  run.aborted = true;
-  run.Edit("P> ");
-  EXPECT_FALSE(run.aborted);
 }
 
 TEST(Editor, PromptLeavingOneColumnIsAccepted) {

@@ -20,7 +20,7 @@ struct Target : ::testing::Test {
   platform::ScreenModel screen;
   testing_support::FixedClock clock;
   testing_support::NoPrinter printer;
-  Session session{screen, clock, printer, Real6(), false, {}};
+  Session session{screen, clock, printer, Real6(), {}};
   const CountedString name{"/w/out.txt"};
   int releases = 0;
   void SetUp() override {

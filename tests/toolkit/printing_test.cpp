@@ -69,7 +69,7 @@ struct PrintRun {
   platform::ScreenModel screen;
   testing_support::FixedClock clock;
   WaitingPrinter printer;
-  Session session{screen, clock, printer, Real6(), false, {}};
+  Session session{screen, clock, printer, Real6(), {}};
   int releases = 0;
 };
 

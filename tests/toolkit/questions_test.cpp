@@ -41,7 +41,7 @@ struct Dialogue {
   ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  Session session{screen, clock, printer, Real6(), false, {}};
+  Session session{screen, clock, printer, Real6(), {}};
   int releases = 0;
   std::string transcriptAtRelease;
 
@@ -87,8 +87,7 @@ class YesNoAnswers : public ::testing::TestWithParam<YesNoCase> {};
 TEST_P(YesNoAnswers, AcceptOneLetterAndRefuseTheRest) {
   const YesNoCase& c = GetParam();
   Dialogue d(c.keys);
-  bool answer = !c.answer;
-  AskYesNo(d.session, "DIRECTORY", c.defaultLetter, answer);
+  const bool answer = AskYesNo(d.session, "DIRECTORY", c.defaultLetter);
   EXPECT_EQ(answer, c.answer);
   EXPECT_EQ(d.Count("Type N or Y or ?"), c.hints);
   EXPECT_EQ(d.Count("The item is self-explanatory."), c.selfExplanatory);
@@ -111,16 +110,14 @@ TEST(YesNo, PromptShowsTheDefaultInUpperCase) {
   for (const auto& [letter, prompt] :
        {std::pair{'Y', "Q (n,Y)?"}, {'y', "Q (n,Y)?"}, {'N', "Q (N,y)?"}, {'x', "Q (n,y)?"}}) {
     Dialogue d("n\r");
-    bool answer = true;
-    AskYesNo(d.session, "Q", letter, answer);
+    (void)AskYesNo(d.session, "Q", letter);
     EXPECT_EQ(d.screen.Transcript(), std::string(prompt) + " n\n") << letter;
   }
 }
 
 TEST(YesNo, HintAndHelpLines) {
   Dialogue d("maybe\r?\r\r");
-  bool answer = true;
-  AskYesNo(d.session, "AGAIN (from beginning)", 'N', answer);
+  const bool answer = AskYesNo(d.session, "AGAIN (from beginning)", 'N');
   EXPECT_FALSE(answer);
   EXPECT_EQ(d.screen.Transcript(),
             "AGAIN (from beginning) (N,y)? maybe\n" + kHintWithEnter +
@@ -140,39 +137,32 @@ TEST(YesNo, HintWithoutEnterSentenceForOtherDefaults) {
 
 TEST(YesNo, WithHelpReturnsOnALoneQuestionMark) {
   Dialogue d("?\r");
-  bool answer = true, help = false;
-  AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N', answer, help);
-  EXPECT_TRUE(help);
-  EXPECT_TRUE(answer);  // unchanged
+  EXPECT_EQ(AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N'), YesNoReply::kHelp);
   EXPECT_EQ(d.Count("self-explanatory"), 0);
 
   d.screen.AddKeys("? \r\r");
-  AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N', answer, help);
-  EXPECT_FALSE(help);
-  EXPECT_FALSE(answer);
+  EXPECT_EQ(AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N'), YesNoReply::kNo);
   EXPECT_EQ(d.Count("Type N or Y"), 1);
+  d.screen.AddKeys("y\r");
+  EXPECT_EQ(AskYesNoWithHelp(d.session, "INPUT FROM FILE", 'N'), YesNoReply::kYes);
 }
 
 // --- The abort confirmation ---
 
 TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode0) {
   Dialogue d("ab\x03\x1b" "y\r");
-  bool answer = false;
-  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNo(d.session, "DIRECTORY", 'N', answer); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "DIRECTORY", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "\n" + kDateLine);
   EXPECT_EQ(d.releases, 1);
   // The storage is released after the last line was written.
   EXPECT_EQ(d.transcriptAtRelease, d.screen.Transcript());
-  EXPECT_FALSE(d.session.aborted);
 }
 
 TEST(Abort, ElapsedTimeCountsFromTheStartTimeGiven) {
   Dialogue d("\x1b");
-  d.session.aborted = true;
   const Real6 start = Real6::FromInt(9 * 3600 + 5 * 60 + 7 - 83);
-  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session, start, d.session.aborted); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session, start); }), 0);
   EXPECT_NE(d.screen.Transcript().find("   ELAPSED: 00:01:23.00\n"), std::string::npos);
-  EXPECT_FALSE(d.session.aborted);
 }
 
 struct CancelCase {
@@ -188,10 +178,8 @@ class AbortCancelled : public ::testing::TestWithParam<CancelCase> {};
 
 TEST_P(AbortCancelled, AsksTheQuestionAgainOnTheNextRow) {
   Dialogue d("ab\x03" + GetParam().cancelKey + "y\r");
-  bool answer = false;
-  AskYesNo(d.session, "DIRECTORY", 'N', answer);
+  const bool answer = AskYesNo(d.session, "DIRECTORY", 'N');
   EXPECT_TRUE(answer);
-  EXPECT_FALSE(d.session.aborted);
   EXPECT_EQ(d.releases, 0);
   EXPECT_EQ(d.screen.BellCount(), 0);  // the arrow's scan code was taken with it
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "DIRECTORY (N,y)? y\n");
@@ -206,16 +194,14 @@ INSTANTIATE_TEST_SUITE_P(Table, AbortCancelled,
 
 TEST(Abort, EndOfInputAtTheConfirmationConfirms) {
   Dialogue d("\x03");
-  bool answer = false;
-  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNo(d.session, "Q", 'N', answer); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)?\n" + kAbortLines + "\n" + kDateLine);
   EXPECT_EQ(d.releases, 1);
 }
 
 TEST(Abort, EndOfInputAtAQuestionEndsTheRunAsAnAbort) {
   Dialogue d("ye");
-  bool answer = false;
-  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNo(d.session, "Q", 'N', answer); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)? ye\n" + kDateLine);
   EXPECT_EQ(d.releases, 1);
 }
@@ -259,7 +245,7 @@ TEST(Abort, KeyboardIsFlushedAfterTheTwoLinesAndBeforeTheKeyRead) {
   LoggedScreen console("\x03x\r");
   FixedClock clock;
   NoPrinter printer;
-  Session session{console, clock, printer, Real6(), false, {}};
+  Session session{console, clock, printer, Real6(), {}};
   PressToContinue(session);
   EXPECT_EQ(console.log,
             "<flush>TO CONTINUE: PRESS \xae\xcd\xbc<key>|You requested program abort|"
@@ -270,6 +256,15 @@ TEST(Abort, KeyboardIsFlushedAfterTheTwoLinesAndBeforeTheKeyRead) {
 // --- Integer question ---
 
 constexpr const char* kMargin = "LEFT MARGIN (DEFAULT = 0)";
+
+// The margin question as zolta asks it.
+IntegerReply AskMargin(Dialogue& d, CountedString& recall) {
+  return AskInteger(d.session, kMargin, 0, 20, "0", recall);
+}
+
+IntegerReply Value(std::int16_t value) { return {IntegerStatus::kValue, value}; }
+const IntegerReply kHelpReply{IntegerStatus::kHelp, 0};
+
 const std::string kMarginPrompt = "LEFT MARGIN (DEFAULT = 0)? ";
 
 enum class Outcome { kValue, kError, kOutOfBounds };
@@ -291,26 +286,23 @@ TEST_P(IntegerAnswers, GiveTheValueOrTheRightComplaint) {
   const IntegerCase& c = GetParam();
   Dialogue d(c.reply + "\r" + "7\r");
   CountedString recall;
-  std::int16_t value = -1;
-  bool help = true;
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_FALSE(help);
+  const IntegerReply reply = AskMargin(d, recall);
   std::string row = kMarginPrompt + c.reply;
   row.erase(row.find_last_not_of(' ') + 1);
   switch (c.outcome) {
     case Outcome::kValue:
-      EXPECT_EQ(value, c.valueOrPosition);
+      EXPECT_EQ(reply, Value(static_cast<std::int16_t>(c.valueOrPosition)));
       EXPECT_EQ(d.screen.Transcript(), row + "\n");
       EXPECT_EQ(d.screen.KeysLeft(), 2u);
       break;
     case Outcome::kError:
-      EXPECT_EQ(value, 7);
+      EXPECT_EQ(reply, Value(7));
       EXPECT_EQ(d.screen.Transcript(),
                 row + "\n" + std::string(kMarginPrompt.size() + c.valueOrPosition - 1, ' ') +
                     "^\n\aERROR IN INTEGER VALUE\n" + kMarginPrompt + "7\n");
       break;
     case Outcome::kOutOfBounds:
-      EXPECT_EQ(value, 7);
+      EXPECT_EQ(reply, Value(7));
       EXPECT_EQ(d.screen.Transcript(), row + "\n\aOUT OF BOUNDS\n" + kMarginPrompt + "7\n");
       break;
   }
@@ -377,51 +369,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Integer, RecallIsThePreviousReplyAfterTheDefault) {
   Dialogue d("\r" + kUp + "\r" + "12\r" + kUp + "\r");
   CountedString recall = "junk";
-  std::int16_t value = -1;
-  bool help = false;
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_EQ(AskMargin(d, recall), Value(0));
   EXPECT_EQ(recall.str(), "0");
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_EQ(value, 0);
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
+  EXPECT_EQ(AskMargin(d, recall), Value(0));
+  EXPECT_EQ(AskMargin(d, recall), Value(12));
   EXPECT_EQ(recall.str(), "12");
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_EQ(value, 12);
+  EXPECT_EQ(AskMargin(d, recall), Value(12));
 }
 
 TEST(Integer, RefusedReplyBecomesTheRecallToo) {
   Dialogue d("25\r" + kUp + "\b\r");
   CountedString recall;
-  std::int16_t value = -1;
-  bool help = false;
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_EQ(value, 2);
+  EXPECT_EQ(AskMargin(d, recall), Value(2));
 }
 
 TEST(Integer, HelpOnlyForALoneQuestionMark) {
   Dialogue d("?\r");
   CountedString recall = "3";
-  std::int16_t value = 9;
-  bool help = false;
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_TRUE(help);
-  EXPECT_EQ(value, 9);
+  EXPECT_EQ(AskMargin(d, recall), kHelpReply);
   EXPECT_EQ(recall.str(), "3");
 
   d.screen.AddKeys("? \r4\r");
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_FALSE(help);
-  EXPECT_EQ(value, 4);
+  EXPECT_EQ(AskMargin(d, recall), Value(4));
   EXPECT_EQ(d.Count("ERROR IN INTEGER VALUE"), 1);
 }
 
 TEST(Integer, CancelledAbortAsksAgain) {
   Dialogue d("1\x03x5\r");
   CountedString recall;
-  std::int16_t value = -1;
-  bool help = false;
-  AskInteger(d.session, kMargin, 0, 20, "0", recall, value, help);
-  EXPECT_EQ(value, 5);
+  EXPECT_EQ(AskMargin(d, recall), Value(5));
   EXPECT_EQ(d.screen.Transcript(), kMarginPrompt + "1\n" + kAbortLines + kMarginPrompt + "5\n");
 }
 
@@ -439,7 +415,6 @@ TEST(PressToContinue, CancelledAbortEndsThePause) {
   PressToContinue(d.session);
   EXPECT_EQ(d.screen.Transcript(), "TO CONTINUE: PRESS \xae\xcd\xbc\n" + kAbortLines);
   EXPECT_EQ(d.screen.KeysLeft(), 5u);
-  EXPECT_FALSE(d.session.aborted);
 }
 
 TEST(PausePlain, WritesThePromptAndDiscardsOneLine) {
@@ -461,7 +436,7 @@ TEST(Pauses, ReturnAtOnceWhereTheConsoleDoesNotWait) {
     platform::StreamConsole console(in[0], out[1]);
     FixedClock clock;
     NoPrinter printer;
-    Session session{console, clock, printer, Real6(), false, {}};
+    Session session{console, clock, printer, Real6(), {}};
     PressToContinue(session);
     PausePlain(session, "Return to continue ");
     line = ReadPlainLine(session).str();
@@ -477,8 +452,7 @@ TEST(Pauses, ReturnAtOnceWhereTheConsoleDoesNotWait) {
 
 TEST(PlainQuestion, BeepsAndAsksAgainWithoutHintOrHelp) {
   Dialogue d("maybe\r?\r\r");
-  bool answer = true;
-  AskYesNoPlain(d.session, "OVERWRITE", 'N', answer);
+  const bool answer = AskYesNoPlain(d.session, "OVERWRITE", 'N');
   EXPECT_FALSE(answer);
   EXPECT_EQ(d.screen.Transcript(),
             "OVERWRITE (N,y)? maybe\n\aOVERWRITE (N,y)? ?\n\aOVERWRITE (N,y)?\n");
@@ -486,18 +460,14 @@ TEST(PlainQuestion, BeepsAndAsksAgainWithoutHintOrHelp) {
 
 TEST(PlainQuestion, AcceptsEitherCase) {
   Dialogue d("y\rN\r");
-  bool answer = false;
-  AskYesNoPlain(d.session, "OVERWRITE", 'N', answer);
-  EXPECT_TRUE(answer);
-  AskYesNoPlain(d.session, "OVERWRITE", 'N', answer);
-  EXPECT_FALSE(answer);
+  EXPECT_TRUE(AskYesNoPlain(d.session, "OVERWRITE", 'N'));
+  EXPECT_FALSE(AskYesNoPlain(d.session, "OVERWRITE", 'N'));
   EXPECT_EQ(d.screen.BellCount(), 0);
 }
 
 TEST(PlainQuestion, EndOfInputEndsTheRun) {
   Dialogue d("");
-  bool answer = false;
-  EXPECT_EQ(d.ExitCodeOf([&] { AskYesNoPlain(d.session, "OVERWRITE", 'N', answer); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNoPlain(d.session, "OVERWRITE", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "OVERWRITE (N,y)?\n" + kDateLine);
 }
 

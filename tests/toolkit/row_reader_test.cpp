@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "matrix/matrix_reader.h"
 #include "platform/clock.h"
+#include "solver/equation_parser.h"
 #include "tests/support/file_printer.h"
 #include "tests/support/param_names.h"
 #include "tests/support/program_run.h"
@@ -28,25 +30,26 @@ enum class Program { kZolta, kPraxen };
 
 // What one call of the reader gave.
 struct Result {
-  std::string row;  // positions 1..Length
-  bool atEnd = false;
-  bool failed = false;
+  std::string row;  // positions 1..length of a row
+  toolkit::RowStatus status = toolkit::RowStatus::kRow;
+  bool failed() const { return status == toolkit::RowStatus::kFailed; }
   friend bool operator==(const Result&, const Result&) = default;
   friend std::ostream& operator<<(std::ostream& os, const Result& r) {
-    return os << "{\"" << r.row << "\", atEnd " << r.atEnd << ", failed " << r.failed << "}";
+    static constexpr const char* kNames[] = {"row", "end", "failed"};
+    return os << "{\"" << r.row << "\", " << kNames[static_cast<int>(r.status)] << "}";
   }
 };
 
-Result Row(std::string text) { return {std::move(text), false, false}; }
-const Result kAtEnd{"", true, false};
-const Result kFailed{"", false, true};
+Result Row(std::string text) { return {std::move(text), toolkit::RowStatus::kRow}; }
+const Result kAtEnd{"", toolkit::RowStatus::kEnd};
+const Result kFailed{"", toolkit::RowStatus::kFailed};
 
 class Reader {
  public:
   explicit Reader(Program program, std::string keys = {})
       : console_(std::move(keys)),
-        profile_(program == Program::kZolta ? toolkit::ZoltaRowProfile(Help())
-                                            : toolkit::PraxenRowProfile(Help())) {
+        profile_(program == Program::kZolta ? solver::ZoltaRowProfile(Help())
+                                            : matrix::PraxenRowProfile(Help())) {
     source_.recall = &recall_;
     session_.releaseBlocks = [this] { ++releases_; };
   }
@@ -63,23 +66,24 @@ class Reader {
   }
 
   Result Read(std::int16_t rowNumber) {
-    bool atEnd = true, failed = true;
-    length_ = -1;
-    toolkit::ReadSourceRow(session_, profile_, source_, fromFile_, rowNumber, row_, length_,
-                           profile_.captureHeader ? &header_ : nullptr, atEnd, failed);
+    const toolkit::SourceRow read =
+        toolkit::ReadSourceRow(session_, profile_, source_, fromFile_, rowNumber, row_);
+    if (read.header) header_ = *read.header;
     EXPECT_EQ(row_.chars.size(), static_cast<std::size_t>(profile_.capacity) + 1);
-    EXPECT_GE(length_, 0);
-    // Behind the row the buffer is blank.
-    for (std::size_t i = static_cast<std::size_t>(length_) + 1; i < row_.chars.size(); ++i) {
+    EXPECT_GE(read.length, 0);
+    // Behind the row the buffer is blank (after a failure the buffer holds no row).
+    for (std::size_t i = static_cast<std::size_t>(read.length) + 1;
+         read.status != toolkit::RowStatus::kFailed && i < row_.chars.size(); ++i) {
       if (row_.chars[i] != ' ') {
         ADD_FAILURE() << "buffer not blank at " << i;
         break;
       }
     }
     Result r;
-    r.atEnd = atEnd;
-    r.failed = failed;
-    if (!atEnd && !failed) r.row = row_.chars.substr(1, static_cast<std::size_t>(length_));
+    r.status = read.status;
+    if (read.status == toolkit::RowStatus::kRow) {
+      r.row = row_.chars.substr(1, static_cast<std::size_t>(read.length));
+    }
     return r;
   }
 
@@ -88,7 +92,7 @@ class Reader {
     std::vector<Result> results;
     for (std::int16_t n = first;; ++n) {
       results.push_back(Read(n));
-      if (results.back().atEnd || results.back().failed || results.size() > 100) break;
+      if (results.back().status != toolkit::RowStatus::kRow || results.size() > 100) break;
     }
     return results;
   }
@@ -99,7 +103,6 @@ class Reader {
   int Releases() const { return releases_; }
   toolkit::RowRecall& recall() { return recall_; }
   CountedString& header() { return header_; }
-  toolkit::Session& session() { return session_; }
 
  private:
   std::function<void(toolkit::Session&)> Help() {
@@ -114,14 +117,13 @@ class Reader {
   platform::ScreenModel console_;
   platform::SystemClock clock_;
   platform::FilePrinter printer_{0x90, "/dev/null"};
-  toolkit::Session session_{console_, clock_, printer_, {}, false, {}};
+  toolkit::Session session_{console_, clock_, printer_, {}, {}};
   RowReaderProfile profile_;
   toolkit::RowRecall recall_{};
   toolkit::RowSource source_;
   std::optional<platform::TextInput> file_;
   bool fromFile_ = false;
   toolkit::RowBuffer row_;
-  std::int16_t length_ = 0;
   CountedString header_{"OLD HEADER"};
   int helpCalls_ = 0;
   int releases_ = 0;
@@ -278,7 +280,7 @@ TEST(FileRowTest, LineLengthLimits) {
     Reader reader(c.program);
     reader.UseFile(c.line + "\nY=2\n");
     Result r = reader.Read(1);
-    EXPECT_EQ(r.failed, !c.accepted) << c.line;
+    EXPECT_EQ(r.failed(), !c.accepted) << c.line;
     const std::string t = reader.Transcript();
     if (c.accepted) {
       EXPECT_EQ(reader.Bells(), 0);
@@ -331,7 +333,7 @@ TEST(FileRowTest, CombinedRowLimit) {
     reader.UseFile(RowOfLength(c.program, c.length));
     Result r = reader.Read(1);
     if (c.accepted) {
-      ASSERT_FALSE(r.failed) << c.length;
+      ASSERT_FALSE(r.failed()) << c.length;
       EXPECT_EQ(r.row.size(), static_cast<std::size_t>(c.length));
       EXPECT_EQ(r.row.back(), '1');
       EXPECT_EQ(reader.Bells(), 0);
@@ -534,7 +536,6 @@ TEST(KeyboardRowTest, NordicLettersInZoltaOnly) {
 TEST(KeyboardRowTest, ACancelledAbortAsksForTheSameLineAgain) {
   Reader reader(P, "1 &\r\x03n2\r");
   EXPECT_EQ(reader.Read(1), Row("1,2"));
-  EXPECT_FALSE(reader.session().aborted);
   EXPECT_EQ(reader.Releases(), 0);
   const std::string t = reader.Transcript();
   EXPECT_NE(t.find("ROW01>1 &\n     >\n"), std::string::npos) << t;
