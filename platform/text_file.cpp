@@ -266,7 +266,10 @@ std::string TextInput::ReadLine(std::size_t maxChars) {
     break;
   }
   midLine_ = cut;
+  // One character a byte: the line is ASCII, the same in code page 437 (the usual line).
+  const bool ascii = utf8.Complete() && utf8.Characters() == raw.size();
   if (!cut && !raw.empty() && raw.back() == '\r') raw.pop_back();  // CR LF
+  if (ascii) return raw;
   if (utf8.Complete()) return DecodeTextToCp437(raw);
   if (raw.size() > maxChars) raw.resize(maxChars);
   return raw;
