@@ -1,8 +1,9 @@
 // The number syntax of matrix items: accepted items with their values, refused items with the
-// position of the caret, and the error display of ConvertItems.
+// position of the caret, the error display of ConvertItems, and the split of a row into items.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "matrix/matrix_reader.h"
 #include "matrix/number_syntax.h"
@@ -143,6 +144,43 @@ TEST_F(ConvertItemsTest, TheFirstRefusedItemIsShownWithACaretAndStopsTheConversi
 TEST_F(ConvertItemsTest, AnOutOfRangeItemHasTheCaretJustAfterIt) {
   EXPECT_FALSE(Convert({"2E38"}));
   EXPECT_EQ(screen.Transcript(), "ERROR IN VALUE\n2E38\n    ^\n");
+}
+
+TEST_F(ConvertItemsTest, RowsAreSplitAtBlanksAndCommasIntoAtMost25Items) {
+  struct Case {
+    std::string row;
+    matrix::SplitStatus status;
+    std::vector<std::string> items;
+  };
+  std::string twentyFive;
+  for (int k = 1; k <= 25; ++k) twentyFive += std::to_string(k) + ",";
+  const Case cases[] = {
+      {"", matrix::SplitStatus::kSplit, {}},
+      {" ,, ", matrix::SplitStatus::kSplit, {}},
+      {"1 2,3", matrix::SplitStatus::kSplit, {"1", "2", "3"}},
+      {",,-1.5  ,E,", matrix::SplitStatus::kSplit, {"-1.5", "E"}},
+      {twentyFive, matrix::SplitStatus::kSplit, {}},
+      {twentyFive + " 26", matrix::SplitStatus::kTooManyItems, {}},
+  };
+  for (const Case& c : cases) {
+    platform::ScreenModel rowScreen;
+    toolkit::Session rowSession{rowScreen, clock, printer, Real6(), {}};
+    const matrix::SplitRow split = matrix::SplitItems(rowSession, true, c.row, items);
+    ASSERT_EQ(split.status, c.status) << c.row;
+    if (c.status == matrix::SplitStatus::kTooManyItems) {
+      EXPECT_EQ(rowScreen.Transcript(), "OVER 25 ITEMS ON A ROW\n") << c.row;
+      EXPECT_EQ(rowScreen.BellCount(), 0) << c.row;
+      continue;
+    }
+    EXPECT_EQ(rowScreen.Transcript(), "") << c.row;
+    if (c.row == twentyFive) {
+      ASSERT_EQ(split.itemCount, 25);
+      EXPECT_EQ(items[24].str(), "25");
+      continue;
+    }
+    ASSERT_EQ(split.itemCount, static_cast<int>(c.items.size())) << c.row;
+    for (std::size_t k = 0; k < c.items.size(); ++k) EXPECT_EQ(items[k].str(), c.items[k]) << c.row;
+  }
 }
 
 }  // namespace
