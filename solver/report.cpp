@@ -7,6 +7,7 @@
 #include "toolkit/file_names.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/number_printing.h"
+#include "toolkit/printing.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
 
@@ -224,6 +225,10 @@ void WriteOutputLine(ReportOutput& out, std::string_view text) {
 void StopOnOutputError(ReportOutput& out) {
   toolkit::Session& session = out.session();
   const CountedString& name = out.state().outputFileName;
+  // A printer job keeps what was written, and says where.
+  if (toolkit::IsPrinterDevice(name) && out.state().outputFile) {
+    toolkit::StopOnFailedPrintWrite(session, name, *out.state().outputFile);
+  }
   if (session.console.Column() != 1) session.console.WriteLineEnd();
   toolkit::Beep(session);
   if (IsPrn(name)) {

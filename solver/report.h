@@ -70,8 +70,8 @@ void WriteInaccuracy(ReportOutput& out, toolkit::Real6 inaccuracy);
 // A line of the driver's own to the output ("NO TASK"), taking the margin already written.
 void WriteOutputLine(ReportOutput& out, std::string_view text);
 
-// Reports a failed write to the output on the screen, releases the storage and ends the
-// program with exit code 0.
+// Reports a failed write to the output on the screen (for a printer, with what was written of
+// the report kept in a file), releases the storage and ends the program with exit code 0.
 [[noreturn]] void StopOnOutputError(ReportOutput& out);
 
 }  // namespace solver

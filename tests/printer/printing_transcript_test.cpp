@@ -1,6 +1,7 @@
 // zolta and praxen printing through stand-ins for the spooler's lp and lpstat on PATH: what the
 // job gets, what the screen says, and the report kept when the job is not taken.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/vterm_terminal.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ const char kExample[] =
 const char kMatrices[] = "1 2\n3 4\nEND\n5\n6\nEND\n";
 
 // The fake spooler knows the destination "office" (the default). lp records its arguments and
-// its input, and refuses when FAKE_LP is "refuse" or the destination is another.
+// its input, refuses when FAKE_LP is "refuse" or the destination is another, and hangs (after
+// taking its input) when FAKE_LP is "hang".
 class PrintingRun : public testing::Test {
  protected:
   void SetUp() override {
@@ -39,6 +42,7 @@ class PrintingRun : public testing::Test {
            "if [ \"$1\" = -d ] && [ \"$2\" != office ]; then\n"
            "  echo 'lp: Error - The printer or class does not exist.' >&2; exit 1\n"
            "fi\n"
+           "[ \"$FAKE_LP\" = hang ] && sleep 30\n"
            "if [ \"$FAKE_LP\" = refuse ]; then\n"
            "  echo 'lp: Destination \"office\" is not accepting jobs.' >&2; exit 1\n"
            "fi\n"
@@ -128,6 +132,24 @@ TEST_F(PrintingRun, WithoutASpoolerNothingIsLost) {
             std::string::npos)
       << p.out;
   EXPECT_EQ(KeptReport(p.out), dir_.Read("out.txt"));
+}
+
+// Ctrl-C while praxen waits for a hanging lp gives up the wait as Esc does: the report is
+// kept and the run ends as for a printer that cannot take it.
+TEST_F(PrintingRun, PraxenCtrlCDuringTheSpoolerWaitKeepsTheReport) {
+  const auto file = RunProgram(PRAXEN_BIN, {"m.txt", "out.txt"}, "", dir_.path(), Env());
+  ASSERT_EQ(file.exitCode, 0);
+  testing_support::VtermTerminal term(PRAXEN_BIN, {"m.txt", "prn"}, dir_.path(), {}, Env("hang"));
+  ASSERT_TRUE(term.WaitForText("WAITING FOR THE PRINT SPOOLER (ESC GIVES UP)"));
+  term.Send("\x03");
+  ASSERT_TRUE(term.WaitForExit());
+  EXPECT_EQ(term.ExitCode(), 0) << term.ScreenText();
+  const std::string screen = term.ScreenText();
+  EXPECT_NE(screen.find("PRINTER NOT ACCESSIBLE\nWAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(KeptReport(screen), dir_.Read("out.txt"));
+  EXPECT_TRUE(term.Termios().c_lflag & ICANON);
 }
 
 }  // namespace
