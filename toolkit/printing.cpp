@@ -121,9 +121,10 @@ void StopOnPrintFailure(Session& session, const CountedString& outputName,
   // lp's message can be long; it is cut so that it stays on one row.
   WriteLine(session, HandOverReasonText(result).substr(0, platform::kScreenColumns - 1));
   if (!result.keptFile.empty()) {
-    // After a failed write only the report's beginning was there to keep.
+    // After a failed write only the report's beginning was there to keep (a short text: the
+    // name must fit on the row).
     const std::string kept = result.status == platform::HandOverStatus::kWriteFailed
-                                 ? "THE REPORT UP TO THE FAILED WRITE IS KEPT IN "
+                                 ? "THE PART WRITTEN IS KEPT IN "
                                  : "THE REPORT IS KEPT IN ";
     WriteLine(session, kept + platform::DecodeTextToCp437(result.keptFile));
   } else {
