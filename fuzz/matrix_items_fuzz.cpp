@@ -82,12 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   matrix::ItemTable items;
   matrix::RowValues values;
 
-  int count = -1;
-  bool ok = false;
-  matrix::SplitItems(session, true, row, count, items, ok);
+  const matrix::SplitRow split = matrix::SplitItems(session, true, row, items);
+  const int count = split.itemCount;
+  const bool ok = split.status == matrix::SplitStatus::kSplit;
   const std::vector<std::string> words = Words(row);
   if (words.size() > 25) {
-    if (ok || count != 25) Fail("more than 25 items accepted");
+    if (ok) Fail("more than 25 items accepted");
     if (screen.Transcript() != "OVER 25 ITEMS ON A ROW\n") Fail("wrong message for 26 items");
     return 0;
   }
@@ -99,15 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  bool readFailed = false;
-  matrix::ConvertItems(session, count, items, values, readFailed);
+  const bool converted = matrix::ConvertItems(session, count, items, values);
   const std::string shown = screen.Transcript();
   int refused = -1;
   for (int k = 0; k < count; ++k) {
     std::string item = items[static_cast<std::size_t>(k)].str();
     if (item[0] == '.') item.insert(item.begin(), '0');
     const matrix::ItemConversion c = matrix::ConvertNumber(item);
-    if (!c.ok) {
+    if (c.status == matrix::ItemStatus::kRefused) {
       if (c.errorPosition < 1 || c.errorPosition > static_cast<int>(item.size()) + 1) {
         Fail("caret outside the item");
       }
@@ -121,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!(p.value == c.value)) Fail("value is not the nearest Real6: " + item);
     }
   }
-  if (readFailed != (refused >= 0)) Fail("ReadFailed does not match the refusal");
+  if (converted != (refused < 0)) Fail("the result does not match the refusal");
   if (refused >= 0) {
     if (shown.rfind("ERROR IN VALUE\n", 0) != 0) Fail("refusal without its message");
     // (Control bytes are cells of the screen too; the transcript is only exact without them.)

@@ -46,45 +46,41 @@ toolkit::RowReaderProfile PraxenRowProfile(std::function<void(Session&)> helpRou
 
 toolkit::RowReaderProfile MatrixRowProfile() { return PraxenRowProfile(ShowMatrixHelp); }
 
-void SplitItems(Session& session, bool inputFromFile, std::string_view combinedRow,
-                int& itemCount, ItemTable& items, bool& ok) {
-  itemCount = 0;
-  ok = true;
+SplitRow SplitItems(Session& session, bool inputFromFile, std::string_view combinedRow,
+                    ItemTable& items) {
+  int itemCount = 0;
   const std::size_t end = combinedRow.size();  // the end marker stands here
   std::size_t i = 0;
   while (true) {
     while (i < end && IsSeparator(combinedRow[i])) ++i;
-    if (i == end) return;
+    if (i == end) return {SplitStatus::kSplit, itemCount};
     if (itemCount == kMaxItems) {
       WriteLine(session, "OVER " + toolkit::IntText(kMaxItems).str() + " ITEMS ON A ROW");
-      ok = false;
-      return;
+      return {SplitStatus::kTooManyItems, itemCount};
     }
     const std::size_t start = i;
     while (i < end && !IsSeparator(combinedRow[i])) ++i;
     items[static_cast<std::size_t>(itemCount)] = CountedString(combinedRow.substr(start, i - start));
     ++itemCount;
-    if (i == end) return;
+    if (i == end) return {SplitStatus::kSplit, itemCount};
     if (i > end) ReportProgramFailure(session, inputFromFile);  // the scan passed the marker
   }
 }
 
-void ConvertItems(Session& session, int itemCount, const ItemTable& items, RowValues& values,
-                  bool& readFailed) {
-  readFailed = false;
+bool ConvertItems(Session& session, int itemCount, const ItemTable& items, RowValues& values) {
   for (int k = 0; k < itemCount; ++k) {
     std::string item = items[static_cast<std::size_t>(k)].str();
     if (!item.empty() && item[0] == '.') item.insert(item.begin(), '0');
     const ItemConversion converted = ConvertNumber(item);
-    if (!converted.ok) {
+    if (converted.status == ItemStatus::kRefused) {
       WriteLine(session, "ERROR IN VALUE");
       WriteLine(session, item);
       WriteLine(session, std::string(static_cast<std::size_t>(converted.errorPosition - 1), ' ') + "^");
-      readFailed = true;
-      return;
+      return false;
     }
     values[static_cast<std::size_t>(k)] = converted.value;
   }
+  return true;
 }
 
 MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m) {
@@ -101,16 +97,13 @@ MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBloc
 
     const std::string_view combined =
         std::string_view(reader.row.chars).substr(1, static_cast<std::size_t>(length));
-    int itemCount = 0;
-    bool split = false;
-    SplitItems(session, inputFromFile, combined, itemCount, reader.items, split);
-    if (!split) {
+    const SplitRow split = SplitItems(session, inputFromFile, combined, reader.items);
+    if (split.status == SplitStatus::kTooManyItems) {
       if (!inputFromFile) continue;
       return MatrixReadStatus::kFailed;
     }
-    bool refused = false;
-    ConvertItems(session, itemCount, reader.items, reader.values, refused);
-    if (refused) {
+    const int itemCount = split.itemCount;
+    if (!ConvertItems(session, itemCount, reader.items, reader.values)) {
       toolkit::Beep(session);
       if (!inputFromFile) continue;
       return MatrixReadStatus::kFailed;

@@ -46,15 +46,24 @@ enum class MatrixReadStatus { kRead, kFailed };
 // file. The rows read so far stay stored, also after a failure.
 [[nodiscard]] MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m);
 
-// Cuts the combined row into items at blanks and commas. More than 25 items: "OVER 25 ITEMS ON
-// A ROW" and ok false (no beep).
-void SplitItems(toolkit::Session& session, bool inputFromFile, std::string_view combinedRow,
-                int& itemCount, ItemTable& items, bool& ok);
+// kSplit: itemCount items stored; kTooManyItems: more than 25, "OVER 25 ITEMS ON A ROW" has
+// been shown (no beep).
+enum class SplitStatus { kSplit, kTooManyItems };
 
-// Converts the items; at the first refused one writes "ERROR IN VALUE", the item and a caret
-// under the first character not accepted, and sets readFailed (the caller beeps).
-void ConvertItems(toolkit::Session& session, int itemCount, const ItemTable& items,
-                  RowValues& values, bool& readFailed);
+struct SplitRow {
+  SplitStatus status = SplitStatus::kSplit;
+  int itemCount = 0;  // the items stored in the table; meaningful for kSplit
+};
+
+// Cuts the combined row into items at blanks and commas, into items.
+[[nodiscard]] SplitRow SplitItems(toolkit::Session& session, bool inputFromFile,
+                                  std::string_view combinedRow, ItemTable& items);
+
+// Converts the items into values; true when all were accepted. At the first refused one writes
+// "ERROR IN VALUE", the item and a caret under the first character not accepted, and gives
+// false (the caller beeps).
+[[nodiscard]] bool ConvertItems(toolkit::Session& session, int itemCount, const ItemTable& items,
+                                RowValues& values);
 
 // The help for a row ("?" at a row prompt).
 void ShowMatrixHelp(toolkit::Session& session);

@@ -16,7 +16,13 @@ int HexDigitValue(char c) {
 // The exponent's magnitude is capped well above 63, so a long run of digits cannot overflow.
 constexpr int kExponentCap = 1000;
 
-ItemConversion Refuse(int position) { return ItemConversion{false, toolkit::Real6(), position}; }
+ItemConversion Refuse(int position) {
+  return ItemConversion{ItemStatus::kRefused, toolkit::Real6(), position};
+}
+
+ItemConversion Converted(toolkit::Real6 value) {
+  return ItemConversion{ItemStatus::kConverted, value, 0};
+}
 
 }  // namespace
 
@@ -77,19 +83,19 @@ ItemConversion ConvertNumber(std::string_view item) {
 
   // The value is 0.<significant digits> * 10^decimalExponent.
   std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return ItemConversion{true, toolkit::Real6(), 0};
+  if (first == std::string::npos) return Converted(toolkit::Real6());
   std::size_t last = digits.find_last_not_of('0');
   const std::string_view significant = std::string_view(digits).substr(first, last - first + 1);
   const int decimalExponent = integerDigits - static_cast<int>(first) + exponent;
   // Beyond these the value is certainly above the largest Real6 (about 1.7E38) or below half of
   // the smallest (about 2.9E-39).
   if (decimalExponent > 39) return Refuse(afterItem);
-  if (decimalExponent < -40) return ItemConversion{true, toolkit::Real6(), 0};
+  if (decimalExponent < -40) return Converted(toolkit::Real6());
 
   const toolkit::Real6::Parsed parsed = toolkit::Real6::FromDigits(
       negative, significant, decimalExponent - static_cast<long long>(significant.size()));
   if (!parsed.ok || parsed.overflow) return Refuse(afterItem);
-  return ItemConversion{true, parsed.value, 0};
+  return Converted(parsed.value);
 }
 
 }  // namespace matrix

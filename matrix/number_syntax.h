@@ -9,14 +9,17 @@
 
 namespace matrix {
 
+enum class ItemStatus { kConverted, kRefused };
+
+// kConverted: value holds the item; kRefused: errorPosition says where it was refused.
 struct ItemConversion {
-  bool ok = false;
+  ItemStatus status = ItemStatus::kRefused;
   toolkit::Real6 value;   // the nearest Real6; 0 for a magnitude too small for Real6
   int errorPosition = 0;  // 1-based position of the first character not accepted; just after
                           // the item when it ends too early or its value is out of range
 };
 
 // Converts one item (upper case, the leading "0" already added to an item beginning with ".").
-ItemConversion ConvertNumber(std::string_view item);
+[[nodiscard]] ItemConversion ConvertNumber(std::string_view item);
 
 }  // namespace matrix

@@ -145,9 +145,7 @@ void Driver::ReleaseBlocks() {
 }
 
 Driver::CycleEnd Driver::RunCycle() {
-  bool ok = false;
-  AskInputSource(session_, state_, ok);
-  if (!ok) {
+  if (!AskInputSource(session_, state_)) {
     const bool again = toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'Y');
     return again ? CycleEnd::kNextCycleSameScreen : CycleEnd::kEndOfRun;
   }
@@ -197,9 +195,7 @@ void Driver::OpenInput() {
 
 bool Driver::ChooseOutput() {
   for (;;) {
-    bool ok = false;
-    AskOutputTarget(session_, state_, state_.inputFromFile, ok);
-    if (ok) return true;
+    if (AskOutputTarget(session_, state_, state_.inputFromFile)) return true;
     const bool again = toolkit::AskYesNo(session_, "AGAIN (from the output choice)", 'Y');
     if (!again) return false;
   }

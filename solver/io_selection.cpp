@@ -58,7 +58,7 @@ std::string Shown(const CountedString& name) { return toolkit::DisplayName(name)
 
 }  // namespace
 
-void AskInputSource(toolkit::Session& session, RunState& state, bool& ok) {
+bool AskInputSource(toolkit::Session& session, RunState& state) {
   for (;;) {
     const toolkit::YesNoReply reply =
         toolkit::AskYesNoWithHelp(session, "INPUT FROM FILE", state.inputFromFile ? 'Y' : 'N');
@@ -68,14 +68,10 @@ void AskInputSource(toolkit::Session& session, RunState& state, bool& ok) {
     }
     InputSourceHelp(session);
   }
-  if (state.inputFromFile) {
-    AskInputFileName(session, state, ok);
-  } else {
-    ok = true;
-  }
+  return !state.inputFromFile || AskInputFileName(session, state);
 }
 
-void AskInputFileName(toolkit::Session& session, RunState& state, bool& ok) {
+bool AskInputFileName(toolkit::Session& session, RunState& state) {
   CountedString answer;
   for (;;) {
     answer = ReadAnswer(session, "INPUT FILE NAME? ", state.inputNameRecall);
@@ -84,7 +80,7 @@ void AskInputFileName(toolkit::Session& session, RunState& state, bool& ok) {
       continue;
     }
     state.inputNameRecall = answer;
-    ok = toolkit::CheckFileName(session, answer);
+    bool accepted = toolkit::CheckFileName(session, answer);
     const CountedString upper = toolkit::UpperCaseNordic(answer);
     if (toolkit::IsDeviceName(upper) && upper.view() != "NUL") {
       WriteLine(session, upper.str() + " IS NOT ACCEPTABLE FOR INPUT");
@@ -92,9 +88,9 @@ void AskInputFileName(toolkit::Session& session, RunState& state, bool& ok) {
         WriteLine(session, "TO READ FROM THE KEYBOARD, YOU SHOULD HAVE");
         WriteLine(session, "ANSWERED N(o) TO THE PREVIOUS QUESTION");
       }
-      ok = false;
+      accepted = false;
     }
-    if (ok) {
+    if (accepted) {
       if (std::optional<CountedString> kept = AcceptedName(session, answer)) {
         state.inputFileName = *kept;
         break;
@@ -109,27 +105,26 @@ void AskInputFileName(toolkit::Session& session, RunState& state, bool& ok) {
       toolkit::BrowseDirectory(session, kBrowserPause, toolkit::kNormalColor, toolkit::kBackground,
                                kHintColor, kHintBackground);
     }
-    ok = false;
-    return;
+    return false;
   }
-  ok = true;
+  return true;
 }
 
-void AskOutputTarget(toolkit::Session& session, RunState& state, bool ask, bool& ok) {
+bool AskOutputTarget(toolkit::Session& session, RunState& state, bool ask) {
   state.outputToFile = false;
   state.outputToPrinter = false;
-  ok = true;
-  if (!ask) return;
-  AskOutputFileName(session, state, ok);
-  if (ok && !toolkit::IsConsole(state.outputFileName)) {
+  if (!ask) return true;
+  if (!AskOutputFileName(session, state)) return false;
+  if (!toolkit::IsConsole(state.outputFileName)) {
     state.outputToFile = true;
     if (toolkit::LowerCaseAscii(state.outputFileName).view() == "prn") {
       state.outputToPrinter = true;
     }
   }
+  return true;
 }
 
-void AskOutputFileName(toolkit::Session& session, RunState& state, bool& ok) {
+bool AskOutputFileName(toolkit::Session& session, RunState& state) {
   CountedString answer;
   for (;;) {
     const CountedString& recall =
@@ -161,17 +156,13 @@ void AskOutputFileName(toolkit::Session& session, RunState& state, bool& ok) {
   if (toolkit::SameFile(state.inputFileName, name)) {
     WriteLine(session, "DUPLICATE FILENAME " + Shown(name));
     toolkit::Beep(session);
-    ok = false;
-    return;
+    return false;
   }
   const bool console = toolkit::IsConsole(name);
   const bool printer = toolkit::LowerCaseAscii(name).view() == "prn";
   if (toolkit::OutputExists(name) && !console && !printer) {
     WriteLine(session, "FILE " + Shown(name) + " ALREADY EXISTS");
-    if (!toolkit::AskYesNo(session, "OVERWRITE", 'N')) {
-      ok = false;
-      return;
-    }
+    if (!toolkit::AskYesNo(session, "OVERWRITE", 'N')) return false;
     state.outputMayReplace = true;
   }
   if (console) {
@@ -179,7 +170,7 @@ void AskOutputFileName(toolkit::Session& session, RunState& state, bool& ok) {
   } else if (printer) {
     WriteLine(session, "OUTPUT DIRECTED TO PRINTER");
   }
-  ok = true;
+  return true;
 }
 
 }  // namespace solver

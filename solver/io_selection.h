@@ -7,20 +7,21 @@
 
 namespace solver {
 
-// Keyboard or a named file; updates inputFromFile and, for a file, inputFileName. Not ok when
-// no file is to be read (the reason has been shown).
-void AskInputSource(toolkit::Session& session, RunState& state, bool& ok);
+// Keyboard or a named file; updates inputFromFile and, for a file, inputFileName. False when
+// the named file is not to be read (the reason has been shown).
+[[nodiscard]] bool AskInputSource(toolkit::Session& session, RunState& state);
 
-// Reads, checks and settles inputFileName (the full path as typed, or "nul" as typed). Not ok
+// Reads, checks and settles inputFileName (the full path as typed, or "nul" as typed). False
 // when the file does not exist (after the "DIRECTORY" question).
-void AskInputFileName(toolkit::Session& session, RunState& state, bool& ok);
+[[nodiscard]] bool AskInputFileName(toolkit::Session& session, RunState& state);
 
 // Sets outputToFile, outputToPrinter and, when it asks, outputFileName. Asks only when ask is
-// true (the problem came from a file); otherwise the output is the screen.
-void AskOutputTarget(toolkit::Session& session, RunState& state, bool ask, bool& ok);
+// true (the problem came from a file); otherwise the output is the screen. False when the
+// named output is refused.
+[[nodiscard]] bool AskOutputTarget(toolkit::Session& session, RunState& state, bool ask);
 
-// Reads, checks and settles outputFileName. Not ok for the input file's own name and for a
+// Reads, checks and settles outputFileName. False for the input file's own name and for a
 // declined overwrite.
-void AskOutputFileName(toolkit::Session& session, RunState& state, bool& ok);
+[[nodiscard]] bool AskOutputFileName(toolkit::Session& session, RunState& state);
 
 }  // namespace solver

@@ -1,8 +1,9 @@
 // The number syntax of matrix items: accepted items with their values, refused items with the
-// position of the caret, and the error display of ConvertItems.
+// position of the caret, the error display of ConvertItems, and the split of a row into items.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "matrix/matrix_reader.h"
 #include "matrix/number_syntax.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using matrix::ConvertNumber;
+using matrix::ItemStatus;
 using toolkit::Real6;
 
 struct Accepted {
@@ -51,7 +53,7 @@ TEST(NumberSyntax, AcceptedItemsGiveTheNearestReal6) {
   };
   for (const Accepted& c : cases) {
     const matrix::ItemConversion got = ConvertNumber(c.item);
-    ASSERT_TRUE(got.ok) << c.item << " refused at " << got.errorPosition;
+    ASSERT_EQ(got.status, ItemStatus::kConverted) << c.item << " refused at " << got.errorPosition;
     EXPECT_EQ(got.value, Real6::Constant(c.value)) << c.item << " gave " << got.value.ExactDecimal();
   }
 }
@@ -60,10 +62,10 @@ TEST(NumberSyntax, ValuesAreCorrectlyRoundedAtTheMidpoint) {
   // 1 + 2^-40 lies halfway between 1 and the next Real6: ties to even give 1; a little more
   // rounds up.
   const matrix::ItemConversion half = ConvertNumber("1.0000000000009094947017729282379150390625");
-  ASSERT_TRUE(half.ok);
+  ASSERT_EQ(half.status, ItemStatus::kConverted);
   EXPECT_EQ(half.value, Real6::FromInt(1));
   const matrix::ItemConversion above = ConvertNumber("1.00000000000090949470177292823791503906251");
-  ASSERT_TRUE(above.ok);
+  ASSERT_EQ(above.status, ItemStatus::kConverted);
   EXPECT_GT(above.value, Real6::FromInt(1));
 }
 
@@ -103,7 +105,7 @@ TEST(NumberSyntax, RefusedItemsReportTheFirstCharacterNotAccepted) {
   };
   for (const Refused& c : cases) {
     const matrix::ItemConversion got = ConvertNumber(c.item);
-    EXPECT_FALSE(got.ok) << c.item;
+    EXPECT_EQ(got.status, ItemStatus::kRefused) << c.item;
     EXPECT_EQ(got.errorPosition, c.caret) << c.item;
   }
 }
@@ -116,18 +118,17 @@ class ConvertItemsTest : public ::testing::Test {
   toolkit::Session session{screen, clock, printer, Real6(), {}};
   matrix::ItemTable items;
   matrix::RowValues values;
-  bool readFailed = false;
 
-  void Convert(std::initializer_list<const char*> texts) {
+  // True when every item was accepted.
+  bool Convert(std::initializer_list<const char*> texts) {
     int count = 0;
     for (const char* t : texts) items[static_cast<std::size_t>(count++)] = t;
-    matrix::ConvertItems(session, count, items, values, readFailed);
+    return matrix::ConvertItems(session, count, items, values);
   }
 };
 
 TEST_F(ConvertItemsTest, ItemsBeginningWithAPointGetALeadingZero) {
-  Convert({".5", "-.5", "7"});
-  EXPECT_FALSE(readFailed);
+  EXPECT_TRUE(Convert({".5", "-.5", "7"}));
   EXPECT_EQ(values[0], Real6::Constant("0.5"));
   EXPECT_EQ(values[1], Real6::Constant("-0.5"));
   EXPECT_EQ(values[2], Real6::FromInt(7));
@@ -135,22 +136,51 @@ TEST_F(ConvertItemsTest, ItemsBeginningWithAPointGetALeadingZero) {
 }
 
 TEST_F(ConvertItemsTest, TheFirstRefusedItemIsShownWithACaretAndStopsTheConversion) {
-  Convert({"1", ".5X", "Y"});
-  EXPECT_TRUE(readFailed);
+  EXPECT_FALSE(Convert({"1", ".5X", "Y"}));
   EXPECT_EQ(screen.Transcript(), "ERROR IN VALUE\n0.5X\n   ^\n");
   EXPECT_EQ(screen.BellCount(), 0);  // the reader beeps after the display
 }
 
 TEST_F(ConvertItemsTest, AnOutOfRangeItemHasTheCaretJustAfterIt) {
-  Convert({"2E38"});
-  EXPECT_TRUE(readFailed);
+  EXPECT_FALSE(Convert({"2E38"}));
   EXPECT_EQ(screen.Transcript(), "ERROR IN VALUE\n2E38\n    ^\n");
 }
 
-TEST_F(ConvertItemsTest, ASuccessfulConversionClearsTheFlag) {
-  readFailed = true;
-  Convert({"1", "2"});
-  EXPECT_FALSE(readFailed);
+TEST_F(ConvertItemsTest, RowsAreSplitAtBlanksAndCommasIntoAtMost25Items) {
+  struct Case {
+    std::string row;
+    matrix::SplitStatus status;
+    std::vector<std::string> items;
+  };
+  std::string twentyFive;
+  for (int k = 1; k <= 25; ++k) twentyFive += std::to_string(k) + ",";
+  const Case cases[] = {
+      {"", matrix::SplitStatus::kSplit, {}},
+      {" ,, ", matrix::SplitStatus::kSplit, {}},
+      {"1 2,3", matrix::SplitStatus::kSplit, {"1", "2", "3"}},
+      {",,-1.5  ,E,", matrix::SplitStatus::kSplit, {"-1.5", "E"}},
+      {twentyFive, matrix::SplitStatus::kSplit, {}},
+      {twentyFive + " 26", matrix::SplitStatus::kTooManyItems, {}},
+  };
+  for (const Case& c : cases) {
+    platform::ScreenModel rowScreen;
+    toolkit::Session rowSession{rowScreen, clock, printer, Real6(), {}};
+    const matrix::SplitRow split = matrix::SplitItems(rowSession, true, c.row, items);
+    ASSERT_EQ(split.status, c.status) << c.row;
+    if (c.status == matrix::SplitStatus::kTooManyItems) {
+      EXPECT_EQ(rowScreen.Transcript(), "OVER 25 ITEMS ON A ROW\n") << c.row;
+      EXPECT_EQ(rowScreen.BellCount(), 0) << c.row;
+      continue;
+    }
+    EXPECT_EQ(rowScreen.Transcript(), "") << c.row;
+    if (c.row == twentyFive) {
+      ASSERT_EQ(split.itemCount, 25);
+      EXPECT_EQ(items[24].str(), "25");
+      continue;
+    }
+    ASSERT_EQ(split.itemCount, static_cast<int>(c.items.size())) << c.row;
+    for (std::size_t k = 0; k < c.items.size(); ++k) EXPECT_EQ(items[k].str(), c.items[k]) << c.row;
+  }
 }
 
 }  // namespace
