@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_factory.h"
 #include "platform/host.h"
 #include "platform/stream_console.h"
 #include "platform/text_file.h"
@@ -220,6 +221,7 @@ void BM_ZoltaCycleVsSolveSystem(benchmark::State& state) {
   fs::current_path(folder.path);  // zolta names its files relative to the working folder
   const std::optional<System30> system = ReadSystem30(folder.path / "sys30.txt");
   const int nullFd = open("/dev/null", O_WRONLY);
+  platform::ReportFailedWritesAsErrors();  // as zolta's start does
   if (!system || nullFd < 0) {
     state.SkipWithError("the example was not read");
   } else {

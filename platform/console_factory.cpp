@@ -15,9 +15,16 @@ namespace {
 
 void IgnoreSignal(int) {}
 
-// A write to a closed pipe (SIGPIPE) or beyond the file size limit (SIGXFSZ) fails with its
-// error instead of killing the process, so the run ends with its own exit code. A handler that
-// does nothing, rather than SIG_IGN, so that programs started from here get the default back.
+// A terminal that understands the control sequences: TERM set, not empty and not "dumb".
+bool CapableTerminal() {
+  const char* term = ::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
+}  // namespace
+
+// A handler that does nothing, rather than SIG_IGN, so that programs started from here get the
+// default back.
 void ReportFailedWritesAsErrors() {
   struct sigaction action {};
   action.sa_handler = IgnoreSignal;
@@ -26,14 +33,6 @@ void ReportFailedWritesAsErrors() {
   sigaction(SIGPIPE, &action, nullptr);
   sigaction(SIGXFSZ, &action, nullptr);
 }
-
-// A terminal that understands the control sequences: TERM set, not empty and not "dumb".
-bool CapableTerminal() {
-  const char* term = ::getenv("TERM");
-  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
-}
-
-}  // namespace
 
 std::unique_ptr<Console> OpenConsole(bool interruptKeyEnabled) {
   ReportFailedWritesAsErrors();

@@ -9,6 +9,11 @@
 
 namespace platform {
 
+// A write to a closed pipe (SIGPIPE) or beyond the file size limit (SIGXFSZ) fails with its
+// error instead of killing the process, so the run ends with its own exit code. OpenConsole
+// does this; a host that builds its console otherwise calls it where the process starts.
+void ReportFailedWritesAsErrors();
+
 // interruptKeyEnabled: whether Ctrl-C ends the program at plain line reads (see
 // Console::SetInterruptKey); the line editor receives it as code 3 either way.
 // Called where the process starts: from here on a failed write (a closed pipe, the file size

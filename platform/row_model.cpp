@@ -34,7 +34,8 @@ void StreamRow::Write(std::string_view cp437) {
   while (!cp437.empty()) {
     const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
     const std::size_t run = std::min(room, cp437.size());
-    cells_.PutText(column_, cp437.substr(0, run));
+    std::copy_n(cp437.data(), run, chars_.begin() + (column_ - 1));
+    written_ = std::max(written_, column_ + static_cast<int>(run) - 1);
     cp437.remove_prefix(run);
     if (run == room) {
       LineEnd();
@@ -44,9 +45,14 @@ void StreamRow::Write(std::string_view cp437) {
   }
 }
 
+std::string_view StreamRow::Trimmed() const {
+  auto length = static_cast<std::size_t>(written_);
+  while (length > 0 && (chars_[length - 1] == ' ' || chars_[length - 1] == '\0')) --length;
+  return std::string_view(chars_.data(), length);
+}
+
 void StreamRow::LineEnd() {
-  RowCells::TextBuffer buffer;
-  sink_(cells_.Text(buffer), "\n");
+  sink_(Trimmed(), "\n");
   Clear();
 }
 
@@ -55,16 +61,14 @@ void StreamRow::Bell() { sink_({}, "\a"); }
 void StreamRow::MoveToColumn(int column) { column_ = std::clamp(column, 1, kScreenColumns); }
 
 void StreamRow::Clear() {
-  cells_.Fill(Cell{});
+  // Only the columns written since the last clearing can hold text.
+  std::fill_n(chars_.begin(), written_, ' ');
+  written_ = 0;
   column_ = 1;
 }
 
 std::string StreamRow::TextBeforeCursor() const {
-  std::string text;
-  for (int column = 1; column < column_; ++column) {
-    text.push_back(static_cast<char>(cells_.At(column).ch));
-  }
-  return text;
+  return std::string(chars_.data(), static_cast<std::size_t>(column_ - 1));
 }
 
 void WindowRows::Set(int top, int bottom) {

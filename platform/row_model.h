@@ -59,14 +59,25 @@ class StreamRow {
   // Blanks the row and puts the cursor at column 1, handing nothing to the sink.
   void Clear();
   // The unfinished row's text, trailing blanks removed.
-  std::string Text() const { return cells_.Text(); }
+  std::string Text() const { return std::string(Trimmed()); }
   // The cells left of the cursor, blanks kept (a prompt as it stands before a wait).
   std::string TextBeforeCursor() const;
 
  private:
+  // The characters up to the last that is neither a blank nor NUL (shown blank).
+  std::string_view Trimmed() const;
+
   Sink sink_;
-  RowCells cells_;
+  // A line-oriented output keeps no colours: the characters of the cells are enough.
+  std::array<char, kScreenColumns> chars_ = BlankRow();
   int column_ = 1;
+  int written_ = 0;  // the columns 1..written_ may hold text; those behind are blank
+
+  static constexpr std::array<char, kScreenColumns> BlankRow() {
+    std::array<char, kScreenColumns> row{};
+    row.fill(' ');
+    return row;
+  }
 };
 
 // The cursor's row and the scrolling window, rows 1..25.

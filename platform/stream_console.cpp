@@ -40,16 +40,21 @@ constexpr const char* kDelGlyph = "⌂";
 // Appends the cells as UTF-8, the control codes as their glyphs; the runs between them go
 // through the code page table whole.
 void AppendCellsAsUtf8(std::string_view cp437, std::string& out) {
+  // Runs of printable ASCII (the usual row) are copied whole; each other code is converted.
   while (!cp437.empty()) {
-    const auto control = std::find_if(cp437.begin(), cp437.end(), [](char c) {
+    const auto special = std::find_if(cp437.begin(), cp437.end(), [](char c) {
       const auto code = static_cast<unsigned char>(c);
-      return (code < 32 && code != '\t') || code == 127;
+      return (code < 32 && code != '\t') || code >= 127;
     });
-    const auto run = static_cast<std::size_t>(control - cp437.begin());
-    AppendCp437AsUtf8(cp437.substr(0, run), out);
+    const auto run = static_cast<std::size_t>(special - cp437.begin());
+    out.append(cp437.substr(0, run));
     if (run == cp437.size()) return;
     const auto code = static_cast<unsigned char>(cp437[run]);
-    out += code == 127 ? kDelGlyph : kControlGlyphs[code];
+    if (code > 127) {
+      AppendCp437AsUtf8(cp437.substr(run, 1), out);
+    } else {
+      out += code == 127 ? kDelGlyph : kControlGlyphs[code];
+    }
     cp437.remove_prefix(run + 1);
   }
 }

@@ -266,7 +266,10 @@ std::string TextInput::ReadLine(std::size_t maxChars) {
     break;
   }
   midLine_ = cut;
+  // One character a byte: the line is ASCII, the same in code page 437 (the usual line).
+  const bool ascii = utf8.Complete() && utf8.Characters() == raw.size();
   if (!cut && !raw.empty() && raw.back() == '\r') raw.pop_back();  // CR LF
+  if (ascii) return raw;
   if (utf8.Complete()) return DecodeTextToCp437(raw);
   if (raw.size() > maxChars) raw.resize(maxChars);
   return raw;
@@ -274,7 +277,23 @@ std::string TextInput::ReadLine(std::size_t maxChars) {
 
 // ---------------------------------------------------------------------------------------------
 
-FdTextOutput::FdTextOutput(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+namespace {
+
+// Whether a failed write could end the process by its signal: SIGPIPE or SIGXFSZ left at its
+// default. The programs catch both at start, so their writes need not hold them back.
+bool WriteSignalsCanEndProcess() {
+  for (int signal : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_DFL) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FdTextOutput::FdTextOutput(int fd) : fd_(fd), holdSignals_(WriteSignalsCanEndProcess()) {
+  buffer_.reserve(kBufferSize);
+}
 
 FdTextOutput::~FdTextOutput() {
   if (fd_ >= 0) {
@@ -284,6 +303,11 @@ FdTextOutput::~FdTextOutput() {
 }
 
 void FdTextOutput::Append(std::string_view bytes) {
+  // Most texts are short and fit into the room left.
+  if (bytes.size() <= kBufferSize - buffer_.size()) {
+    buffer_.append(bytes);
+    return;
+  }
   // The buffer is written when it is full and more is to come, in pieces that fill it.
   while (!bytes.empty()) {
     if (buffer_.size() >= kBufferSize) Flush();
@@ -294,10 +318,11 @@ void FdTextOutput::Append(std::string_view bytes) {
 }
 
 void FdTextOutput::Write(std::string_view cp437) {
-  // ASCII is its own UTF-8: only a text with other codes is converted.
-  const bool ascii = std::all_of(cp437.begin(), cp437.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
+  // ASCII is its own UTF-8: only a text with other codes is converted. The codes are or-ed
+  // together rather than tested one by one, which the compiler turns into wide steps.
+  unsigned char codes = 0;
+  for (const char c : cp437) codes |= static_cast<unsigned char>(c);
+  if (codes < 0x80) {
     Append(cp437);
   } else {
     Append(Cp437ToUtf8(cp437));
@@ -314,11 +339,12 @@ void FdTextOutput::Flush() {
   // A pipe whose reader has gone, or a file at the size limit, must give a failed write (EPIPE,
   // EFBIG), not end the program with SIGPIPE or SIGXFSZ: the signals are held back during the
   // write and a pending one taken away.
+  // A process that catches or ignores both needs no holding back.
   sigset_t pipeSignal, oldMask;
   sigemptyset(&pipeSignal);
   sigaddset(&pipeSignal, SIGPIPE);
   sigaddset(&pipeSignal, SIGXFSZ);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
+  if (holdSignals_) pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
   std::size_t done = 0;
   while (done < buffer_.size() && !failed_) {
     ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -330,12 +356,14 @@ void FdTextOutput::Flush() {
       done += static_cast<std::size_t>(n);
     }
   }
-  if (failed_ && (error_.number == EPIPE || error_.number == EFBIG)) {
-    const timespec noWait{};
-    while (sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) {
+  if (holdSignals_) {
+    if (failed_ && (error_.number == EPIPE || error_.number == EFBIG)) {
+      const timespec noWait{};
+      while (sigtimedwait(&pipeSignal, nullptr, &noWait) > 0) {
+      }
     }
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
   }
-  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
   // What could not be written is lost, as on the original system; the failure stays reported.
   buffer_.clear();
 }

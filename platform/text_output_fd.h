@@ -37,6 +37,7 @@ class FdTextOutput : public TextOutput {
   void Append(std::string_view bytes);
 
   int fd_;
+  bool holdSignals_;  // SIGPIPE or SIGXFSZ would end the process: held back during writes
   std::string buffer_;
   bool failed_ = false;
   IoError error_;

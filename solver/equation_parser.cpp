@@ -1,5 +1,8 @@
 #include "solver/equation_parser.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,10 +37,20 @@ void WriteLine(Session& session, std::string_view text) {
 }
 
 // A to Z and the Nordic capitals Ä (142), Å (143), Ö (153).
-bool IsNameLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || c == 142 || c == 143 || c == 153; }
+constexpr bool IsNameLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || c == 142 || c == 143 || c == 153; }
 
 bool IsAllowed(unsigned char c) {
-  return IsNameLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == '=';
+  // A table of all 256 codes: every character of every row is looked up.
+  static constexpr std::array<bool, 256> kAllowed = [] {
+    std::array<bool, 256> allowed{};
+    for (std::size_t code = 0; code < allowed.size(); ++code) {
+      const auto ch = static_cast<unsigned char>(code);
+      allowed[code] = IsNameLetter(ch) || (ch >= '0' && ch <= '9') || ch == '.' || ch == '+' ||
+                      ch == '-' || ch == '=';
+    }
+    return allowed;
+  }();
+  return kAllowed[c];
 }
 
 // OSARVIFN keeps the first 255 characters of a number text. Digits behind them cannot change
@@ -102,6 +115,14 @@ void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHan
 std::int16_t FindInRow(const CountedString& text, const RowBuffer& row, std::int16_t length) {
   const int n = static_cast<int>(text.size());
   if (n == 0) return 0;
+  if (n == 1) {  // one character, the usual "=": a plain search
+    const std::size_t held = row.chars.empty() ? 0 : row.chars.size() - 1;
+    const std::size_t searched = std::min(static_cast<std::size_t>(std::max<int>(length, 0)), held);
+    if (searched == 0) return 0;
+    const void* found = std::memchr(row.chars.data() + 1, text[0], searched);
+    if (found == nullptr) return 0;
+    return static_cast<std::int16_t>(static_cast<const char*>(found) - row.chars.data());
+  }
   for (int i = 1; i <= length - n + 1; ++i) {
     bool match = true;
     for (int k = 0; k < n && match; ++k) {
@@ -155,7 +176,7 @@ void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
   ok = true;
 }
 
-void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
+void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t length,
                         RowCoefficients& rowCoefficients, RowNames& rowNames,
                         std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
   ok = false;
@@ -172,17 +193,19 @@ void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
     return;
   }
 
-  row.chars[static_cast<std::size_t>(e)] = kEndMark;
+  // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
+  // copied and marked.
   for (;;) {
     if (termCount + 1 > kMaxRowTerms) {
       WriteLine(session, Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
       return;
     }
     int t = 0;
-    for (int i = s + 1; i <= e && t == 0; ++i) {
+    for (int i = s + 1; i < e && t == 0; ++i) {
       const unsigned char c = row.At(i);
       if (c == '+' || c == '-' || c == kEndMark) t = i;
     }
+    if (t == 0 && s < e) t = e;
     if (t == 0) InternalStop(session, "PROGRAM FAILURE");
 
     int n = 0;
@@ -214,7 +237,7 @@ void ParseEquationTerms(Session& session, RowBuffer row, std::int16_t length,
     rowNames[termCount + 1] = name;
     ++termCount;
 
-    if (row.At(t) == kEndMark) break;
+    if (t == e || row.At(t) == kEndMark) break;
     s = t;
   }
   ok = true;

@@ -65,8 +65,8 @@ void CheckEquationCharacters(toolkit::Session& session, const toolkit::RowBuffer
                              std::int16_t length, bool& ok);
 
 // Splits a checked row into its terms (coefficient and name each) and its right-hand side.
-void ParseEquationTerms(toolkit::Session& session, toolkit::RowBuffer row, std::int16_t length,
-                        RowCoefficients& rowCoefficients, RowNames& rowNames,
+void ParseEquationTerms(toolkit::Session& session, const toolkit::RowBuffer& row,
+                        std::int16_t length, RowCoefficients& rowCoefficients, RowNames& rowNames,
                         std::int16_t& termCount, toolkit::Real6& rightHandSide, bool& ok);
 
 void CheckDuplicateNames(toolkit::Session& session, const RowNames& rowNames,

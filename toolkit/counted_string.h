@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace toolkit {
 
@@ -16,6 +17,10 @@ class CountedString {
   CountedString(std::string_view text) : text_(text.substr(0, kMaxLength)) {}  // NOLINT: implicit by design
   CountedString(const char* text) : CountedString(std::string_view(text)) {}   // NOLINT
   CountedString(const std::string& text) : CountedString(std::string_view(text)) {}  // NOLINT
+  // A text made for it is taken over rather than copied.
+  CountedString(std::string&& text) : text_(std::move(text)) {  // NOLINT
+    if (text_.size() > kMaxLength) text_.resize(kMaxLength);
+  }
 
   std::size_t size() const { return text_.size(); }
   bool empty() const { return text_.empty(); }

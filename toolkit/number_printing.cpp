@@ -304,8 +304,54 @@ void PutFixedDigits(const ScaledDigits& digits, int decimals, FieldText& text) {
 
 }  // namespace
 
+namespace {
+
+// The usual field (a few decimals, a width that fits), built at the end of one small buffer
+// with its blanks in front: no text but the result is made.
+constexpr int kShortFieldDecimals = 20;
+constexpr int kShortFieldWidth = 64;
+
+CountedString ShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w) {
+  // Room for a sign, 11 digits and 28 zeros (the largest n * 10^place), a point and the
+  // decimals behind the blanks.
+  char field[2 * kShortFieldWidth];
+  char* const start = field + kShortFieldWidth;
+  char* end = start;
+  if (negative) *end++ = '-';
+  char digits[24];
+  const auto length =
+      static_cast<int>(std::to_chars(digits, digits + sizeof digits, scaled.n).ptr - digits);
+  // Of the digits, those behind the point.
+  const int places = scaled.n == 0 ? 0 : std::max(-scaled.place, 0);
+  if (scaled.n == 0 || length <= places) {
+    *end++ = '0';
+  } else {
+    end = std::copy_n(digits, length - places, end);
+    end = std::fill_n(end, std::max(scaled.place, 0), '0');
+  }
+  if (decimals > 0) {
+    *end++ = '.';
+    const int shown = std::min(length, places);
+    end = std::fill_n(end, places - shown, '0');
+    end = std::copy_n(digits + (length - shown), shown, end);
+    end = std::fill_n(end, decimals - places, '0');
+  }
+  const auto textLength = static_cast<int>(end - start);
+  const int blanks = std::max(w - textLength, 0);
+  std::memset(start - blanks, ' ', static_cast<std::size_t>(blanks));
+  return CountedString(
+      std::string_view(start - blanks, static_cast<std::size_t>(blanks + textLength)));
+}
+
+}  // namespace
+
 CountedString FixedForm(Real6 v, int w, int d) {
   const int decimals = std::max(d, 0);
+  if (decimals <= kShortFieldDecimals && w <= kShortFieldWidth) {
+    if (const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals)) {
+      return ShortFixedField(v.IsNegative(), *scaled, decimals, w);
+    }
+  }
   FieldText text;
   if (v.IsNegative()) text.Put('-');
   if (const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals)) {

@@ -17,7 +17,7 @@ CountedString MapBytes(const CountedString& s, Map map) {
   return CountedString(std::string_view(out.data(), s.size()));
 }
 
-unsigned char UpperAscii(unsigned char c) {
+constexpr unsigned char UpperAscii(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
@@ -34,14 +34,18 @@ CountedString LowerCaseAscii(const CountedString& s) {
 }
 
 CountedString UpperCaseNordic(const CountedString& s) {
-  return MapBytes(s, [](unsigned char c) -> unsigned char {
-    switch (c) {
-      case 132: return 142;  // ä -> Ä
-      case 134: return 143;  // å -> Å
-      case 148: return 153;  // ö -> Ö
-      default: return UpperAscii(c);
+  // A table of all 256 codes: every row read passes through here, a character at a time.
+  static constexpr std::array<unsigned char, 256> kUpper = [] {
+    std::array<unsigned char, 256> upper{};
+    for (std::size_t c = 0; c < upper.size(); ++c) {
+      upper[c] = UpperAscii(static_cast<unsigned char>(c));
     }
-  });
+    upper[132] = 142;  // ä -> Ä
+    upper[134] = 143;  // å -> Å
+    upper[148] = 153;  // ö -> Ö
+    return upper;
+  }();
+  return MapBytes(s, [](unsigned char c) { return kUpper[c]; });
 }
 
 CountedString SqueezeBlanks(const CountedString& s) {

@@ -1,5 +1,6 @@
 #include "toolkit/text_to_real6.h"
 
+#include <array>
 #include <cstddef>
 
 namespace toolkit {
@@ -46,16 +47,25 @@ void TextToReal6(const CountedString& text, Real6& value, bool& ok) {
   }
   if (point - start > kMaxIntegerDigits) return;
 
-  const Real6 ten = Real6::FromInt(10);
+  // The digits' values and ten, converted once rather than at every digit.
+  static const std::array<Real6, 11> kSmallIntegers = [] {
+    std::array<Real6, 11> values{};
+    for (int i = 0; i <= 10; ++i) values[static_cast<std::size_t>(i)] = Real6::FromInt(i);
+    return values;
+  }();
+  const auto digitValue = [&](std::size_t i) {
+    return kSmallIntegers[static_cast<std::size_t>(text[i] - '0')];
+  };
+  const Real6 ten = kSmallIntegers[10];
   Real6Arithmetic arithmetic;
   Real6 v;
   for (std::size_t i = start; i < point; ++i) {
-    const Real6 digit = Real6::FromInt(text[i] - '0');
+    const Real6 digit = digitValue(i);
     v = arithmetic.Add(arithmetic.Mul(v, ten), digit);
   }
   Real6 f;
   for (std::size_t i = n; i > point + 1; --i) {
-    const Real6 digit = Real6::FromInt(text[i - 1] - '0');
+    const Real6 digit = digitValue(i - 1);
     f = arithmetic.Add(arithmetic.Div(f, ten), arithmetic.Div(digit, ten));
   }
   v = arithmetic.Add(v, f);
