@@ -1,54 +1,9 @@
 // praxen, the matrix multiplier: the real host around the program.
-#include <cstdio>
-#include <exception>
-#include <memory>
-#include <new>
-#include <string>
-#include <vector>
-
 #include "matrix/driver.h"
-#include "platform/clock.h"
-#include "platform/console_factory.h"
-#include "platform/host.h"
-#include "platform/out_of_memory.h"
-#include "platform/printer.h"
-#include "toolkit/out_of_memory.h"
-#include "toolkit/session.h"
+#include "toolkit/program_main.h"
 
 int main(int argc, char** argv) {
-  // Taken before anything else: an allocation that fails later gives it back, so that the end
-  // below has memory to run in.
-  const platform::MemoryReserve reserve;
-  if (!reserve.Held()) {
-    platform::WriteLineWithoutMemory("OUT OF MEMORY");
-    return toolkit::kOutOfMemoryExitCode;
-  }
-  try {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    // praxen leaves the interrupt key on outside the line editor: Ctrl-C at a plain line read
-    // ends the program at once, with the terminal given back.
-    std::unique_ptr<platform::Console> console = platform::OpenConsole(true);
-    try {
-      platform::SystemClock clock;
-      std::unique_ptr<platform::Printer> printer = platform::MakeSystemPrinter();
-      platform::Host host{*console, clock, *printer, platform::LargestFreeBlock};
-      return matrix::RunPraxen(host, args);
-    } catch (const std::bad_alloc&) {
-      // The run's storage is gone with the unwinding; the console is still there.
-      return toolkit::ReportOutOfMemory(*console);
-    }
-  } catch (const toolkit::ProgramExit& exit) {
-    // The console is gone by now: the terminal has been given back.
-    return exit.exitCode;
-  } catch (const platform::ConsoleOutputLost&) {
-    // The reason is on standard error already.
-    return platform::kOutputLostExitCode;
-  } catch (const std::bad_alloc&) {
-    // Before the console was set up: the screen is as the program found it.
-    platform::WriteLineWithoutMemory("OUT OF MEMORY");
-    return toolkit::kOutOfMemoryExitCode;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "praxen: %s\n", error.what());
-    return 3;
-  }
+  // praxen leaves the interrupt key on outside the line editor: Ctrl-C at a plain line read
+  // ends the program at once, with the terminal given back.
+  return toolkit::RunOnSystemHost({"praxen", true, matrix::RunPraxen}, argc, argv);
 }

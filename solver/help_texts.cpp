@@ -54,11 +54,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
   }
 }
 
-}  // namespace
-
+// "Line editing: ..." closes every help text that is answered at an edited prompt.
 const char* const kLineEditingHint =
     "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc";
 
+// The example of acceptable input, as the information screen and the input-source help show it.
 std::vector<std::string> ExampleInputLines() {
   return {
       "An example of acceptable input to ZOLTA:",
@@ -148,6 +148,8 @@ std::vector<std::string> MarginHelpLines() {
 std::vector<std::string> HelpBoxLines() {
   return SplitLines(Box("Enter ? for information on any item below"));
 }
+
+}  // namespace
 
 std::vector<std::string> UsageLines() {
   return {"", "Usage: ZOLTA", "   or: ZOLTA ?"};

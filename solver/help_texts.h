@@ -8,12 +8,6 @@
 
 namespace solver {
 
-// "Line editing: ..." closes every help text that is answered at an edited prompt.
-extern const char* const kLineEditingHint;
-
-// The example of acceptable input, as the information screen and the input-source help show it.
-std::vector<std::string> ExampleInputLines();
-
 // Help for "?" at the input-source question.
 void InputSourceHelp(toolkit::Session& session);
 // Help for "?" at the input-file-name prompt.
@@ -27,13 +21,6 @@ void MarginHelp(toolkit::Session& session);
 // The box shown once at start-up.
 void ShowHelpBox(toolkit::Session& session);
 
-// The lines of each text, for the tests and the manual.
-std::vector<std::string> InputSourceHelpLines();
-std::vector<std::string> InputFileNameHelpLines();
-std::vector<std::string> OutputHelpLines();
-std::vector<std::string> EquationHelpLines();
-std::vector<std::string> MarginHelpLines();
-std::vector<std::string> HelpBoxLines();
 // The information screen below the banner and the usage lines.
 std::vector<std::string> InformationLines();
 std::vector<std::string> UsageLines();

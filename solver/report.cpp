@@ -34,18 +34,43 @@ std::string ValueField(Real6 value) {
   return " " + toolkit::FormatReal(value, 12, 4).str();
 }
 
+// Reports a failed write to the output on the screen (for a printer, with what was written of
+// the report kept in a file), releases the storage and ends the program with exit code 0.
+[[noreturn]] void StopOnOutputError(ReportOutput& out) {
+  toolkit::Session& session = out.session();
+  const CountedString& name = out.state().outputFileName;
+  // A printer job keeps what was written, and says where.
+  if (toolkit::IsPrinterDevice(name) && out.state().outputFile) {
+    toolkit::StopOnFailedPrintWrite(session, name, *out.state().outputFile);
+  }
+  if (session.console.Column() != 1) session.console.WriteLineEnd();
+  toolkit::Beep(session);
+  if (IsPrn(name)) {
+    session.console.Write("PRINTER NOT ACCESSIBLE");
+  } else {
+    session.console.Write("ACCESS TO " + toolkit::DisplayName(name).str() + " DENIED BY MS-DOS");
+  }
+  session.console.WriteLineEnd();
+  session.ReleaseBlocks();
+  toolkit::EndProgram(0);
+}
+
 }  // namespace
 
 void ReportOutput::TestWriteFailure() {
   if (WriteFailed()) StopOnOutputError(*this);
 }
+namespace {
 
+// LeftMargin blanks, then the test for a write failure; nothing when the margin is 0.
 void WriteMargin(ReportOutput& out) {
   const int margin = out.leftMargin();
   if (margin == 0) return;
   out.Write(std::string(static_cast<std::size_t>(margin), ' '));
   out.TestWriteFailure();
 }
+
+}  // namespace
 
 void WriteReportHead(ReportOutput& out, const CountedString& headerComment) {
   toolkit::Session& session = out.session();
@@ -220,25 +245,6 @@ void WriteOutputLine(ReportOutput& out, std::string_view text) {
   out.Write(text);
   out.WriteLineEnd();
   out.CheckUntestedWrite();
-}
-
-void StopOnOutputError(ReportOutput& out) {
-  toolkit::Session& session = out.session();
-  const CountedString& name = out.state().outputFileName;
-  // A printer job keeps what was written, and says where.
-  if (toolkit::IsPrinterDevice(name) && out.state().outputFile) {
-    toolkit::StopOnFailedPrintWrite(session, name, *out.state().outputFile);
-  }
-  if (session.console.Column() != 1) session.console.WriteLineEnd();
-  toolkit::Beep(session);
-  if (IsPrn(name)) {
-    session.console.Write("PRINTER NOT ACCESSIBLE");
-  } else {
-    session.console.Write("ACCESS TO " + toolkit::DisplayName(name).str() + " DENIED BY MS-DOS");
-  }
-  session.console.WriteLineEnd();
-  session.ReleaseBlocks();
-  toolkit::EndProgram(0);
 }
 
 }  // namespace solver

@@ -36,9 +36,6 @@ class ReportOutput : public toolkit::OutputTarget {
   RunState& state_;
 };
 
-// LeftMargin blanks, then the test for a write failure; nothing when the margin is 0.
-void WriteMargin(ReportOutput& out);
-
 // The two or three head lines (file output only), after the printer readiness test.
 void WriteReportHead(ReportOutput& out, const toolkit::CountedString& headerComment);
 
@@ -69,9 +66,5 @@ void WriteInaccuracy(ReportOutput& out, toolkit::Real6 inaccuracy);
 
 // A line of the driver's own to the output ("NO TASK"), taking the margin already written.
 void WriteOutputLine(ReportOutput& out, std::string_view text);
-
-// Reports a failed write to the output on the screen (for a printer, with what was written of
-// the report kept in a file), releases the storage and ends the program with exit code 0.
-[[noreturn]] void StopOnOutputError(ReportOutput& out);
 
 }  // namespace solver

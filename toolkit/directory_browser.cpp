@@ -25,6 +25,10 @@ std::string EntryText(const platform::DirectoryEntry& entry) {
   return text;
 }
 
+// The volume line of a drive. File systems here carry no volume label, so there is no volume
+// line (and no legend).
+void ShowVolume(Session& /*session*/, char /*drive*/) {}
+
 }  // namespace
 
 CountedString AskMask(Session& session, int normalColor, int normalBackground, int hintColor,
@@ -47,10 +51,6 @@ CountedString AskMask(Session& session, int normalColor, int normalBackground, i
 MaskParts SplitMask(const CountedString& mask) {
   platform::SplitMaskResult split = platform::SplitMaskPath(mask.view());
   return {platform::FoundDirectory(split.directory), std::move(split.pattern)};
-}
-
-void ShowVolume(Session& /*session*/, char /*drive*/) {
-  // File systems here carry no volume label, so there is no volume line (and no legend).
 }
 
 void ListDirectory(Session& session, std::string_view directoryPath, std::string_view pattern,

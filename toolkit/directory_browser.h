@@ -28,9 +28,6 @@ struct MaskParts {
 };
 [[nodiscard]] MaskParts SplitMask(const CountedString& mask);
 
-// The volume line of a drive. This host has no volume labels: nothing is written.
-void ShowVolume(Session& session, char drive);
-
 // Lists the entries of directoryPath that match the pattern, five fields of 15 columns to a
 // row, with the pause after every pauseInterval entries, and then the totals line.
 void ListDirectory(Session& session, std::string_view directoryPath, std::string_view pattern,

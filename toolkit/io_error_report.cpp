@@ -1,10 +1,17 @@
 #include "toolkit/io_error_report.h"
 
+#include <string>
+
 #include "platform/code_page.h"
 #include "toolkit/line_editor.h"
 
 namespace toolkit {
 
+namespace {
+
+constexpr int kIoErrorExitCode = 2;
+
+// "I/O ERROR: <operation> <name>: ERROR <n> (<text>)"
 std::string IoErrorText(std::string_view operation, const CountedString& name,
                         const platform::IoError& error) {
   std::string text = "I/O ERROR: ";
@@ -18,6 +25,8 @@ std::string IoErrorText(std::string_view operation, const CountedString& name,
   text += ')';
   return text;
 }
+
+}  // namespace
 
 void StopOnIoError(Session& session, std::string_view operation,
                    const CountedString& name, const platform::IoError& error) {

@@ -2,7 +2,6 @@
 // its own ends the run with one line naming the operation, the file and the system's error.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "platform/text_file.h"
@@ -10,12 +9,6 @@
 #include "toolkit/session.h"
 
 namespace toolkit {
-
-inline constexpr int kIoErrorExitCode = 2;
-
-// "I/O ERROR: <operation> <name>: ERROR <n> (<text>)"
-std::string IoErrorText(std::string_view operation, const CountedString& name,
-                        const platform::IoError& error);
 
 // Beeps, writes the report on the screen, releases the storage and ends the program (exit 2).
 [[noreturn]] void StopOnIoError(Session& session, std::string_view operation,

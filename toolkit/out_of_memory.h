@@ -5,7 +5,7 @@
 
 namespace toolkit {
 
-// The exit code of the specified stop for too little memory, used for every such end.
+// The exit code of the stop for too little memory ("OUT OF MEMORY"), used for every such end.
 inline constexpr int kOutOfMemoryExitCode = 0;
 
 // Ends the row the console stands on, beeps and writes "OUT OF MEMORY" as a line; returns the

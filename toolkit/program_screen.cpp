@@ -6,6 +6,14 @@
 
 namespace toolkit {
 
+namespace {
+
+// The rows below the banner that scroll.
+constexpr int kWindowTop = 4;
+constexpr int kWindowBottom = 24;
+
+}  // namespace
+
 void SetUpScreen(Session& session, const ProgramIdentity& identity) {
   platform::Console& console = session.console;
   console.SetTextColor(kNormalColor);

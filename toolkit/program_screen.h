@@ -16,10 +16,6 @@ struct ProgramIdentity {
 // The exit code of a terminal smaller than 80x24.
 inline constexpr int kTooSmallExitCode = 1;
 
-// The rows below the banner that scroll.
-inline constexpr int kWindowTop = 4;
-inline constexpr int kWindowBottom = 24;
-
 // The normal colours, the screen cleared, the banner, and the window of rows 4 to 24.
 void SetUpScreen(Session& session, const ProgramIdentity& identity);
 

@@ -66,6 +66,14 @@ bool ReadAnswer(Session& session, const CountedString& prompt, const CountedStri
   EndProgram(0);
 }
 
+// The help of a question that has no help text of its own.
+void ShowSelfExplanatory(Session& session) {
+  session.console.SetTextColor(kHelpColor);
+  session.console.Write("The item is self-explanatory.");
+  session.console.WriteLineEnd();
+  session.console.SetTextColor(kNormalColor);
+}
+
 }  // namespace
 
 IntegerConversion ConvertInteger(std::string_view text) {
@@ -163,13 +171,6 @@ void ShowYesNoHint(Session& session, char defaultLetter) {
     session.console.Write(" or just press Enter (for the upper-case choice)");
   }
   session.console.WriteLineEnd();
-}
-
-void ShowSelfExplanatory(Session& session) {
-  session.console.SetTextColor(kHelpColor);
-  session.console.Write("The item is self-explanatory.");
-  session.console.WriteLineEnd();
-  session.console.SetTextColor(kNormalColor);
 }
 
 IntegerReply AskInteger(Session& session, const CountedString& question, std::int16_t lower,

@@ -26,7 +26,6 @@ enum class YesNoReply { kNo, kYes, kHelp };
 [[nodiscard]] YesNoReply AskYesNoWithHelp(Session& session, const CountedString& question,
                                           char defaultLetter);
 void ShowYesNoHint(Session& session, char defaultLetter);
-void ShowSelfExplanatory(Session& session);
 
 // An integer within the bounds, or "?" (the caller shows the help).
 enum class IntegerStatus { kValue, kHelp };

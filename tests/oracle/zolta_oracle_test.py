@@ -457,7 +457,7 @@ def first_difference(expected, got):
 
 
 def main():
-    zolta = sys.argv[1]
+    zolta = os.path.abspath(sys.argv[1])  # the runs start in a folder of their own
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 400
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20261220
     keep = os.environ.get("ZOLTA_ORACLE_KEEP")

@@ -1,6 +1,7 @@
 #include "platform/stream_console.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -99,7 +100,8 @@ TEST(StreamConsole, OutputIsWrittenBeforeAKeyIsAwaitedAndABellAtOnce) {
     c.Write("ANSWER? ");
     c.WriteLineEnd();
     std::thread typist([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      pollfd ready{out[0], POLLIN, 0};  // the key is sent only once the output is there
+      EXPECT_EQ(::poll(&ready, 1, 10000), 1);
       EXPECT_EQ(pending(), "ANSWER?\n");  // written while the console waits for the key
       ASSERT_EQ(::write(in[1], "y", 1), 1);
     });

@@ -279,10 +279,12 @@ TEST(TerminalConsoleScreen, CursorShapeBlockForInsertAndTheTerminalsOwnOtherwise
     return console.GetCursorShape() == entry ? 0 : 3;
   });
   ASSERT_TRUE(term.WaitForText("INSERT"));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_EQ(term.CursorShape(), 1);  // block
   EXPECT_FALSE(term.CursorBlink());  // steady: unlike the terminal's default
   term.Send("x");
   ASSERT_TRUE(term.WaitForText("ENTRY"));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_TRUE(term.CursorBlink());  // the terminal's default shape again
   term.Send("x");
   ASSERT_TRUE(term.WaitForExit());
@@ -335,6 +337,7 @@ TEST(TerminalConsoleLine, ReadsAPlainLineWithEchoAndLimit) {
   ASSERT_TRUE(term.WaitForText("Name:"));
   term.Send("ab\x03\x1b[Acdefg\x7f\r");  // Ctrl-C and Up ignored; f, g beyond the limit
   ASSERT_TRUE(term.WaitForText("] at"));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_EQ(term.RowText(1), "Name: abcd");
   EXPECT_EQ(term.RowText(2), "[abcd] at 2,1");
   EXPECT_EQ(term.BellCount(), 2);

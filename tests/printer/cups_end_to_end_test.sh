@@ -1,7 +1,7 @@
 #!/bin/sh
 # Printing from zolta and praxen through a real, private CUPS scheduler: the printed bytes equal
 # the file output, LPDEST reaches a PDF queue, a disabled queue holds the job, a rejecting queue
-# and a hung scheduler end the run as specified with the report kept in a file.
+# and a hung scheduler end the run with the report kept in a file.
 # Usage: cups_end_to_end_test.sh <directory of zolta and praxen> <examples directory>
 # Exit 77 (skipped) when not root or without cupsd.
 set -u

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -215,19 +214,11 @@ void ExpectEndsWithTheReset(const std::string& output) {
   EXPECT_TRUE(std::regex_match(tail, kReset)) << "the output ends with: " << ::testing::PrintToString(tail);
 }
 
-// True when the child sleeps: it waits for a key (it blocks nowhere else in these tests).
-bool ChildSleeps(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
-}
-
 // The abort confirmation shown, and the child waiting for its key. The confirmation discards
 // the keys typed before it got there, which includes those sent the moment its lines appear.
 bool WaitForConfirmation(VtermTerminal& term, int row) {
   return term.WaitForRow(row, "Press ESC to confirm, any other key to cancel") &&
-         term.WaitFor([&] { return ChildSleeps(term.ChildPid()); }, "the child to wait for a key");
+         term.WaitForKeyWait();
 }
 
 void ExpectLineMode(const VtermTerminal& term) {
@@ -442,6 +433,7 @@ TEST(EditorCursorOnTerminal, InsertModeShowsASteadyBlockAndTheEntryShapeComesBac
     });
   });
   ASSERT_TRUE(term.WaitForRow(4, "NAME?"));
+  ASSERT_TRUE(term.WaitForKeyWait());
   // Insert mode at the start of a call: libvterm takes DECSCUSR 2 as a steady block, the
   // terminal's own cursor (DECSCUSR 0) as a blinking block.
   EXPECT_EQ(term.CursorShape(), 1);
@@ -455,9 +447,11 @@ TEST(EditorCursorOnTerminal, InsertModeShowsASteadyBlockAndTheEntryShapeComesBac
   EXPECT_EQ(term.RowText(4), "NAME? abc");
   // The second call starts in insert mode whatever the first ended in.
   ASSERT_TRUE(term.WaitForRow(6, "NAME?"));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_FALSE(term.CursorBlink());
   term.Send("\x1b[2~x\r");  // ends in overwrite mode
   ASSERT_TRUE(term.WaitForText("DONE 2"));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_TRUE(term.CursorBlink());
   // The bytes: the block, and the normal underline after every call.
   const std::string& out = term.Output();
@@ -474,12 +468,14 @@ TEST(EditorCursorOnTerminal, InsertModeShowsASteadyBlockAndTheEntryShapeComesBac
 TEST(EditorCursorOnTerminal, CtrlCRestoresTheEntryShape) {
   VtermTerminal term(AskAgain);
   ASSERT_TRUE(term.WaitForRow(4, kAgainPrompt));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_FALSE(term.CursorBlink());
   term.Send("ab\x03");
   ASSERT_TRUE(WaitForConfirmation(term, 6));
   EXPECT_TRUE(term.CursorBlink());
   term.Send("n");
   ASSERT_TRUE(term.WaitForRow(7, kAgainPrompt));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_FALSE(term.CursorBlink());
   term.Send("\x1b[2~\x03");  // Ctrl-C in overwrite mode
   ASSERT_TRUE(WaitForConfirmation(term, 9));
@@ -545,6 +541,7 @@ TEST(AbortOnTerminal, ArrowKeyCancelsAndTheQuestionComesAgainEscConfirms) {
   EXPECT_EQ(term.RowText(5), "You requested program abort");
   term.Send("\x1b[A");  // an arrow key cancels; the question comes again on the next row
   ASSERT_TRUE(term.WaitForRow(7, kAgainPrompt));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_EQ(term.CursorRow(), 7);
   EXPECT_EQ(term.CursorColumn(), 31);
   EXPECT_EQ(term.BellCount(), 0);
@@ -703,6 +700,7 @@ TEST(QuestionOnTerminal, HelpInLightCyanThenHintThenYes) {
   ASSERT_TRUE(term.WaitForRow(4, kAgainPrompt));
   term.Send("?\r");
   ASSERT_TRUE(term.WaitForRow(6, kAgainPrompt));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_EQ(term.RowText(4), kAgainPrompt + " ?");
   EXPECT_EQ(term.RowText(5), "The item is self-explanatory.");
   for (int column = 1; column <= 29; ++column) {
@@ -714,6 +712,7 @@ TEST(QuestionOnTerminal, HelpInLightCyanThenHintThenYes) {
   EXPECT_EQ(term.BellCount(), 0);
   term.Send("yes\r");
   ASSERT_TRUE(term.WaitForRow(8, kAgainPrompt));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_EQ(term.RowText(7), "Type N or Y or ? or just press Enter (for the upper-case choice)");
   EXPECT_EQ(term.CellAt(7, 1).consoleColor, toolkit::kNormalColor);
   EXPECT_EQ(term.BellCount(), 1);
@@ -734,6 +733,7 @@ TEST(QuestionOnTerminal, PressToContinueShowsTheEnterKeyGlyphs) {
     });
   });
   ASSERT_TRUE(term.WaitForRow(4, "TO CONTINUE: PRESS \xc2\xab\xe2\x95\x90\xe2\x95\x9d"));
+  ASSERT_TRUE(term.WaitForKeyWait());
   EXPECT_EQ(term.CursorColumn(), 23);
   term.Send("zz\r");
   ASSERT_TRUE(term.WaitForExit());
