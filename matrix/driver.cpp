@@ -292,9 +292,13 @@ void Driver::ListAll() {
   }
 }
 
-// A write to the output that failed ends the run with the I/O error report.
+// A write to the output that failed ends the run with the I/O error report; for the printer
+// as a report the printer cannot take, with what was written kept.
 void Driver::CheckOutput() {
   if (state_.outputFile && state_.outputFile->Failed()) {
+    if (toolkit::IsPrinterDevice(state_.outputFileName)) {
+      toolkit::StopOnFailedPrintWrite(session_, state_.outputFileName, *state_.outputFile);
+    }
     const platform::IoError error = state_.outputFile->LastError();
     state_.outputFile.reset();
     toolkit::StopOnIoError(session_, "WRITE", state_.outputFileName, error);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/signals.h"
 #include "platform/text_output_fd.h"
 
 extern char** environ;
@@ -346,11 +347,15 @@ class SpoolJob final : public FdTextOutput {
   HandOverResult HandOver(HandOverWatch* watch) {
     if (handedOver_) return result_;
     handedOver_ = true;
+    // An interrupt from here on gives up the wait instead of ending the run: the report is
+    // kept either way.
+    const InterruptNote interrupt;
     if (Failed()) {
+      // What was written before the failure is kept; a part of a report is not printed.
       result_.status = HandOverStatus::kWriteFailed;
       result_.errorNumber = LastError().number;
     } else {
-      RunLp(watch);
+      RunLp(watch, interrupt);
     }
     if (result_.status != HandOverStatus::kQueued) {
       KeptFile kept = KeepReport(fd(), label_.program);
@@ -376,7 +381,7 @@ class SpoolJob final : public FdTextOutput {
     return argv;
   }
 
-  void RunLp(HandOverWatch* watch) {
+  void RunLp(HandOverWatch* watch, const InterruptNote& interrupt) {
     if (::lseek(fd(), 0, SEEK_SET) != 0) {
       result_.status = HandOverStatus::kWriteFailed;
       result_.errorNumber = errno;
@@ -384,6 +389,7 @@ class SpoolJob final : public FdTextOutput {
     }
     bool noticeGiven = false;
     auto poll = [&](int elapsed) {
+      if (interrupt.Noted()) return true;
       if (watch == nullptr || elapsed < kHandOverNoticeMs) return false;
       if (!noticeGiven) {
         noticeGiven = true;

@@ -125,6 +125,11 @@ void AtExit() {
   RemovePendingFiles();
 }
 
+// Raised by SIGINT while an InterruptNote lives.
+volatile sig_atomic_t interruptNoted = 0;
+
+void OnNotedInterrupt(int) { interruptNoted = 1; }
+
 void OnTerminalEvent(int signalNumber) {
   const int savedErrno = errno;
   EventRecord& events = Events();
@@ -240,6 +245,23 @@ void PendingRemoval::Forget() {
   Pending().used[slot_] = 0;
   slot_ = -1;
 }
+
+InterruptNote::InterruptNote() {
+  interruptNoted = 0;
+  sigaction(SIGINT, nullptr, &former_);
+  if (former_.sa_handler == SIG_IGN) return;  // e.g. a background job of a script
+  struct sigaction action {};
+  action.sa_handler = OnNotedInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a wait in a system call wakes up and looks
+  installed_ = sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+InterruptNote::~InterruptNote() {
+  if (installed_) sigaction(SIGINT, &former_, nullptr);
+}
+
+bool InterruptNote::Noted() const { return interruptNoted != 0; }
 
 void NoteTerminalScreen(bool screenMode, int row, int column) {
   RestoreRecord& record = Record();

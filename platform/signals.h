@@ -13,6 +13,7 @@
 // place), so that no ending leaves one behind; unlink() is async-signal-safe too.
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -56,6 +57,23 @@ class PendingRemoval {
 
  private:
   int slot_ = -1;
+};
+
+// While one lives, SIGINT (Ctrl-C where the terminal sends it, or kill -INT) ends nothing: it is
+// noted, for a wait that asks and gives up instead, so that what the wait holds is not lost. An
+// ignored SIGINT stays ignored; the former handling comes back at destruction. One at a time.
+class InterruptNote {
+ public:
+  InterruptNote();
+  ~InterruptNote();
+  InterruptNote(const InterruptNote&) = delete;
+  InterruptNote& operator=(const InterruptNote&) = delete;
+
+  bool Noted() const;
+
+ private:
+  struct sigaction former_ {};
+  bool installed_ = false;
 };
 
 // The terminal events noted since the last call (and forgotten now).

@@ -7,6 +7,7 @@
 #include "toolkit/file_names.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/number_printing.h"
+#include "toolkit/printing.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
 
@@ -33,11 +34,15 @@ std::string ValueField(Real6 value) {
   return " " + toolkit::FormatReal(value, 12, 4).str();
 }
 
-// Reports a failed write to the output on the screen, releases the storage and ends the
-// program with exit code 0.
+// Reports a failed write to the output on the screen (for a printer, with what was written of
+// the report kept in a file), releases the storage and ends the program with exit code 0.
 [[noreturn]] void StopOnOutputError(ReportOutput& out) {
   toolkit::Session& session = out.session();
   const CountedString& name = out.state().outputFileName;
+  // A printer job keeps what was written, and says where.
+  if (toolkit::IsPrinterDevice(name) && out.state().outputFile) {
+    toolkit::StopOnFailedPrintWrite(session, name, *out.state().outputFile);
+  }
   if (session.console.Column() != 1) session.console.WriteLineEnd();
   toolkit::Beep(session);
   if (IsPrn(name)) {

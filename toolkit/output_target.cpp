@@ -14,7 +14,9 @@ bool OutputTarget::WriteFailed() {
 
 void OutputTarget::CheckUntestedWrite() {
   if (ToScreen() || uncheckedChars_ < kUntestedCheckInterval) return;
-  if (WriteFailed()) StopOnIoError(session_, "WRITE", outputName_, output_->LastError());
+  if (!WriteFailed()) return;
+  if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
+  StopOnIoError(session_, "WRITE", outputName_, output_->LastError());
 }
 
 void CloseOutput(Session& session, const CountedString& outputName,

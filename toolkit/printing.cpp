@@ -96,6 +96,18 @@ void FinishPrintJob(Session& session, const CountedString& outputName, platform:
                          : "PRINT JOB " + platform::DecodeTextToCp437(result.jobId) + " QUEUED");
 }
 
+void StopOnFailedPrintWrite(Session& session, const CountedString& outputName,
+                            platform::TextOutput& job) {
+  SpoolerWaitOnScreen watch(session);
+  platform::HandOverResult result = session.printer.HandOver(job, watch);
+  if (result.status == platform::HandOverStatus::kQueued) {
+    // A printer that does not look at the failure: the run ends as for one that does.
+    result.status = platform::HandOverStatus::kWriteFailed;
+    result.errorNumber = job.LastError().number;
+  }
+  StopOnPrintFailure(session, outputName, result);
+}
+
 void StopOnPrintFailure(Session& session, const CountedString& outputName,
                         const platform::HandOverResult& result) {
   platform::Console& console = session.console;
@@ -109,7 +121,12 @@ void StopOnPrintFailure(Session& session, const CountedString& outputName,
   // lp's message can be long; it is cut so that it stays on one row.
   WriteLine(session, HandOverReasonText(result).substr(0, platform::kScreenColumns - 1));
   if (!result.keptFile.empty()) {
-    WriteLine(session, "THE REPORT IS KEPT IN " + platform::DecodeTextToCp437(result.keptFile));
+    // After a failed write only the report's beginning was there to keep (a short text: the
+    // name must fit on the row).
+    const std::string kept = result.status == platform::HandOverStatus::kWriteFailed
+                                 ? "THE PART WRITTEN IS KEPT IN "
+                                 : "THE REPORT IS KEPT IN ";
+    WriteLine(session, kept + platform::DecodeTextToCp437(result.keptFile));
   } else {
     WriteLine(session, "THE REPORT COULD NOT BE KEPT: " + ErrorText(result.errorNumber));
   }

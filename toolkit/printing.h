@@ -24,6 +24,11 @@ std::string HandOverReasonText(const platform::HandOverResult& result);
 // line; otherwise StopOnPrintFailure ends the program.
 void FinishPrintJob(Session& session, const CountedString& outputName, platform::TextOutput& job);
 
+// A write to an open printer output failed: the report is not printed (it is not whole), what
+// was written of it is kept in a file, and the program ends as StopOnPrintFailure ends it.
+[[noreturn]] void StopOnFailedPrintWrite(Session& session, const CountedString& outputName,
+                                         platform::TextOutput& job);
+
 // The printer could not take the report: a beep, "PRINTER NOT ACCESSIBLE" for PRN (for another
 // printer device the access message with its name), the reason, where the report is kept;
 // then the storage is released and the program ends with exit code 0.

@@ -1,6 +1,7 @@
 #include "platform/printer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +190,30 @@ TEST_F(SpoolerTest, GivingUpTheWaitStopsLpAndKeepsTheReport) {
   EXPECT_LT(waited, std::chrono::milliseconds(platform::kHandOverNoticeMs + 1500));
   EXPECT_EQ(work_.Read("cwd/" + std::filesystem::path(result.keptFile).filename().string()),
             "WAITED FOR\n");
+}
+
+// An interrupt during the hand-over gives up the wait instead of ending the program (the test
+// runner would die of it otherwise), and the interrupt's former handling is back afterwards.
+TEST_F(SpoolerTest, AnInterruptDuringTheWaitGivesUpAndKeepsTheReport) {
+  ::setenv("FAKE_LP", "hang", 1);
+  struct InterruptingWatch final : platform::HandOverWatch {
+    void StillWaiting() override { ::raise(SIGINT); }
+    bool GiveUp() override { return false; }
+  } watch;
+  platform::IoError error;
+  auto job = printer_->OpenJob({"", "praxen", "m.txt"}, error);
+  ASSERT_NE(job, nullptr);
+  job->Write("INTERRUPTED");
+  job->WriteLineEnd();
+  const auto start = Clock::now();
+  const auto result = printer_->HandOver(*job, watch);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(platform::kHandOverNoticeMs + 1500));
+  EXPECT_EQ(result.status, HandOverStatus::kGivenUp);
+  EXPECT_EQ(work_.Read("cwd/" + std::filesystem::path(result.keptFile).filename().string()),
+            "INTERRUPTED\n");
+  struct sigaction now {};
+  ::sigaction(SIGINT, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(SpoolerTest, NoSpoolerAtAll) {

@@ -1,6 +1,7 @@
 // zolta and praxen printing through stand-ins for the spooler's lp and lpstat on PATH: what the
 // job gets, what the screen says, and the report kept when the job is not taken.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/vterm_terminal.h"
 
 namespace {
 
@@ -22,7 +24,8 @@ const char kExample[] =
 const char kMatrices[] = "1 2\n3 4\nEND\n5\n6\nEND\n";
 
 // The fake spooler knows the destination "office" (the default). lp records its arguments and
-// its input, and refuses when FAKE_LP is "refuse" or the destination is another.
+// its input, refuses when FAKE_LP is "refuse" or the destination is another, and hangs (after
+// taking its input) when FAKE_LP is "hang".
 class PrintingRun : public testing::Test {
  protected:
   void SetUp() override {
@@ -39,6 +42,7 @@ class PrintingRun : public testing::Test {
            "if [ \"$1\" = -d ] && [ \"$2\" != office ]; then\n"
            "  echo 'lp: Error - The printer or class does not exist.' >&2; exit 1\n"
            "fi\n"
+           "[ \"$FAKE_LP\" = hang ] && sleep 30\n"
            "if [ \"$FAKE_LP\" = refuse ]; then\n"
            "  echo 'lp: Destination \"office\" is not accepting jobs.' >&2; exit 1\n"
            "fi\n"
@@ -128,6 +132,85 @@ TEST_F(PrintingRun, WithoutASpoolerNothingIsLost) {
             std::string::npos)
       << p.out;
   EXPECT_EQ(KeptReport(p.out), dir_.Read("out.txt"));
+}
+
+// Ctrl-C while praxen waits for a hanging lp gives up the wait as Esc does, the report kept and
+// the run ended as for a printer that cannot take it: in terminal mode, where it is a key, and
+// in stream mode on a terminal in its own mode, where the terminal makes it SIGINT.
+TEST_F(PrintingRun, PraxenCtrlCDuringTheSpoolerWaitKeepsTheReport) {
+  const auto file = RunProgram(PRAXEN_BIN, {"m.txt", "out.txt"}, "", dir_.path(), Env());
+  ASSERT_EQ(file.exitCode, 0);
+  for (const char* term : {"xterm-256color", "dumb"}) {
+    std::vector<std::string> env = Env("hang");
+    env.push_back(std::string("TERM=") + term);
+    testing_support::VtermTerminal vt(PRAXEN_BIN, {"m.txt", "prn"}, dir_.path(), {}, env);
+    ASSERT_TRUE(vt.WaitForText("WAITING FOR THE PRINT SPOOLER (ESC GIVES UP)")) << term;
+    vt.Send("\x03");
+    ASSERT_TRUE(vt.WaitForExit()) << term;
+    const std::string screen = vt.ScreenText();
+    EXPECT_EQ(vt.ExitCode(), 0) << term << "\n" << screen;
+    EXPECT_NE(screen.find("PRINTER NOT ACCESSIBLE\nWAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
+              std::string::npos)
+        << term << "\n" << screen;
+    EXPECT_EQ(KeptReport(screen), dir_.Read("out.txt")) << term;
+    EXPECT_TRUE(vt.Termios().c_lflag & ICANON) << term;
+  }
+}
+
+// zolta too: a SIGINT from outside (kill -INT) while lp hangs is taken as the same giving up.
+TEST_F(PrintingRun, ZoltaInterruptedFromOutsideDuringTheSpoolerWaitKeepsTheReport) {
+  const auto file =
+      RunProgram(ZOLTA_BIN, {}, "y\n" + Path("ex.txt") + "\nout.txt\nn\n", dir_.path(), Env());
+  ASSERT_EQ(file.exitCode, 0);
+  std::vector<std::string> env = Env("hang");
+  env.push_back("TERM=dumb");
+  testing_support::VtermTerminal vt(ZOLTA_BIN, {}, dir_.path(), {}, env);
+  ASSERT_TRUE(vt.WaitForText("INPUT FROM FILE"));
+  vt.Send("y\r" + Path("ex.txt") + "\rprn\r0\r");
+  ASSERT_TRUE(vt.WaitForText("WAITING FOR THE PRINT SPOOLER (ESC GIVES UP)"));
+  vt.Signal(SIGINT);
+  ASSERT_TRUE(vt.WaitForExit());
+  const std::string screen = vt.ScreenText();
+  EXPECT_EQ(vt.ExitCode(), 0) << screen;
+  EXPECT_NE(screen.find("PRINTER NOT ACCESSIBLE\nWAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(MaskTime(KeptReport(screen)), MaskTime(dir_.Read("out.txt")));
+}
+
+// A write into the printer job that fails part-way (here the file size limit, which holds for
+// the memory file too) prints nothing, keeps what was written and ends as for a printer that
+// cannot take the report, with exit code 0, in both programs.
+TEST_F(PrintingRun, AFailedWriteIntoTheJobKeepsWhatWasWritten) {
+  constexpr std::size_t kLimit = 300;
+  const std::string matrices = SOURCE_DIR "/examples/matrices25.txt";
+  RunProgram(ZOLTA_BIN, {}, "y\n" + Path("ex.txt") + "\nout-zolta.txt\nn\n", dir_.path(), Env());
+  RunProgram(PRAXEN_BIN, {matrices, "out-praxen.txt"}, "", dir_.path(), Env());
+  const std::string limit = "--fsize=" + std::to_string(kLimit);
+  const struct {
+    const char* file;
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {"out-zolta.txt", {limit, ZOLTA_BIN}, "y\n" + Path("ex.txt") + "\nprn\n0\nn\n"},
+      {"out-praxen.txt", {limit, PRAXEN_BIN, matrices, "prn"}, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string whole = dir_.Read(c.file);
+    ASSERT_GT(whole.size(), kLimit) << c.file;
+    const auto r = RunProgram("/usr/bin/prlimit", c.args, c.input, dir_.path(), Env());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("\aPRINTER NOT ACCESSIBLE\n"
+                         "THE REPORT COULD NOT BE SPOOLED: ERROR 27 (File too large)\n"
+                         "THE PART WRITTEN IS KEPT IN "),
+              std::string::npos)
+        << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("IS KEPT IN ([^\n]*)\n"))) << r.out;
+    const std::string kept = dir_.Read(std::filesystem::path(m[1].str()).filename().string());
+    EXPECT_EQ(MaskTime(kept), MaskTime(whole.substr(0, kLimit))) << c.file;
+    EXPECT_FALSE(std::filesystem::exists(fakes_.path() / "lp.args")) << "a part was printed";
+  }
 }
 
 }  // namespace

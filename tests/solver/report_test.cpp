@@ -410,7 +410,11 @@ TEST_F(ReportTest, PrinterWriteFailureIsNotAccessible) {
   ASSERT_TRUE(state_.outputFile);
   ReportOutput out(session, state_);
   EXPECT_THROW(solver::WriteReportHead(out, ""), toolkit::ProgramExit);
-  EXPECT_EQ(screen_.Transcript(), "\aPRINTER NOT ACCESSIBLE\n");
+  // The printer's end with the reason; this printer keeps nothing.
+  EXPECT_EQ(screen_.Transcript(),
+            "\aPRINTER NOT ACCESSIBLE\n"
+            "THE REPORT COULD NOT BE SPOOLED: ERROR 28 (No space left on device)\n"
+            "THE REPORT COULD NOT BE KEPT: ERROR 28 (No space left on device)\n");
   EXPECT_EQ(releases_, 1);
 }
 

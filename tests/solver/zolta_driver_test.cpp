@@ -211,8 +211,9 @@ TEST_F(ZoltaDriver, PrinterThatCannotBeWrittenIsNotAccessible) {
   solver::Driver driver(host);
   EXPECT_EQ(driver.Run({}), 0);
   const Lines lines = SplitLines(screen.Transcript());
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "\aPRINTER NOT ACCESSIBLE");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "\aPRINTER NOT ACCESSIBLE");
+  EXPECT_EQ(lines[lines.size() - 2], "THE REPORT COULD NOT BE SPOOLED: ERROR 28 (No space left on device)");
 }
 
 TEST_F(ZoltaDriver, NewCycleClearsTheWindowButAFailedInputChoiceDoesNot) {
