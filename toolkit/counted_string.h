@@ -44,6 +44,8 @@ class CountedString {
     if (length < text_.size()) text_.resize(length);
   }
   void Clear() { text_.clear(); }
+  // The characters to change in place; the length stays.
+  char* data() { return text_.data(); }
 
   friend bool operator==(const CountedString& a, const CountedString& b) = default;
   friend CountedString operator+(CountedString a, std::string_view b) { return a += b; }

@@ -426,6 +426,26 @@ std::optional<int> DigitsFarFromPowersOfTen(Real6 v) {
   return digits;
 }
 
+// The digits of v >= 1 when v is a whole number below 10^10, the usual coefficient: its
+// divisions by 10 meet no rounding that could change the count (powers of ten divide exactly,
+// and every other whole number is at least 10^-10 of itself away from one), so the count is
+// the length of its decimal form. Nothing for fractions and larger numbers.
+std::optional<int> DigitsOfSmallWhole(Real6 v) {
+  constexpr int kLargestDigits = 10;
+  const int binaryExponent = v.BiasedExponent() - 168;  // v = significand * 2^binaryExponent
+  if (binaryExponent >= 0 || binaryExponent <= -64) return std::nullopt;
+  const std::uint64_t significand = v.Significand();
+  const int shift = -binaryExponent;
+  if ((significand & ((std::uint64_t{1} << shift) - 1)) != 0) return std::nullopt;
+  const std::uint64_t whole = significand >> shift;
+  int digits = 1;
+  while (digits <= kLargestDigits && whole >= kPowersOfTen[static_cast<std::size_t>(digits)]) {
+    ++digits;
+  }
+  if (digits > kLargestDigits) return std::nullopt;
+  return digits;
+}
+
 }  // namespace
 
 std::int16_t CountIntegerDigits(Real6 v) {
@@ -438,6 +458,9 @@ std::int16_t CountIntegerDigits(Real6 v) {
   }
   // Below 1 the first division gives less than a tenth: one digit, without dividing.
   if (v < kOne) return static_cast<std::int16_t>(count + 1);
+  if (const std::optional<int> digits = DigitsOfSmallWhole(v)) {
+    return static_cast<std::int16_t>(count + *digits);
+  }
   // Away from the powers of ten the divisions give the exact count; near them they are done.
   if (const std::optional<int> digits = DigitsFarFromPowersOfTen(v)) {
     return static_cast<std::int16_t>(count + *digits);

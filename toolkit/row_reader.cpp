@@ -1,6 +1,7 @@
 #include "toolkit/row_reader.h"
 
 #include <string_view>
+#include <utility>
 
 #include "toolkit/io_error_report.h"
 #include "toolkit/line_editor.h"
@@ -99,14 +100,17 @@ class RowReading {
         result_.header = CountedString(line.view().substr(2));
       }
 
-      line = profile_.dropAllBlanks ? SqueezeBlanks(line) : TrimTrailingBlanks(line);
-      line = profile_.nordicLetters ? UpperCaseNordic(line) : UpperCaseAscii(line);
+      // The line is changed in place: each step takes it over and hands it back.
+      line = profile_.dropAllBlanks ? SqueezeBlanks(std::move(line))
+                                    : TrimTrailingBlanks(std::move(line));
+      line = profile_.nordicLetters ? UpperCaseNordic(std::move(line))
+                                    : UpperCaseAscii(std::move(line));
 
       const std::int16_t comment = PositionOf(line, "!");
       if (comment == 1) continue;
       if (comment > 1) {
         line.Truncate(static_cast<std::size_t>(comment - 1));
-        line = TrimTrailingBlanks(line);
+        line = TrimTrailingBlanks(std::move(line));
       }
 
       const std::int16_t keyword = MaxInt(PositionOf(line, "LOPPU"), PositionOf(line, "END"));
@@ -129,7 +133,7 @@ class RowReading {
         }
         if (mark == 1) continue;
         line.Truncate(static_cast<std::size_t>(mark - 1));
-        line = TrimTrailingBlanks(line);
+        line = TrimTrailingBlanks(std::move(line));
         line += profile_.jointText;
       }
 

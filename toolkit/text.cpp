@@ -2,19 +2,17 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 namespace toolkit {
 
 namespace {
 
-// The texts below are built in a buffer on the stack: the result is the only text made.
-using TextBuffer = std::array<char, CountedString::kMaxLength>;
-
 template <typename Map>
-CountedString MapBytes(const CountedString& s, Map map) {
-  TextBuffer out;
-  for (std::size_t i = 0; i < s.size(); ++i) out[i] = static_cast<char>(map(s[i]));
-  return CountedString(std::string_view(out.data(), s.size()));
+CountedString MapBytes(CountedString s, Map map) {
+  char* chars = s.data();
+  for (std::size_t i = 0; i < s.size(); ++i) chars[i] = static_cast<char>(map(s[i]));
+  return s;
 }
 
 constexpr unsigned char UpperAscii(unsigned char c) {
@@ -25,15 +23,15 @@ bool IsBlankOrControl(unsigned char c) { return c <= 32; }
 
 }  // namespace
 
-CountedString UpperCaseAscii(const CountedString& s) { return MapBytes(s, UpperAscii); }
+CountedString UpperCaseAscii(CountedString s) { return MapBytes(std::move(s), UpperAscii); }
 
-CountedString LowerCaseAscii(const CountedString& s) {
-  return MapBytes(s, [](unsigned char c) {
+CountedString LowerCaseAscii(CountedString s) {
+  return MapBytes(std::move(s), [](unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
   });
 }
 
-CountedString UpperCaseNordic(const CountedString& s) {
+CountedString UpperCaseNordic(CountedString s) {
   // A table of all 256 codes: every row read passes through here, a character at a time.
   static constexpr std::array<unsigned char, 256> kUpper = [] {
     std::array<unsigned char, 256> upper{};
@@ -45,22 +43,24 @@ CountedString UpperCaseNordic(const CountedString& s) {
     upper[148] = 153;  // ö -> Ö
     return upper;
   }();
-  return MapBytes(s, [](unsigned char c) { return kUpper[c]; });
+  return MapBytes(std::move(s), [](unsigned char c) { return kUpper[c]; });
 }
 
-CountedString SqueezeBlanks(const CountedString& s) {
-  TextBuffer out;
+CountedString SqueezeBlanks(CountedString s) {
+  char* chars = s.data();
   std::size_t length = 0;
-  for (char c : s.view()) {
-    if (!IsBlankOrControl(static_cast<unsigned char>(c))) out[length++] = c;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!IsBlankOrControl(s[i])) chars[length++] = chars[i];
   }
-  return CountedString(std::string_view(out.data(), length));
+  s.Truncate(length);
+  return s;
 }
 
-CountedString TrimTrailingBlanks(const CountedString& s) {
+CountedString TrimTrailingBlanks(CountedString s) {
   std::size_t n = s.size();
   while (n > 0 && IsBlankOrControl(s[n - 1])) --n;
-  return CountedString(s.view().substr(0, n));
+  s.Truncate(n);
+  return s;
 }
 
 std::int16_t MinInt(std::int16_t a, std::int16_t b) { return a < b ? a : b; }

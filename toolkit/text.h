@@ -7,11 +7,12 @@
 
 namespace toolkit {
 
-CountedString UpperCaseAscii(const CountedString& s);   // a-z to A-Z only
-CountedString LowerCaseAscii(const CountedString& s);   // A-Z to a-z only
-CountedString UpperCaseNordic(const CountedString& s);  // a-z, and 132->142, 134->143, 148->153
-CountedString SqueezeBlanks(const CountedString& s);    // drops every code <= 32
-CountedString TrimTrailingBlanks(const CountedString& s);  // drops codes <= 32 at the end
+// The five below change their own copy in place: a text moved in is changed without a new one.
+CountedString UpperCaseAscii(CountedString s);   // a-z to A-Z only
+CountedString LowerCaseAscii(CountedString s);   // A-Z to a-z only
+CountedString UpperCaseNordic(CountedString s);  // a-z, and 132->142, 134->143, 148->153
+CountedString SqueezeBlanks(CountedString s);    // drops every code <= 32
+CountedString TrimTrailingBlanks(CountedString s);  // drops codes <= 32 at the end
 std::int16_t MinInt(std::int16_t a, std::int16_t b);
 std::int16_t MaxInt(std::int16_t a, std::int16_t b);
 CountedString PadLeft(const CountedString& s, int width);   // blanks in front up to width

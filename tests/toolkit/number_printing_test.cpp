@@ -309,6 +309,14 @@ TEST(NumberPrinting, CountIntegerDigitsAsTheRoundedDivisionsCount) {
     const Real6 power = Real6::Constant("1E" + std::to_string(k));
     for (int steps = -300; steps <= 300; ++steps) values.push_back(Neighbour(power, steps));
   }
+  // Whole numbers, the usual coefficients, also beside every power of ten up to 10^12.
+  for (int whole = 1; whole <= 2000; ++whole) values.push_back(Real6::FromInt(whole));
+  for (int k = 0; k <= 12; ++k) {
+    for (int offset = -3; offset <= 3; ++offset) {
+      const Real6 power = Real6::Constant("1E" + std::to_string(k));
+      values.push_back(Real6::Add(power, Real6::FromInt(offset)).value);
+    }
+  }
   std::mt19937_64 random(1312);
   for (int i = 0; i < 20000; ++i) {
     Real6::Bytes bytes;
