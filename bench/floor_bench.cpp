@@ -151,7 +151,10 @@ void BM_Zolta30x30FileToNewFile(benchmark::State& state) {
       },
       [&] { return RunTrue(folder, script); });
 }
-BENCHMARK(BM_Zolta30x30FileToNewFile)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_Zolta30x30FileToNewFile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 void BM_Praxen25x25FileToNewFile(benchmark::State& state) {
   const Folder folder;
@@ -164,7 +167,10 @@ void BM_Praxen25x25FileToNewFile(benchmark::State& state) {
       },
       [&] { return RunTrue(folder, ""); });
 }
-BENCHMARK(BM_Praxen25x25FileToNewFile)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_Praxen25x25FileToNewFile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 // The 30 x 30 example as zolta reads it.
 struct System30 {
@@ -200,7 +206,8 @@ std::optional<System30> ReadSystem30(const fs::path& file) {
 bool RunZoltaInProcess(const std::string& script, int nullFd) {
   int in[2];
   if (pipe(in) != 0) return false;
-  const bool written = write(in[1], script.data(), script.size()) == static_cast<ssize_t>(script.size());
+  const bool written =
+      write(in[1], script.data(), script.size()) == static_cast<ssize_t>(script.size());
   close(in[1]);
   int code = -1;
   {
@@ -241,6 +248,9 @@ void BM_ZoltaCycleVsSolveSystem(benchmark::State& state) {
   if (nullFd >= 0) close(nullFd);
   fs::current_path(before);
 }
-BENCHMARK(BM_ZoltaCycleVsSolveSystem)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_ZoltaCycleVsSolveSystem)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
 
 }  // namespace

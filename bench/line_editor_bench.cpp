@@ -30,9 +30,9 @@ void RunKeys(benchmark::State& state, const std::string& keys, int keyCount,
     toolkit::EditedLine line = toolkit::EDREADLN(session, kPrompt, recall, 79);
     benchmark::DoNotOptimize(line);
   }
-  state.counters["per_key"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * keyCount,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_key"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * keyCount,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Typing the line full: each character rewrites the text behind the prompt.

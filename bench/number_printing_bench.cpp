@@ -10,8 +10,9 @@ namespace {
 
 using toolkit::Real6;
 
-const std::vector<const char*> kValues = {"0", "1", "-2.5", "999999.4", "0.005", "12345.6789",
-                                          "-0.000045", "1.0E-30", "3.0E20", "5.0E37"};
+const std::vector<const char*> kValues = {"0",      "1",          "-2.5",      "999999.4",
+                                          "0.005",  "12345.6789", "-0.000045", "1.0E-30",
+                                          "3.0E20", "5.0E37"};
 
 void BM_FormatReal(benchmark::State& state) {
   std::vector<Real6> values;
@@ -36,7 +37,8 @@ BENCHMARK(BM_ExponentForm17);
 // The fixed form of the matrix listing alone.
 void BM_FixedForm(benchmark::State& state) {
   std::vector<Real6> values;
-  for (const char* text : {"0", "1", "-2.5", "999999.4", "12345.6789", "-0.000045", "0.02", "-999.125"}) {
+  for (const char* text :
+       {"0", "1", "-2.5", "999999.4", "12345.6789", "-0.000045", "0.02", "-999.125"}) {
     values.push_back(Real6::Constant(text));
   }
   for (auto _ : state) {
@@ -46,10 +48,12 @@ void BM_FixedForm(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedForm);
 
-// Magnitudes below about 1E-25 in the exponent form: the exact decimal digits, not the 128-bit path.
+// Magnitudes below about 1E-25 in the exponent form: the exact decimal digits, not the 128-bit
+// path.
 void BM_ExponentForm17Tiny(benchmark::State& state) {
   std::vector<Real6> values;
-  for (const char* text : {"1.0E-30", "-3.3E-28", "7.77E-35", "2.0E-38"}) values.push_back(Real6::Constant(text));
+  for (const char* text : {"1.0E-30", "-3.3E-28", "7.77E-35", "2.0E-38"})
+    values.push_back(Real6::Constant(text));
   for (auto _ : state) {
     for (Real6 v : values) benchmark::DoNotOptimize(toolkit::ExponentForm(v, 17));
   }

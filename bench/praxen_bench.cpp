@@ -71,7 +71,8 @@ void BM_PraxenEmptyFirstMatrix(benchmark::State& state) {
   std::ofstream(folder.path / "empty.txt") << "END\n";
   for (auto _ : state) {
     fs::remove(folder.path / "product.txt");
-    if (RunPraxen({"empty.txt", "product.txt"}, folder.path) != 0) state.SkipWithError("run failed");
+    if (RunPraxen({"empty.txt", "product.txt"}, folder.path) != 0)
+      state.SkipWithError("run failed");
   }
 }
 BENCHMARK(BM_PraxenEmptyFirstMatrix)->Unit(benchmark::kMillisecond);

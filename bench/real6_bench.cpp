@@ -89,7 +89,8 @@ void DoubleScalarElementwise(benchmark::State& state, Op op) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));
 }
 
-// Dependent chains: x := x op b[i], with b chosen so that x stays in range (|b| near 1 for * and /).
+// Dependent chains: x := x op b[i], with b chosen so that x stays in range (|b| near 1 for * and
+// /).
 template <Real6::Result (*Op)(Real6, Real6)>
 void Real6Chain(benchmark::State& state, const std::vector<Real6>& b) {
   for (auto _ : state) {
@@ -137,7 +138,9 @@ std::vector<double> AsDoubles(const std::vector<Real6>& v) {
 }
 
 void BM_Real6Add(benchmark::State& s) { Real6Elementwise<Real6::Add>(s); }
-void BM_DoubleAdd(benchmark::State& s) { DoubleElementwise(s, [](double x, double y) { return x + y; }); }
+void BM_DoubleAdd(benchmark::State& s) {
+  DoubleElementwise(s, [](double x, double y) { return x + y; });
+}
 void BM_DoubleScalarAdd(benchmark::State& s) {
   DoubleScalarElementwise(s, [](double x, double y) { return x + y; });
 }
@@ -148,9 +151,13 @@ void BM_DoubleScalarDiv(benchmark::State& s) {
   DoubleScalarElementwise(s, [](double x, double y) { return x / y; });
 }
 void BM_Real6Mul(benchmark::State& s) { Real6Elementwise<Real6::Mul>(s); }
-void BM_DoubleMul(benchmark::State& s) { DoubleElementwise(s, [](double x, double y) { return x * y; }); }
+void BM_DoubleMul(benchmark::State& s) {
+  DoubleElementwise(s, [](double x, double y) { return x * y; });
+}
 void BM_Real6Div(benchmark::State& s) { Real6Elementwise<Real6::Div>(s); }
-void BM_DoubleDiv(benchmark::State& s) { DoubleElementwise(s, [](double x, double y) { return x / y; }); }
+void BM_DoubleDiv(benchmark::State& s) {
+  DoubleElementwise(s, [](double x, double y) { return x / y; });
+}
 
 void BM_Real6AddChain(benchmark::State& s) { Real6Chain<Real6::Add>(s, TheOperands().b); }
 void BM_DoubleAddChain(benchmark::State& s) {

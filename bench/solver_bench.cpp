@@ -74,7 +74,9 @@ BENCHMARK(BM_ReadEquations30)->Unit(benchmark::kMicrosecond);
 void BM_SolveLinear30(benchmark::State& state) {
   std::mt19937_64 engine(11);
   std::uniform_int_distribution<std::int64_t> numerator(-1000000, 1000000);
-  auto entry = [&] { return Real6::Div(Real6::FromInt(numerator(engine)), Real6::FromInt(999983)).value; };
+  auto entry = [&] {
+    return Real6::Div(Real6::FromInt(numerator(engine)), Real6::FromInt(999983)).value;
+  };
   solver::LinearTable a;
   solver::LinearVector b;
   for (int r = 1; r <= 30; ++r) {

@@ -83,8 +83,8 @@ void Measure(benchmark::State& state, const std::string& script) {
   for (auto _ : state) {
     if (RunZolta(script) != 0) state.SkipWithError("zolta failed");
   }
-  state.counters["child_cpu_ms"] = benchmark::Counter(
-      childCpuSeconds * 1e3 / static_cast<double>(state.iterations()));
+  state.counters["child_cpu_ms"] =
+      benchmark::Counter(childCpuSeconds * 1e3 / static_cast<double>(state.iterations()));
 }
 
 void BM_Solve30x30FileToFile(benchmark::State& state) {

@@ -62,7 +62,9 @@ class Recorder final : public testing_support::ForwardingConsole {
   std::string current_;
 };
 
-bool StartsWith(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+bool StartsWith(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -95,11 +97,16 @@ enum class Beeps { kAfter, kBefore, kNone };
 // The kind of a known message, or false when the line is none of them.
 bool Classify(std::string_view m, Beeps& beeps) {
   beeps = Beeps::kAfter;
-  static const std::set<std::string_view> exact = {
-      "MISSIGN OR MULTIPLE EQUAL TO (=) SIGN", "RIGHT-HAND SIDE MISSING", "LEFT-HAND SIDE MISSING",
-      "MORE THAN 30 VARIABLES ON A ROW",       "MISSING VARIABLE NAME",
-      "ERROR: MORE THAN 30 VARIABLES IN THE PROBLEM", "MORE THAN 30 EQUATIONS",
-      "String END is reserved", "String LOPPU is reserved", "String INACCURACY is reserved"};
+  static const std::set<std::string_view> exact = {"MISSIGN OR MULTIPLE EQUAL TO (=) SIGN",
+                                                   "RIGHT-HAND SIDE MISSING",
+                                                   "LEFT-HAND SIDE MISSING",
+                                                   "MORE THAN 30 VARIABLES ON A ROW",
+                                                   "MISSING VARIABLE NAME",
+                                                   "ERROR: MORE THAN 30 VARIABLES IN THE PROBLEM",
+                                                   "MORE THAN 30 EQUATIONS",
+                                                   "String END is reserved",
+                                                   "String LOPPU is reserved",
+                                                   "String INACCURACY is reserved"};
   if (exact.count(m)) return true;
   if (StartsWith(m, "ILLEGAL CHARACTER ")) return m.size() == 19;
   if (StartsWith(m, "ILLEGAL REAL VALUE ")) return m.size() > 19;
@@ -117,7 +124,8 @@ bool Classify(std::string_view m, Beeps& beeps) {
   beeps = Beeps::kNone;  // the row reader's own messages do not beep with file input in zolta
   return m == "PREMATURE END OF FILE FUZZ.TXT" ||
          m == "A ROW MUST NOT EXCEED 132 CHARACTERS, APPLY CONTINUATION MARK (& or *)" ||
-         m == "MISPLACED CONTINUATION MARK (& or *)" || m == "THE COMBINED ROW EXCEEDS 2047 CHARACTERS";
+         m == "MISPLACED CONTINUATION MARK (& or *)" ||
+         m == "THE COMBINED ROW EXCEEDS 2047 CHARACTERS";
 }
 
 }  // namespace
@@ -190,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  if (messages.size() != 1) Fail("a failure needs exactly one message, got " + std::to_string(messages.size()));
+  if (messages.size() != 1)
+    Fail("a failure needs exactly one message, got " + std::to_string(messages.size()));
   const std::size_t at = messages[0];
   const std::string& message = console.events[at].line;
   Beeps beeps = Beeps::kNone;
@@ -198,10 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t last = console.events.size() - 1;
   switch (beeps) {
     case Beeps::kAfter:
-      if (bells != 1 || at + 1 != last || !console.events[last].bell) Fail("no beep after: " + message);
+      if (bells != 1 || at + 1 != last || !console.events[last].bell)
+        Fail("no beep after: " + message);
       break;
     case Beeps::kBefore:
-      if (bells != 1 || at != last || at == 0 || !console.events[at - 1].bell) Fail("no beep before: " + message);
+      if (bells != 1 || at != last || at == 0 || !console.events[at - 1].bell)
+        Fail("no beep before: " + message);
       break;
     case Beeps::kNone:
       if (bells != 0 || at != last) Fail("a row reader message out of place: " + message);

@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ok || count != static_cast<int>(words.size())) Fail("item count differs from the words");
   if (!screen.Transcript().empty()) Fail("a split that succeeds writes nothing");
   for (int k = 0; k < count; ++k) {
-    if (items[static_cast<std::size_t>(k)].str() != words[static_cast<std::size_t>(k)].substr(0, 255)) {
+    if (items[static_cast<std::size_t>(k)].str() !=
+        words[static_cast<std::size_t>(k)].substr(0, 255)) {
       Fail("item text differs from its word");
     }
   }
@@ -124,12 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (refused >= 0) {
     if (shown.rfind("ERROR IN VALUE\n", 0) != 0) Fail("refusal without its message");
     // (Control bytes are cells of the screen too; the transcript is only exact without them.)
-    const bool printable = std::all_of(row.begin(), row.end(), [](char c) {
-      return static_cast<unsigned char>(c) >= 32;
-    });
+    const bool printable = std::all_of(row.begin(), row.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) >= 32; });
     // A caret in column 80 fills the row, so an empty row may follow it.
     const std::size_t caret = shown.rfind("^\n");
-    if (printable && (caret == std::string::npos || shown.find_first_not_of('\n', caret + 2) != std::string::npos)) {
+    if (printable && (caret == std::string::npos ||
+                      shown.find_first_not_of('\n', caret + 2) != std::string::npos)) {
       Fail("no caret line");
     }
     // A refused plain decimal item must be beyond the range of Real6.

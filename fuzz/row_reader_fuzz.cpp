@@ -52,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::SystemClock clock;
   platform::FilePrinter printer(0x90, "/dev/null");
   toolkit::Session session{screen, clock, printer, {}, {}};
-  auto help = [](toolkit::Session& s) { s.console.Write("HELP"); s.console.WriteLineEnd(); };
+  auto help = [](toolkit::Session& s) {
+    s.console.Write("HELP");
+    s.console.WriteLineEnd();
+  };
   const toolkit::RowReaderProfile profile =
       zolta ? solver::ZoltaRowProfile(help) : matrix::PraxenRowProfile(help);
 

@@ -29,7 +29,8 @@ CountedString FormatNumber(Real6 value, int width, int decimals) {
   }
   const int room = value.IsNegative() ? width - decimals : width - decimals - 1;
   if (magnitude >= kSmallLimit || value.IsZero()) {
-    if (toolkit::CountIntegerDigits(value) < room) return toolkit::FixedForm(value, width, decimals);
+    if (toolkit::CountIntegerDigits(value) < room)
+      return toolkit::FixedForm(value, width, decimals);
     return toolkit::ExponentForm(value, width);
   }
   return toolkit::ExponentForm(value, width);

@@ -60,7 +60,8 @@ SplitRow SplitItems(Session& session, bool inputFromFile, std::string_view combi
     }
     const std::size_t start = i;
     while (i < end && !IsSeparator(combinedRow[i])) ++i;
-    items[static_cast<std::size_t>(itemCount)] = CountedString(combinedRow.substr(start, i - start));
+    items[static_cast<std::size_t>(itemCount)] =
+        CountedString(combinedRow.substr(start, i - start));
     ++itemCount;
     if (i == end) return {SplitStatus::kSplit, itemCount};
     if (i > end) ReportProgramFailure(session, inputFromFile);  // the scan passed the marker
@@ -75,7 +76,8 @@ bool ConvertItems(Session& session, int itemCount, const ItemTable& items, RowVa
     if (converted.status == ItemStatus::kRefused) {
       WriteLine(session, "ERROR IN VALUE");
       WriteLine(session, item);
-      WriteLine(session, std::string(static_cast<std::size_t>(converted.errorPosition - 1), ' ') + "^");
+      WriteLine(session,
+                std::string(static_cast<std::size_t>(converted.errorPosition - 1), ' ') + "^");
       return false;
     }
     values[static_cast<std::size_t>(k)] = converted.value;
@@ -110,7 +112,8 @@ MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBloc
     }
     if (m.rows == 0) m.columns = static_cast<std::int16_t>(itemCount);
     if (m.rows == kMaxRows) {
-      WriteLine(session, "MAXIMUM NUMBER " + toolkit::IntText(kMaxRows).str() + " OF ROWS EXCEEDED");
+      WriteLine(session,
+                "MAXIMUM NUMBER " + toolkit::IntText(kMaxRows).str() + " OF ROWS EXCEEDED");
       toolkit::Beep(session);
       return MatrixReadStatus::kFailed;
     }

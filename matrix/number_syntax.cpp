@@ -38,7 +38,7 @@ ItemConversion ConvertNumber(std::string_view item) {
     ++i;
   }
 
-  std::string digits;   // every mantissa digit, point removed
+  std::string digits;  // every mantissa digit, point removed
   int integerDigits = 0;
   bool seenPoint = false;
   while (!atEnd() && (IsDigit(item[i]) || (item[i] == '.' && !seenPoint))) {

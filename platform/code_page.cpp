@@ -121,7 +121,8 @@ std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
 
 std::string DecodeTextToCp437(std::string_view bytes) {
   // ASCII is the same in both: most lines need no decoding.
-  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (std::all_of(bytes.begin(), bytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return std::string(bytes);
   }
   std::string out;

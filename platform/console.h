@@ -22,8 +22,8 @@ inline constexpr int kEndOfInput = -1;
 
 // Scan codes of the extended keys (delivered after a 0).
 namespace scan {
-inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
-                     kF8 = 66, kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
+inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66,
+                     kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
 inline constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
                      kDown = 80, kPgDn = 81, kInsert = 82, kDel = 83;
 inline constexpr int kRefused = 255;  // an unknown or cut-off escape sequence
@@ -62,7 +62,7 @@ class Console {
   virtual void MoveToColumn(int column) = 0;  // on the current row
   virtual int Column() const = 0;
   virtual int Row() const = 0;
-  virtual void ClearScreen() = 0;             // clears the window (or the screen) and homes the cursor
+  virtual void ClearScreen() = 0;  // clears the window (or the screen) and homes the cursor
   // Rows top..bottom become the scrolling window; the rows outside it stay.
   virtual void SetWindow(int top, int bottom) = 0;
   // Text colour 0..15, plus 128 for blinking; background 0..7.

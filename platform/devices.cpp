@@ -177,7 +177,8 @@ bool EntryExists(std::string_view name) {
 bool SameFile(std::string_view a, std::string_view b) {
   const std::string pathA = HostPathOf(a);
   const std::string pathB = HostPathOf(b);
-  struct stat stA {}, stB {};
+  struct stat stA {
+  }, stB{};
   if (!pathA.empty() && !pathB.empty() && ::stat(pathA.c_str(), &stA) == 0 &&
       ::stat(pathB.c_str(), &stB) == 0) {
     return stA.st_dev == stB.st_dev && stA.st_ino == stB.st_ino;

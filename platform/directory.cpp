@@ -36,7 +36,8 @@ bool MatchesPart(std::string_view text, std::string_view pattern) {
   std::size_t t = 0, p = 0;
   std::size_t starPattern = std::string_view::npos, starText = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(text[t]))) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || UpperAscii(pattern[p]) == UpperAscii(text[t]))) {
       ++t;
       ++p;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -232,7 +233,8 @@ DiskSpace SpaceOf(std::string_view directory) {
   struct statvfs fs {};
   if (::statvfs(host.c_str(), &fs) != 0) return space;
   space.freeBytes = static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
-  space.totalBytes = static_cast<std::int64_t>(fs.f_blocks) * static_cast<std::int64_t>(fs.f_frsize);
+  space.totalBytes =
+      static_cast<std::int64_t>(fs.f_blocks) * static_cast<std::int64_t>(fs.f_frsize);
 
   // The mount point: the highest parent still on the same device.
   struct stat st {};

@@ -33,10 +33,10 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 std::string FoundDirectory(std::string_view directory);
 
 struct DirectoryEntry {
-  std::string name;        // code page 437, spelled as on disk
+  std::string name;  // code page 437, spelled as on disk
   bool directory = false;
-  bool hidden = false;     // the name begins with "." (other than "." and "..")
-  bool readOnly = false;   // the owner-write bit of its mode is clear, whoever looks
+  bool hidden = false;    // the name begins with "." (other than "." and "..")
+  bool readOnly = false;  // the owner-write bit of its mode is clear, whoever looks
 };
 
 // The entries of a directory that match a pattern, sorted by name without regard to letter case

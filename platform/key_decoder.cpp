@@ -31,58 +31,99 @@ std::optional<int> FirstNumber(const std::string& parameters) {
 // Keys sent as a final letter after CSI or SS3 (arrows, Home, End, F1..F4); 0 for none.
 int LetterKey(unsigned char final) {
   switch (final) {
-    case 'A': return scan::kUp;
-    case 'B': return scan::kDown;
-    case 'C': return scan::kRight;
-    case 'D': return scan::kLeft;
+    case 'A':
+      return scan::kUp;
+    case 'B':
+      return scan::kDown;
+    case 'C':
+      return scan::kRight;
+    case 'D':
+      return scan::kLeft;
     // rxvt's Shift (CSI) and Ctrl (SS3) arrows
-    case 'a': return scan::kUp;
-    case 'b': return scan::kDown;
-    case 'c': return scan::kRight;
-    case 'd': return scan::kLeft;
-    case 'H': return scan::kHome;
-    case 'F': return scan::kEnd;
-    case 'P': return scan::kF1;
-    case 'Q': return scan::kF2;
-    case 'R': return scan::kF3;
-    case 'S': return scan::kF4;
-    default: return 0;
+    case 'a':
+      return scan::kUp;
+    case 'b':
+      return scan::kDown;
+    case 'c':
+      return scan::kRight;
+    case 'd':
+      return scan::kLeft;
+    case 'H':
+      return scan::kHome;
+    case 'F':
+      return scan::kEnd;
+    case 'P':
+      return scan::kF1;
+    case 'Q':
+      return scan::kF2;
+    case 'R':
+      return scan::kF3;
+    case 'S':
+      return scan::kF4;
+    default:
+      return 0;
   }
 }
 
 // Keys sent as CSI number ~ (VT220, xterm, rxvt, the Linux console); 0 for none.
 int TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return scan::kHome;
-    case 2: return scan::kInsert;
-    case 3: return scan::kDel;
-    case 4: case 8: return scan::kEnd;
-    case 5: return scan::kPgUp;
-    case 6: return scan::kPgDn;
-    case 11: return scan::kF1;
-    case 12: return scan::kF2;
-    case 13: return scan::kF3;
-    case 14: return scan::kF4;
-    case 15: return scan::kF5;
-    case 17: return scan::kF6;
-    case 18: return scan::kF7;
-    case 19: return scan::kF8;
-    case 20: return scan::kF9;
-    case 21: return scan::kF10;
-    case 23: return scan::kF11;
-    case 24: return scan::kF12;
-    default: return 0;
+    case 1:
+    case 7:
+      return scan::kHome;
+    case 2:
+      return scan::kInsert;
+    case 3:
+      return scan::kDel;
+    case 4:
+    case 8:
+      return scan::kEnd;
+    case 5:
+      return scan::kPgUp;
+    case 6:
+      return scan::kPgDn;
+    case 11:
+      return scan::kF1;
+    case 12:
+      return scan::kF2;
+    case 13:
+      return scan::kF3;
+    case 14:
+      return scan::kF4;
+    case 15:
+      return scan::kF5;
+    case 17:
+      return scan::kF6;
+    case 18:
+      return scan::kF7;
+    case 19:
+      return scan::kF8;
+    case 20:
+      return scan::kF9;
+    case 21:
+      return scan::kF10;
+    case 23:
+      return scan::kF11;
+    case 24:
+      return scan::kF12;
+    default:
+      return 0;
   }
 }
 
 // The movement keys of Unix line editors: Ctrl-A Home, Ctrl-E End, Ctrl-B Left, Ctrl-F Right.
 int UnixMovementKey(unsigned char byte) {
   switch (byte) {
-    case 1: return scan::kHome;
-    case 5: return scan::kEnd;
-    case 2: return scan::kLeft;
-    case 6: return scan::kRight;
-    default: return 0;
+    case 1:
+      return scan::kHome;
+    case 5:
+      return scan::kEnd;
+    case 2:
+      return scan::kLeft;
+    case 6:
+      return scan::kRight;
+    default:
+      return 0;
   }
 }
 
@@ -100,19 +141,34 @@ void KeyDecoder::Feed(unsigned char byte) {
       if (byte == '\n' && wasAfterCr) return;  // the LF of a CR LF
       Ground(byte);
       break;
-    case State::kEscape: Escape(byte); break;
-    case State::kCsi: Csi(byte); break;
-    case State::kSs3: Ss3(byte); break;
-    case State::kLinuxFunction: LinuxFunction(byte); break;
-    case State::kUtf8: Utf8(byte); break;
+    case State::kEscape:
+      Escape(byte);
+      break;
+    case State::kCsi:
+      Csi(byte);
+      break;
+    case State::kSs3:
+      Ss3(byte);
+      break;
+    case State::kLinuxFunction:
+      LinuxFunction(byte);
+      break;
+    case State::kUtf8:
+      Utf8(byte);
+      break;
   }
 }
 
 void KeyDecoder::EndOfBytes() {
   switch (state_) {
-    case State::kGround: return;
-    case State::kEscape: keys_.push_back(27); break;
-    default: Refused(); break;
+    case State::kGround:
+      return;
+    case State::kEscape:
+      keys_.push_back(27);
+      break;
+    default:
+      Refused();
+      break;
   }
   Reset();
 }
@@ -206,8 +262,7 @@ void KeyDecoder::Csi(unsigned char byte) {
 
 void KeyDecoder::FinishCsi(unsigned char final) {
   int key = 0;
-  const bool privateMarker =
-      !parameters_.empty() && (parameters_[0] < '0' || parameters_[0] > ';');
+  const bool privateMarker = !parameters_.empty() && (parameters_[0] < '0' || parameters_[0] > ';');
   if (!intermediates_ && !overlong_ && !privateMarker) {
     if (final == '~' || final == '^' || final == '$' || final == '@') {
       // rxvt marks Shift, Ctrl and Ctrl-Shift by the final byte; the key is the same.
@@ -277,8 +332,8 @@ void KeyDecoder::Utf8(unsigned char byte) {
   utf8Value_ = (utf8Value_ << 6) | (byte & 0x3Fu);
   if (--utf8Remaining_ > 0) return;
   const char32_t value = utf8Value_;
-  const bool wellFormed = value >= utf8Minimum_ && value <= 0x10FFFF &&
-                          !(value >= 0xD800 && value <= 0xDFFF);
+  const bool wellFormed =
+      value >= utf8Minimum_ && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
   Reset();
   const auto code = wellFormed ? UnicodeToCp437(value) : std::nullopt;
   if (code && *code >= 0x80) {

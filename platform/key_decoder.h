@@ -75,10 +75,10 @@ class KeyDecoder {
   CrLf crLf_;
   MovementKeys movement_;
   State state_ = State::kGround;
-  bool afterCr_ = false;           // an LF right behind a CR belongs to the same Enter
-  std::string parameters_;         // parameter bytes of a CSI or SS3 sequence
-  bool intermediates_ = false;     // the CSI sequence has intermediate bytes
-  bool overlong_ = false;          // more parameter bytes than any key sends
+  bool afterCr_ = false;        // an LF right behind a CR belongs to the same Enter
+  std::string parameters_;      // parameter bytes of a CSI or SS3 sequence
+  bool intermediates_ = false;  // the CSI sequence has intermediate bytes
+  bool overlong_ = false;       // more parameter bytes than any key sends
   int utf8Remaining_ = 0;
   char32_t utf8Value_ = 0;
   char32_t utf8Minimum_ = 0;

@@ -75,7 +75,8 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
 
 // The child's side after fork: standard input from inputFd (or /dev/null), output and errors
 // into outFd, default signals, its own process group (so that all of it can be stopped), no
-// other descriptor of the program, then the program. An exec failure is reported as errno through errorFd.
+// other descriptor of the program, then the program. An exec failure is reported as errno through
+// errorFd.
 [[noreturn]] void BecomeChild(char* const* argv, char* const* envp, int inputFd, int outFd,
                               int errorFd) {
   ::setpgid(0, 0);
@@ -155,7 +156,8 @@ ChildOutcome RunBounded(std::vector<std::string> argv, int inputFd, int boundMs,
         char chunk[4096];
         ssize_t n = ::read(outPipe[0], chunk, sizeof chunk);
         if (n > 0) {
-          if (outcome.output.size() < kMaxChildOutput) outcome.output.append(chunk, static_cast<std::size_t>(n));
+          if (outcome.output.size() < kMaxChildOutput)
+            outcome.output.append(chunk, static_cast<std::size_t>(n));
         } else if (n == 0 || errno != EINTR) {
           outputEnded = true;
         }

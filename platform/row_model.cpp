@@ -10,7 +10,8 @@ std::size_t RowCells::Index(int column) {
 
 void RowCells::PutText(int column, std::string_view cp437) {
   std::size_t i = Index(column);
-  for (const char c : cp437.substr(0, cells_.size() - i)) cells_[i++] = Cell{static_cast<unsigned char>(c)};
+  for (const char c : cp437.substr(0, cells_.size() - i))
+    cells_[i++] = Cell{static_cast<unsigned char>(c)};
 }
 
 std::string RowCells::Text() const {

@@ -138,7 +138,8 @@ void OnTerminalEvent(int signalNumber) {
   if (signalNumber == SIGCONT) events.continued = true;
   if (events.wakeWrite >= 0) {
     const char wake = 1;
-    [[maybe_unused]] const ssize_t done = write(events.wakeWrite, &wake, 1);  // a full pipe already wakes
+    [[maybe_unused]] const ssize_t done =
+        write(events.wakeWrite, &wake, 1);  // a full pipe already wakes
   }
   errno = savedErrno;
 }

@@ -32,9 +32,9 @@ bool WaitFor(int fd, short events, int timeoutMs) {
 // The glyphs of the codes 0..31 and 127: a control code written to the row shows as the
 // character the console's screen has for it, so the output never holds a control sequence.
 // A tab stays a tab: it is plain text to whatever reads the transcript and acts on nothing.
-constexpr const char* kControlGlyphs[32] = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+constexpr const char* kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙",
+                                            "♂", "♀", "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
+                                            "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 constexpr const char* kDelGlyph = "⌂";
 
 // Appends the cells as UTF-8, the control codes as their glyphs; the runs between them go
@@ -80,8 +80,8 @@ int WriteAll(int fd, std::string_view bytes) {
 
 // The one line on standard error that says why the run ends.
 std::string OutputLostReason(int errorNumber) {
-  return std::string(program_invocation_short_name) + ": cannot write to standard output: " +
-         std::strerror(errorNumber);
+  return std::string(program_invocation_short_name) +
+         ": cannot write to standard output: " + std::strerror(errorNumber);
 }
 
 void WriteToStandardError(const std::string& line) {

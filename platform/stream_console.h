@@ -83,7 +83,7 @@ class StreamConsole final : public Console {
   bool echoing_ = false;
   std::size_t shown_ = 0;   // cells of the current row already written
   bool rowEchoed_ = false;  // a typed line was echoed behind the current row
-  bool ending_ = false;  // in the destructor, which must not throw
+  bool ending_ = false;     // in the destructor, which must not throw
 };
 
 }  // namespace platform

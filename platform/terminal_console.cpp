@@ -20,9 +20,9 @@ constexpr const char* kEsc = "\x1b";
 
 // The glyphs of the codes 0..31 and 127, so that a control code written as text shows as a
 // character (as on the console's screen) instead of acting on the terminal.
-constexpr const char* kControlGlyphs[32] = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+constexpr const char* kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙",
+                                            "♂", "♀", "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
+                                            "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 constexpr const char* kDelGlyph = "⌂";
 
 // Console colour numbers (blue 1, green 2, cyan 3, red 4, ...) as ANSI colour numbers.
@@ -70,7 +70,8 @@ TerminalConsole::TerminalConsole(int inputFd, int outputFd)
       decoder_(KeyDecoder::CrLf::kTwoEnters, KeyDecoder::MovementKeys::kUnix) {
   if (tcgetattr(inputFd_, &found_) == 0) {
     haveFound_ = true;
-    ArmTerminalRestore(inputFd_, outputFd_, found_, linuxConsole_ ? kLinuxNormalCursor : kNormalCursor);
+    ArmTerminalRestore(inputFd_, outputFd_, found_,
+                       linuxConsole_ ? kLinuxNormalCursor : kNormalCursor);
     WatchTerminalEvents();
   }
 }
@@ -195,7 +196,8 @@ void TerminalConsole::WriteLineEnd() {
 
 void TerminalConsole::Put(std::string_view glyph, unsigned char code) {
   Emit(glyph);
-  if (screenMode_) cells_[static_cast<std::size_t>(row_ - 1)].Put(column_, Cell{code, color_, background_});
+  if (screenMode_)
+    cells_[static_cast<std::size_t>(row_ - 1)].Put(column_, Cell{code, color_, background_});
 }
 
 // Column 1 of the next row; at the bottom row of the window the window scrolls up by one.
@@ -404,8 +406,8 @@ void TerminalConsole::FlushKeyboard() {
 std::optional<std::string> TerminalConsole::ReadPlainLine(int maxChars) {
   const int startColumn = column_;
   // The line stays on the current row: at most up to column 80.
-  const auto capacity = static_cast<std::size_t>(
-      std::max(0, std::min(maxChars, kScreenColumns - startColumn)));
+  const auto capacity =
+      static_cast<std::size_t>(std::max(0, std::min(maxChars, kScreenColumns - startColumn)));
   std::string line;
   for (;;) {
     const int key = ReadKey();

@@ -4,9 +4,9 @@
 //
 // Keys are read in raw mode (no echo, no line buffering, no signal keys) and decoded by the
 // KeyDecoder; a short wait tells a lone Esc from an escape sequence. Plain line reads echo
-// themselves; there the interrupt key (when enabled) ends the program by SIGINT. The console keeps its own
-// account of the cursor from what it wrote (it never asks the terminal) and moves to the next
-// row itself after column 80. Before EnterScreenMode, text goes out plainly, as the program
+// themselves; there the interrupt key (when enabled) ends the program by SIGINT. The console keeps
+// its own account of the cursor from what it wrote (it never asks the terminal) and moves to the
+// next row itself after column 80. Before EnterScreenMode, text goes out plainly, as the program
 // found the terminal. The terminal is given back as found on every way out (see signals.h).
 //
 // The console keeps the cells it has drawn, so that it can repaint the screen: after a resize
@@ -84,13 +84,13 @@ class TerminalConsole final : public Console {
   Size TerminalSize() const;
   void NextRow();
   void Put(std::string_view glyph, unsigned char code);  // one character at the cursor
-  void ScrollWindow();            // the cells of the window up by one row
-  void MoveCursor();              // to the account's row and column
-  void ApplyColors();             // the SGR of the current colours
+  void ScrollWindow();                                   // the cells of the window up by one row
+  void MoveCursor();                                     // to the account's row and column
+  void ApplyColors();                                    // the SGR of the current colours
   std::string ColorSequence(int color, int background) const;
   void Emit(std::string_view bytes);
-  void Send();                    // answers terminal events, then writes out what Emit collected
-  void Flush();                   // writes out what Emit collected
+  void Send();   // answers terminal events, then writes out what Emit collected
+  void Flush();  // writes out what Emit collected
   void WriteOut(std::string_view bytes) const;
   void NoteCursor() const;
   void Interrupt();
@@ -116,8 +116,8 @@ class TerminalConsole final : public Console {
   bool interruptKey_ = true;
   bool noColor_;
   bool atEnd_ = false;
-  bool servicing_ = false;        // inside ServiceEvents: no second round from its own output
-  bool scanCodeNext_ = false;     // the last key taken was the 0 of an extended key
+  bool servicing_ = false;     // inside ServiceEvents: no second round from its own output
+  bool scanCodeNext_ = false;  // the last key taken was the 0 of an extended key
   int row_ = 1, column_ = 1;
   int windowTop_ = 1, windowBottom_ = kRows;
   int color_ = 14, background_ = 0;
@@ -126,7 +126,7 @@ class TerminalConsole final : public Console {
   int penColor_ = kDefaultColor, penBackground_ = kDefaultColor;
   std::array<RowCells, kRows> cells_;
   CursorShape shape_{};
-  std::string pending_;           // output not written yet
+  std::string pending_;  // output not written yet
   KeyDecoder decoder_;
 };
 

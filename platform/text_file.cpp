@@ -8,8 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -431,8 +431,8 @@ class ReplacingFileOutput final : public FdTextOutput {
   // The rename; without the user's yes it never replaces an entry that has appeared meanwhile.
   bool PutInPlace() const {
     if (mayReplace_) return ::rename(tempPath_.c_str(), hostPath_.c_str()) == 0;
-    if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, hostPath_.c_str(),
-                    RENAME_NOREPLACE) == 0) {
+    if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, hostPath_.c_str(), RENAME_NOREPLACE) ==
+        0) {
       return true;
     }
     if (errno != EINVAL && errno != ENOSYS) return false;
@@ -521,8 +521,8 @@ std::unique_ptr<TextOutput> CreateOutputFile(const std::string& hostPath, bool m
   }
   // The replacement keeps the permissions of the file it replaces; a new file has those of open.
   if (present) (void)::fchmod(temp.fd, target.st_mode & 0777);
-  return std::make_unique<ReplacingFileOutput>(temp.fd, std::move(temp.path), std::move(temp.pending),
-                                               hostPath, mayReplace);
+  return std::make_unique<ReplacingFileOutput>(temp.fd, std::move(temp.path),
+                                               std::move(temp.pending), hostPath, mayReplace);
 }
 
 }  // namespace platform

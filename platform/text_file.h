@@ -50,14 +50,14 @@ class TextInput {
   bool Refill();
   void SkipRestOfLine();
 
-  int fd_ = -1;             // the open file, or -1 for a text in memory
-  std::string memory_;      // the text in memory (FromBytes)
+  int fd_ = -1;         // the open file, or -1 for a text in memory
+  std::string memory_;  // the text in memory (FromBytes)
   std::size_t memoryPos_ = 0;
   std::array<char, kBufferSize> buffer_{};
   std::size_t start_ = 0, end_ = 0;  // the unread bytes of buffer_
-  bool ended_ = false;      // the source has given its last byte (or a Ctrl-Z was met)
-  bool atStart_ = true;     // the byte-order mark is still to be looked for
-  bool midLine_ = false;    // the rest of a cut line is still to be skipped
+  bool ended_ = false;               // the source has given its last byte (or a Ctrl-Z was met)
+  bool atStart_ = true;              // the byte-order mark is still to be looked for
+  bool midLine_ = false;             // the rest of a cut line is still to be skipped
   bool failed_ = false;
   IoError error_;
 };

@@ -5,13 +5,13 @@
 #include "platform/devices.h"
 #include "solver/equation_parser.h"
 #include "solver/help_texts.h"
-#include "toolkit/io_error_report.h"
 #include "solver/io_selection.h"
 #include "solver/report.h"
 #include "solver/solve_system.h"
 #include "toolkit/banner.h"
 #include "toolkit/clock.h"
 #include "toolkit/file_names.h"
+#include "toolkit/io_error_report.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/output_target.h"
 #include "toolkit/printing.h"
@@ -64,8 +64,8 @@ Driver::Driver(platform::Host& host)
 
 bool Driver::BlocksReserved() const {
   return storage_.coefficientTable || storage_.rightHandSides || storage_.variableNames ||
-         storage_.rowCoefficients || storage_.rowNames || storage_.solution ||
-         storage_.residuals || storage_.rowRecall;
+         storage_.rowCoefficients || storage_.rowNames || storage_.solution || storage_.residuals ||
+         storage_.rowRecall;
 }
 
 int Driver::Run(const std::vector<std::string>& args) {
@@ -231,8 +231,7 @@ void Driver::ReportProblem() {
   if (out.ToScreen()) toolkit::PressToContinue(session_);
 
   SolveOutcome outcome = SolveOutcome::NoSolution;
-  SolveSystem(n, *storage_.coefficientTable, *storage_.rightHandSides, *storage_.solution,
-              outcome);
+  SolveSystem(n, *storage_.coefficientTable, *storage_.rightHandSides, *storage_.solution, outcome);
   switch (outcome) {
     case SolveOutcome::Solved: {
       // The residuals are checked first, so that no line of a solution is written whose

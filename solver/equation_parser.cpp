@@ -37,7 +37,9 @@ void WriteLine(Session& session, std::string_view text) {
 }
 
 // A to Z and the Nordic capitals Ä (142), Å (143), Ö (153).
-constexpr bool IsNameLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || c == 142 || c == 143 || c == 153; }
+constexpr bool IsNameLetter(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || c == 142 || c == 143 || c == 153;
+}
 
 bool IsAllowed(unsigned char c) {
   // A table of all 256 codes: every character of every row is looked up.
@@ -219,7 +221,8 @@ void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t len
 
     CountedString coefficientText;
     if (s > 0) coefficientText += static_cast<char>(row.At(s));
-    coefficientText += (s + 1 < n ? OSARVIFN(session, row, s + 1, n - 1) : CountedString("1.0")).view();
+    coefficientText +=
+        (s + 1 < n ? OSARVIFN(session, row, s + 1, n - 1) : CountedString("1.0")).view();
     const int kept = static_cast<int>(CountedString::kMaxLength) - (s > 0 ? 1 : 0);
     Real6 coefficient;
     toolkit::TextToReal6(coefficientText, coefficient, converted);

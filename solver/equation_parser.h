@@ -71,8 +71,8 @@ void ParseEquationTerms(toolkit::Session& session, const toolkit::RowBuffer& row
 
 void CheckDuplicateNames(toolkit::Session& session, const RowNames& rowNames,
                          std::int16_t termCount, bool& ok);
-void CheckReservedNames(toolkit::Session& session, const RowNames& rowNames,
-                        std::int16_t termCount, bool& ok);
+void CheckReservedNames(toolkit::Session& session, const RowNames& rowNames, std::int16_t termCount,
+                        bool& ok);
 
 // Enters the terms of equation `equation` into the tables, numbering new names after the known
 // ones. Refused (nothing changed) when a 31st distinct variable would be needed.
@@ -88,7 +88,7 @@ std::int16_t FindInRow(const toolkit::CountedString& text, const toolkit::RowBuf
 
 // The characters at positions first..last (the first 255 of them). Bad bounds are an internal
 // error that stops the program.
-toolkit::CountedString OSARVIFN(toolkit::Session& session, const toolkit::RowBuffer& row,
-                                int first, int last);
+toolkit::CountedString OSARVIFN(toolkit::Session& session, const toolkit::RowBuffer& row, int first,
+                                int last);
 
 }  // namespace solver

@@ -151,9 +151,7 @@ std::vector<std::string> HelpBoxLines() {
 
 }  // namespace
 
-std::vector<std::string> UsageLines() {
-  return {"", "Usage: ZOLTA", "   or: ZOLTA ?"};
-}
+std::vector<std::string> UsageLines() { return {"", "Usage: ZOLTA", "   or: ZOLTA ?"}; }
 
 std::vector<std::string> InformationLines() {
   std::vector<std::string> lines = {
@@ -173,7 +171,9 @@ std::vector<std::string> InformationLines() {
   return lines;
 }
 
-void InputSourceHelp(toolkit::Session& session) { WriteInHelpColor(session, InputSourceHelpLines()); }
+void InputSourceHelp(toolkit::Session& session) {
+  WriteInHelpColor(session, InputSourceHelpLines());
+}
 void InputFileNameHelp(toolkit::Session& session) {
   WriteInHelpColor(session, InputFileNameHelpLines());
 }

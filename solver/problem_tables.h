@@ -46,18 +46,18 @@ using NameVector = OneBased<toolkit::CountedString, kMaxVariables>;
 
 // table[r][c]: row r is equation r, column c is variable c.
 using CoefficientTable = OneBased<OneBased<toolkit::Real6, kMaxVariables>, kMaxEquations>;
-using RightHandSides = RealVector;      // entry r: right-hand side of equation r
-using VariableNames = NameVector;       // entry c: name of variable c, in order of first appearance
+using RightHandSides = RealVector;  // entry r: right-hand side of equation r
+using VariableNames = NameVector;   // entry c: name of variable c, in order of first appearance
 using RowCoefficients = OneBased<toolkit::Real6, kMaxRowTerms>;  // terms of the row being parsed
 using RowNames = OneBased<toolkit::CountedString, kMaxRowTerms>;
-using Solution = RealVector;            // entry c: value found for variable c
-using Residuals = RealVector;           // entry r: left-hand side of equation r at the solution
+using Solution = RealVector;   // entry c: value found for variable c
+using Residuals = RealVector;  // entry r: left-hand side of equation r at the solution
 
 // The sizes of the eight blocks as the program reports them (a CountedString takes 256 bytes,
 // a Real6 6), in the order in which they are reserved.
-inline constexpr std::int32_t kCoefficientTableBytes = 30 * 30 * 6;  // 5400
-inline constexpr std::int32_t kRealVectorBytes = 30 * 6;             // 180
-inline constexpr std::int32_t kNameVectorBytes = 30 * 256;           // 7680
+inline constexpr std::int32_t kCoefficientTableBytes = 30 * 30 * 6;           // 5400
+inline constexpr std::int32_t kRealVectorBytes = 30 * 6;                      // 180
+inline constexpr std::int32_t kNameVectorBytes = 30 * 256;                    // 7680
 inline constexpr std::int32_t kRowRecallBytes = toolkit::kRecallSlots * 256;  // 5120
 inline constexpr std::int32_t kRequiredBytes =
     kCoefficientTableBytes + kRealVectorBytes + kNameVectorBytes + kRealVectorBytes +
@@ -79,6 +79,11 @@ struct ProblemStorage {
 
 // What the solver reports. Overflow: a value left the range of Real6 during the elimination or
 // the back substitution; the problem counts as not solved.
-enum class SolveOutcome : std::uint8_t { Solved = 0, NoEquations = 1, NoSolution = 2, Overflow = 3 };
+enum class SolveOutcome : std::uint8_t {
+  Solved = 0,
+  NoEquations = 1,
+  NoSolution = 2,
+  Overflow = 3
+};
 
 }  // namespace solver

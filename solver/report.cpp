@@ -30,9 +30,7 @@ void PauseOnScreen(ReportOutput& out, int& counter) {
 }
 
 // A blank and the value in 12 places with 4 decimals.
-std::string ValueField(Real6 value) {
-  return " " + toolkit::FormatReal(value, 12, 4).str();
-}
+std::string ValueField(Real6 value) { return " " + toolkit::FormatReal(value, 12, 4).str(); }
 
 // Reports a failed write to the output on the screen (for a printer, with what was written of
 // the report kept in a file), releases the storage and ends the program with exit code 0.
@@ -103,8 +101,7 @@ void WriteReportHead(ReportOutput& out, const CountedString& headerComment) {
 
 void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_t variables,
                           const CoefficientTable& coefficients,
-                          const RightHandSides& rightHandSides,
-                          const VariableNames& variableNames,
+                          const RightHandSides& rightHandSides, const VariableNames& variableNames,
                           const CountedString& headerComment) {
   const int n = equations;
   if (!out.ToScreen()) WriteReportHead(out, headerComment);

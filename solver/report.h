@@ -42,8 +42,7 @@ void WriteReportHead(ReportOutput& out, const toolkit::CountedString& headerComm
 // The head (file output only), the names row, the coefficient rows and the right-hand sides.
 void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_t variables,
                           const CoefficientTable& coefficients,
-                          const RightHandSides& rightHandSides,
-                          const VariableNames& variableNames,
+                          const RightHandSides& rightHandSides, const VariableNames& variableNames,
                           const toolkit::CountedString& headerComment);
 
 // "THE SOLUTION" and one line per variable, or the no-solution line.

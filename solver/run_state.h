@@ -17,7 +17,7 @@ struct RunState {
   toolkit::Real6 startTime;
   bool inputFromFile = true;
   // File names are the host's bytes (UTF-8 of what was typed), shown with DisplayName.
-  toolkit::CountedString inputFileName;   // full path as typed, or a device name as typed
+  toolkit::CountedString inputFileName;  // full path as typed, or a device name as typed
   bool outputToFile = false;
   bool outputToPrinter = false;
   toolkit::CountedString outputFileName;  // full path as typed, a device name, or "con"

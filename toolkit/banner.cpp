@@ -9,7 +9,7 @@ namespace {
 constexpr char kAuthor[] = "the zolta developers";
 constexpr char kCreditsLead[] = "  written by ";
 constexpr char kAddress[] = "The zolta and praxen project - console tools for linear algebra";
-constexpr int kDateColumns = 13;  // the date ends this many columns behind the address
+constexpr int kDateColumns = 13;      // the date ends this many columns behind the address
 constexpr char kDoubleRule = '\xCD';  // code page 437: double horizontal line
 
 }  // namespace

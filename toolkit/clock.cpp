@@ -8,9 +8,9 @@ namespace toolkit {
 namespace {
 
 constexpr std::string_view kWeekdays = "SunMonTueWedThuFriSat";
-constexpr std::string_view kMonths[12] = {"January", "February", "March",     "April",
-                                          "May",     "June",     "July",      "August",
-                                          "September", "October", "November", "December"};
+constexpr std::string_view kMonths[12] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
 
 Real6 Whole(Real6 v) { return v.WholePart(); }
 
@@ -41,7 +41,8 @@ std::string ElapsedField(Real6 field) {
 Real6 SecondsSinceMidnight(const platform::Clock& clock) {
   const platform::LocalTime t = clock.Now();
   Real6 seconds = Real6::Mul(Real6::FromInt(t.hour), Real6::FromInt(3600)).value;
-  seconds = Real6::Add(seconds, Real6::Mul(Real6::FromInt(t.minute), Real6::FromInt(60)).value).value;
+  seconds =
+      Real6::Add(seconds, Real6::Mul(Real6::FromInt(t.minute), Real6::FromInt(60)).value).value;
   seconds = Real6::Add(seconds, Real6::FromInt(t.second)).value;
   const Real6 fraction = Real6::Div(Real6::FromInt(t.hundredths), Real6::FromInt(100)).value;
   return Real6::Add(seconds, fraction).value;

@@ -9,8 +9,8 @@
 namespace toolkit {
 
 Real6 SecondsSinceMidnight(const platform::Clock& clock);
-Real6 RealDiv(Real6 x, Real6 y);  // whole part of x / y; y = 0 counts as 1
-Real6 RealMod(Real6 x, Real6 y);  // whole part of x - RealDiv(x, y) * y
+Real6 RealDiv(Real6 x, Real6 y);                       // whole part of x / y; y = 0 counts as 1
+Real6 RealMod(Real6 x, Real6 y);                       // whole part of x - RealDiv(x, y) * y
 CountedString DateText(const platform::Clock& clock);  // 'Sat-24-March-1990'
 CountedString TimeText(const platform::Clock& clock);  // '09:05:07'
 void WriteDateLine(Session& session);                  // "DATE: " date " " time, no line end

@@ -14,8 +14,9 @@ class CountedString {
 
   CountedString() = default;
   // Anything longer than 255 characters keeps its first 255.
-  CountedString(std::string_view text) : text_(text.substr(0, kMaxLength)) {}  // NOLINT: implicit by design
-  CountedString(const char* text) : CountedString(std::string_view(text)) {}   // NOLINT
+  CountedString(std::string_view text)
+      : text_(text.substr(0, kMaxLength)) {}  // NOLINT: implicit by design
+  CountedString(const char* text) : CountedString(std::string_view(text)) {}         // NOLINT
   CountedString(const std::string& text) : CountedString(std::string_view(text)) {}  // NOLINT
   // A text made for it is taken over rather than copied.
   CountedString(std::string&& text) : text_(std::move(text)) {  // NOLINT

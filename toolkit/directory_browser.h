@@ -20,8 +20,8 @@ CountedString AskMask(Session& session, int normalColor, int normalBackground, i
                       int hintBackground);
 
 // The directory path (full, ending with "/", the host's bytes) and the name pattern ("*.*" when
-// the mask gives none) of a mask. Host texts: the current directory in front may take the path beyond 255
-// characters, and a cut path would name another directory.
+// the mask gives none) of a mask. Host texts: the current directory in front may take the path
+// beyond 255 characters, and a cut path would name another directory.
 struct MaskParts {
   std::string directoryPath;
   std::string pattern;

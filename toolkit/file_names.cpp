@@ -17,9 +17,9 @@ constexpr std::array<std::string_view, 12> kDeviceNames{
 // The characters a file name may hold. "/" separates directories on this host, so it is
 // allowed beside "\".
 bool AllowedInFileName(unsigned char c) {
-  return c == 33 || (c >= 35 && c <= 41) || c == 45 || c == 46 || c == 47 ||
-         (c >= 48 && c <= 58) || (c >= 64 && c <= 90) || c == 92 || (c >= 95 && c <= 123) ||
-         c == 125 || c == 126 || (c >= 128 && c <= 254);
+  return c == 33 || (c >= 35 && c <= 41) || c == 45 || c == 46 || c == 47 || (c >= 48 && c <= 58) ||
+         (c >= 64 && c <= 90) || c == 92 || (c >= 95 && c <= 123) || c == 125 || c == 126 ||
+         (c >= 128 && c <= 254);
 }
 
 constexpr std::size_t kMaxComponentBytes = 255;

@@ -28,8 +28,8 @@ std::string IoErrorText(std::string_view operation, const CountedString& name,
 
 }  // namespace
 
-void StopOnIoError(Session& session, std::string_view operation,
-                   const CountedString& name, const platform::IoError& error) {
+void StopOnIoError(Session& session, std::string_view operation, const CountedString& name,
+                   const platform::IoError& error) {
   if (session.console.Column() != 1) session.console.WriteLineEnd();
   Beep(session);
   session.console.Write(IoErrorText(operation, name, error));

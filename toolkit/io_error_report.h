@@ -12,7 +12,6 @@ namespace toolkit {
 
 // Beeps, writes the report on the screen, releases the storage and ends the program (exit 2).
 [[noreturn]] void StopOnIoError(Session& session, std::string_view operation,
-                                const CountedString& name,
-                                const platform::IoError& error);
+                                const CountedString& name, const platform::IoError& error);
 
 }  // namespace toolkit

@@ -23,8 +23,7 @@ void SetShape(platform::Console& console, int start, int end) {
 // The state of one call.
 class Editor {
  public:
-  Editor(Session& session, const CountedString& prompt, const CountedString& recall,
-         int lastColumn)
+  Editor(Session& session, const CountedString& prompt, const CountedString& recall, int lastColumn)
       : session_(session),
         console_(session.console),
         prompt_(prompt),

@@ -40,7 +40,8 @@ DecimalDigits ExactDigits(Real6 v) {
   const std::string text = v.ExactDecimal();
   std::size_t pos = (!text.empty() && text[0] == '-') ? 1 : 0;
   const std::size_t point = text.find('.', pos);
-  const std::string whole = text.substr(pos, point == std::string::npos ? std::string::npos : point - pos);
+  const std::string whole =
+      text.substr(pos, point == std::string::npos ? std::string::npos : point - pos);
   const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
   std::string all = whole + fraction;
   int intCount = static_cast<int>(whole.size());
@@ -229,15 +230,16 @@ Real6 NearestReal6(long double x) {
   }
   bytes[0] = static_cast<std::uint8_t>(biased);
   const std::uint64_t mantissa = significand & ((std::uint64_t{1} << 39) - 1);
-  for (int i = 0; i < 5; ++i) bytes[static_cast<std::size_t>(1 + i)] = static_cast<std::uint8_t>(mantissa >> (8 * i));
+  for (int i = 0; i < 5; ++i)
+    bytes[static_cast<std::size_t>(1 + i)] = static_cast<std::uint8_t>(mantissa >> (8 * i));
   return Real6::FromBytes(bytes);
 }
 
 // A Real6 as a long double: exact, since its 40-bit significand fits.
 long double ExactLongDouble(Real6 v) {
   if (v.IsZero()) return 0.0L;
-  const long double magnitude = std::ldexp(static_cast<long double>(v.Significand()),
-                                           v.BiasedExponent() - 129 - 39);
+  const long double magnitude =
+      std::ldexp(static_cast<long double>(v.Significand()), v.BiasedExponent() - 129 - 39);
   return v.IsNegative() ? -magnitude : magnitude;
 }
 
@@ -261,7 +263,8 @@ class FieldText {
     const int length = static_cast<int>(length_);
     if (length >= w) return CountedString(std::string_view(text_, length_));
     char field[CountedString::kMaxLength];
-    const std::size_t blanks = std::min(static_cast<std::size_t>(w - length), CountedString::kMaxLength);
+    const std::size_t blanks =
+        std::min(static_cast<std::size_t>(w - length), CountedString::kMaxLength);
     const std::size_t kept = std::min(length_, CountedString::kMaxLength - blanks);
     std::memset(field, ' ', blanks);
     std::memcpy(field + blanks, text_, kept);
@@ -284,7 +287,8 @@ void PutZeros(FieldText& text, int count) {
 // The digits n * 10^place (place >= -decimals) with exactly `decimals` places.
 void PutFixedDigits(const ScaledDigits& digits, int decimals, FieldText& text) {
   char buffer[24];
-  const auto length = static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, digits.n).ptr - buffer);
+  const auto length =
+      static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, digits.n).ptr - buffer);
   const int places = std::max(-digits.place, 0);  // of the digits, behind the point
   if (digits.n == 0 || length <= places) {
     text.Put('0');
@@ -369,7 +373,8 @@ CountedString FixedForm(Real6 v, int w, int d) {
   }
   if (decimals > 0) {
     text.Put('.');
-    for (int place = -1; place >= -decimals && !text.Full(); --place) text.Put(digits.DigitAt(place));
+    for (int place = -1; place >= -decimals && !text.Full(); --place)
+      text.Put(digits.DigitAt(place));
   }
   return text.RightAligned(w);
 }
@@ -510,7 +515,8 @@ CountedString FormatReal(Real6 v, int w, int d) {
       }
       return t;
     }();
-    const Real6 threshold = d <= kTabled ? kThresholds[static_cast<std::size_t>(d)] : SmallThreshold(d);
+    const Real6 threshold =
+        d <= kTabled ? kThresholds[static_cast<std::size_t>(d)] : SmallThreshold(d);
     if (magnitude > kZeroLimit && magnitude < threshold) return ExponentForm(v, w);
   }
   const int count = CountIntegerDigits(v);

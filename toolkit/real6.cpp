@@ -105,7 +105,8 @@ class BigNat {
     }
     u[m] = s != 0 ? static_cast<std::uint32_t>(limbs_[m - 1] >> (32 - s)) : 0;
     for (std::size_t i = m; i-- > 0;) {
-      u[i] = (limbs_[i] << s) | (s != 0 && i > 0 ? static_cast<std::uint32_t>(limbs_[i - 1] >> (32 - s)) : 0);
+      u[i] = (limbs_[i] << s) |
+             (s != 0 && i > 0 ? static_cast<std::uint32_t>(limbs_[i - 1] >> (32 - s)) : 0);
     }
     constexpr std::uint64_t kBase = std::uint64_t{1} << 32;
     U128 quotient = 0;
@@ -124,11 +125,13 @@ class BigNat {
       for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t p = qhat * v[i] + carry;
         carry = p >> 32;
-        const std::int64_t t = static_cast<std::int64_t>(u[i + j]) - borrow - static_cast<std::int64_t>(p & 0xFFFFFFFFu);
+        const std::int64_t t = static_cast<std::int64_t>(u[i + j]) - borrow -
+                               static_cast<std::int64_t>(p & 0xFFFFFFFFu);
         u[i + j] = static_cast<std::uint32_t>(t);
         borrow = t < 0 ? 1 : 0;
       }
-      const std::int64_t t = static_cast<std::int64_t>(u[j + n]) - borrow - static_cast<std::int64_t>(carry);
+      const std::int64_t t =
+          static_cast<std::int64_t>(u[j + n]) - borrow - static_cast<std::int64_t>(carry);
       u[j + n] = static_cast<std::uint32_t>(t);
       if (t < 0) {  // qhat was one too large: add the divisor back
         --qhat;
@@ -145,7 +148,10 @@ class BigNat {
     // The remainder is u[0 .. n-1] shifted back down by s.
     limbs_.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
-      limbs_[i] = (u[i] >> s) | (s != 0 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(u[i + 1]) << (32 - s)) : 0);
+      limbs_[i] =
+          (u[i] >> s) |
+          (s != 0 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(u[i + 1]) << (32 - s))
+                  : 0);
     }
     Trim();
     return quotient;
@@ -220,7 +226,8 @@ Real6::Result RoundPackWide(bool negative, U128 m, long scale, bool sticky) {
 // The usual decimal text, at most 19 significant digits and at most 18 decimal places, in
 // 128-bit integers: the same quotient and remainder as the exact way below, without big
 // integers. Nothing when the text is not of that kind.
-std::optional<Real6::Result> ShortDecimal(bool negative, std::string_view digits, long long exponent10) {
+std::optional<Real6::Result> ShortDecimal(bool negative, std::string_view digits,
+                                          long long exponent10) {
   constexpr std::size_t kMaxDigits = 19;  // below 10^19 < 2^64
   constexpr long long kMaxPlaces = 18;    // 10^18 < 2^60, so the shifted numerator fits
   if (digits.size() > kMaxDigits || exponent10 < -kMaxPlaces) return std::nullopt;
@@ -236,7 +243,8 @@ std::optional<Real6::Result> ShortDecimal(bool negative, std::string_view digits
   for (long long k = 0; k < -exponent10; ++k) denominator *= 10;
   // Scaled so that the quotient has 65 or 66 bits, as in the exact way; the remainder is the
   // sticky bit.
-  const int scale = static_cast<int>(std::bit_width(denominator)) - static_cast<int>(std::bit_width(value)) + 65;
+  const int scale =
+      static_cast<int>(std::bit_width(denominator)) - static_cast<int>(std::bit_width(value)) + 65;
   const U128 numerator = static_cast<U128>(value) << scale;
   const U128 quotient = numerator / denominator;
   const bool sticky = numerator % denominator != 0;
@@ -297,14 +305,14 @@ Real6::Parsed NearestOfDigits(bool negative, std::string_view digits, long long 
   return parsed;
 }
 
-
 }  // namespace
 
 Real6 Real6::FromBytes(const Bytes& bytes) {
   if (bytes[0] == 0) return Real6{};
   std::uint64_t m = 0;  // the 39 mantissa bits and the sign above them
   for (int i = 5; i >= 1; --i) m = (m << 8) | bytes[static_cast<std::size_t>(i)];
-  return Packer::FromBits(((m >> 39) << 47) | (std::uint64_t{bytes[0]} << 39) | (m & Packer::kFraction));
+  return Packer::FromBits(((m >> 39) << 47) | (std::uint64_t{bytes[0]} << 39) |
+                          (m & Packer::kFraction));
 }
 
 Real6::Bytes Real6::ToBytes() const {
@@ -321,8 +329,8 @@ Real6::Bytes Real6::ToBytes() const {
 Real6 Real6::FromInt(std::int64_t value) {
   if (value == 0) return Real6{};
   const bool negative = value < 0;
-  const std::uint64_t magnitude =
-      negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                           : static_cast<std::uint64_t>(value);
   // Integers stay far inside the range, so there is never an overflow here.
   return RoundPackWide(negative, magnitude, 0, false).value;
 }

@@ -37,8 +37,8 @@ class Real6 {
   static Real6 FromInt(std::int64_t value);
   // The nearest Real6 of a decimal text such as "1.0E-7", "-0.125", "3": optional sign, digits
   // with at most one point, optional exponent E (or e) with optional sign; no blanks. Ok is
-  // false for text that is not of that form; overflow is set when the nearest value is beyond the largest Real6.
-  // Magnitudes that round below 2^-128 give 0.
+  // false for text that is not of that form; overflow is set when the nearest value is beyond the
+  // largest Real6. Magnitudes that round below 2^-128 give 0.
   struct Parsed;
   static Parsed FromDecimal(std::string_view text);
   // The same for a number already taken apart: +-digits * 10^exponent10, digits being decimal
@@ -52,7 +52,7 @@ class Real6 {
   static Result Mul(Real6 a, Real6 b);
   static Result Div(Real6 a, Real6 b);  // b = 0 gives overflow
 
-  Real6 Negated() const;   // zero stays zero
+  Real6 Negated() const;  // zero stays zero
   Real6 Magnitude() const;
   bool IsZero() const { return bits_ == 0; }
   bool IsNegative() const { return (bits_ >> 47) != 0; }
@@ -96,7 +96,7 @@ class Real6 {
 };
 
 struct Real6::Result {
-  Real6 value;           // 0 when overflow is set
+  Real6 value;  // 0 when overflow is set
   bool overflow = false;
 };
 
@@ -131,11 +131,13 @@ struct Real6Packer {
   static Real6::Result RoundPack(std::uint64_t sign, int exponent, std::uint64_t sig) {
     // Adding just under half, plus the lowest kept bit, carries into the kept bits exactly
     // when the rest is above half, or is half and the kept bits are odd: nearest, ties to even.
-    const std::uint64_t q = (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;  // in [2^39, 2^40]
+    const std::uint64_t q =
+        (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;  // in [2^39, 2^40]
     // The hidden 1 of q adds one to the exponent field, so it is packed with exponent - 1; a
     // rounding carry to 2^40 then moves the field up by one as well, as it should.
     const std::int64_t packed =
-        static_cast<std::int64_t>(exponent - 1) * static_cast<std::int64_t>(kHidden) + static_cast<std::int64_t>(q);
+        static_cast<std::int64_t>(exponent - 1) * static_cast<std::int64_t>(kHidden) +
+        static_cast<std::int64_t>(q);
     Real6::Result result;
     // One unsigned test for both ends: the exponent field must be 1 to 255.
     if (static_cast<std::uint64_t>(packed) - kHidden >= kSign - kHidden) [[unlikely]] {
@@ -164,7 +166,7 @@ struct Real6Packer {
     const std::uint64_t kept = yb >> distance;
     const std::uint64_t xb = kept | static_cast<std::uint64_t>((kept << distance) != yb);
     const std::uint64_t s = ((a ^ b) & kSign) != 0 ? xa - xb : xa + xb;
-    if (s == 0) return Real6::Result{};  // exact cancellation gives +0
+    if (s == 0) return Real6::Result{};         // exact cancellation gives +0
     const int shift = std::countl_zero(s) - 1;  // leading 1 to bit 62
     return RoundPack(a & kSign, ea + 1 - shift, s << shift);
   }
@@ -173,7 +175,8 @@ struct Real6Packer {
     if (a == 0 || b == 0) return Real6::Result{};
     const U128 p = static_cast<U128>(Significand(a)) * Significand(b);  // in [2^78, 2^80)
     const auto low = static_cast<std::uint64_t>(p);
-    std::uint64_t x = static_cast<std::uint64_t>(p >> 16) | static_cast<std::uint64_t>((low & 0xFFFF) != 0);
+    std::uint64_t x =
+        static_cast<std::uint64_t>(p >> 16) | static_cast<std::uint64_t>((low & 0xFFFF) != 0);
     const int top = static_cast<int>(x >> 63);  // the product reached 2^79: one more shift
     x = (x >> top) | (x & static_cast<std::uint64_t>(top));
     return RoundPack((a ^ b) & kSign, Exponent(a) + Exponent(b) - 129 + top, x);
@@ -202,7 +205,9 @@ struct Real6Packer {
 };
 
 inline Real6::Result Real6::Add(Real6 a, Real6 b) { return Real6Packer::Add(a.bits_, b.bits_); }
-inline Real6::Result Real6::Sub(Real6 a, Real6 b) { return Real6Packer::Add(a.bits_, b.bits_ ^ Real6Packer::kSign); }
+inline Real6::Result Real6::Sub(Real6 a, Real6 b) {
+  return Real6Packer::Add(a.bits_, b.bits_ ^ Real6Packer::kSign);
+}
 inline Real6::Result Real6::Mul(Real6 a, Real6 b) { return Real6Packer::Mul(a.bits_, b.bits_); }
 inline Real6::Result Real6::Div(Real6 a, Real6 b) { return Real6Packer::Div(a.bits_, b.bits_); }
 

@@ -176,9 +176,9 @@ class RowReading {
   // does not restart the row, the help request answered in place.
   CountedString ReadKeyboardLine(const CountedString& prompt, int lineCounter) {
     CountedString scratch;
-    CountedString& slot =
-        source_.recall != nullptr ? (*source_.recall)[static_cast<std::size_t>(lineCounter - 1)]
-                                  : scratch;
+    CountedString& slot = source_.recall != nullptr
+                              ? (*source_.recall)[static_cast<std::size_t>(lineCounter - 1)]
+                              : scratch;
     for (;;) {
       const EditedLine line = EDREADLN(session_, prompt, slot, kLastColumn);
       if (line.status == EditStatus::kAbortRequested) {

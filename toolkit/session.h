@@ -25,8 +25,8 @@ struct Session {
   platform::Console& console;
   const platform::Clock& clock;
   platform::Printer& printer;
-  Real6 startTime;                       // StartTime: seconds since midnight at the start
-  std::function<void()> releaseBlocks;   // the program's ReleaseBlocks (may be empty)
+  Real6 startTime;                      // StartTime: seconds since midnight at the start
+  std::function<void()> releaseBlocks;  // the program's ReleaseBlocks (may be empty)
 
   void ReleaseBlocks() {
     if (releaseBlocks) releaseBlocks();

@@ -8,10 +8,10 @@
 namespace toolkit {
 
 // The five below change their own copy in place: a text moved in is changed without a new one.
-CountedString UpperCaseAscii(CountedString s);   // a-z to A-Z only
-CountedString LowerCaseAscii(CountedString s);   // A-Z to a-z only
-CountedString UpperCaseNordic(CountedString s);  // a-z, and 132->142, 134->143, 148->153
-CountedString SqueezeBlanks(CountedString s);    // drops every code <= 32
+CountedString UpperCaseAscii(CountedString s);      // a-z to A-Z only
+CountedString LowerCaseAscii(CountedString s);      // A-Z to a-z only
+CountedString UpperCaseNordic(CountedString s);     // a-z, and 132->142, 134->143, 148->153
+CountedString SqueezeBlanks(CountedString s);       // drops every code <= 32
 CountedString TrimTrailingBlanks(CountedString s);  // drops codes <= 32 at the end
 std::int16_t MinInt(std::int16_t a, std::int16_t b);
 std::int16_t MaxInt(std::int16_t a, std::int16_t b);

@@ -27,24 +27,24 @@ struct Accepted {
 TEST(NumberSyntax, AcceptedItemsGiveTheNearestReal6) {
   const Accepted cases[] = {
       {"100", "100"},
-      {"0.5", "0.5"},          // the item .5 after the added "0"
-      {"-.5", "-0.5"},         // a sign in front: no "0" is added, still accepted
+      {"0.5", "0.5"},   // the item .5 after the added "0"
+      {"-.5", "-0.5"},  // a sign in front: no "0" is added, still accepted
       {"5.", "5"},
       {"+5", "5"},
       {"-0", "0"},
-      {"0.", "0"},             // the item "." after the added "0"
+      {"0.", "0"},  // the item "." after the added "0"
       {"0.1", "0.1"},
       {"-2.5E+3", "-2500"},
       {"1E38", "1E38"},
       {"1.7E38", "1.7E38"},
       {"1E-38", "1E-38"},
-      {"1E-40", "0"},          // too small for Real6: 0
+      {"1E-40", "0"},  // too small for Real6: 0
       {"1E-63", "0"},
       {"0E63", "0"},
       {"0.0000001E45", "1E38"},
       {"123456789012345678901234567890E-20", "1234567890.1234567890123456789"},
       {"000000000001.5000000000000", "1.5"},
-      {"1E$10", "1E16"},        // "$" and hexadecimal exponent digits
+      {"1E$10", "1E16"},  // "$" and hexadecimal exponent digits
       {"1E-$A", "1E-10"},
       {"1E+$0F", "1E15"},
       {"1E$1F", "1E31"},
@@ -54,7 +54,8 @@ TEST(NumberSyntax, AcceptedItemsGiveTheNearestReal6) {
   for (const Accepted& c : cases) {
     const matrix::ItemConversion got = ConvertNumber(c.item);
     ASSERT_EQ(got.status, ItemStatus::kConverted) << c.item << " refused at " << got.errorPosition;
-    EXPECT_EQ(got.value, Real6::Constant(c.value)) << c.item << " gave " << got.value.ExactDecimal();
+    EXPECT_EQ(got.value, Real6::Constant(c.value))
+        << c.item << " gave " << got.value.ExactDecimal();
   }
 }
 
@@ -76,22 +77,24 @@ struct Refused {
 
 TEST(NumberSyntax, RefusedItemsReportTheFirstCharacterNotAccepted) {
   const Refused cases[] = {
-      {"0.5X", 4},     // the item .5X after the added "0": caret under the X
-      {"1.2.3", 4},    // the second point
-      {"5E", 3},       // ends too early: just after the item
+      {"0.5X", 4},   // the item .5X after the added "0": caret under the X
+      {"1.2.3", 4},  // the second point
+      {"5E", 3},     // ends too early: just after the item
       {"5E+", 4},
       {"-", 2},
       {"+", 2},
-      {"2E38", 5},     // beyond the range of Real6: just after the item
+      {"2E38", 5},  // beyond the range of Real6: just
+                    // after the item
       {"1.71E38", 8},
-      {"1E64", 5},     // exponent beyond 63
+      {"1E64", 5},  // exponent beyond 63
       {"1E-64", 6},
-      {"1E$40", 6},    // hexadecimal 64
+      {"1E$40", 6},  // hexadecimal 64
       {"1E999", 6},
       {"1E$", 4},
       {"1E$G", 4},
       {"1E+$", 5},
-      {"1\t2", 2},     // a tab is not a separator
+      {"1\t2", 2},  // a tab is not a
+                    // separator
       {"X", 1},
       {"E5", 1},
       {"END", 1},
@@ -99,7 +102,8 @@ TEST(NumberSyntax, RefusedItemsReportTheFirstCharacterNotAccepted) {
       {"1-", 2},
       {"1E5.5", 4},
       {"1E5X", 4},
-      {"1e5", 2},      // items arrive upper-cased; a lower-case e is not the exponent letter
+      {"1e5", 2},  // items arrive upper-cased; a lower-case e is not the exponent
+                   // letter
       {"1D5", 2},
       {"$10", 1},
   };

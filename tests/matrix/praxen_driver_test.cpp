@@ -58,8 +58,8 @@ TEST_F(PraxenInProcess, ListingToThePrinter) {
   const std::string in = dir.Write("in.txt", kExample).string();
   const std::string out = Run({in, "prn"});
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(out, Banner() + kExampleRows + kExampleSecondRows + "PRINT JOB QUEUED\nFILE prn READY\n" +
-                     kStamp);
+  EXPECT_EQ(out, Banner() + kExampleRows + kExampleSecondRows +
+                     "PRINT JOB QUEUED\nFILE prn READY\n" + kStamp);
   EXPECT_EQ(dir.Read("printer.txt"), kExampleListing);
   EXPECT_EQ(printer.LastLabel().program, "praxen");
   EXPECT_EQ(printer.LastLabel().input, in);
@@ -117,8 +117,8 @@ TEST_F(PraxenInProcess, TheScreenHasTheBannerAboveAScrollingWindow) {
   EXPECT_EQ(screen().At(5, 3).color, 11);
   EXPECT_EQ(screen().At(7, 1).color, 14);
   EXPECT_EQ(out, Banner() + kHelpHint + "ROW01>1\nROW02>END\n" + kPause + "ROW01>2\nROW02>END\n" +
-                     kPause + Line({"1.0000"}) + kPause + Line({"2.0000"}) + kPause + Line({"2.0000"}) +
-                     kStamp);
+                     kPause + Line({"1.0000"}) + kPause + Line({"2.0000"}) + kPause +
+                     Line({"2.0000"}) + kStamp);
 }
 
 TEST_F(PraxenInProcess, TheMatrixHelpIsInTheHelpColour) {
@@ -133,11 +133,16 @@ TEST_F(PraxenInProcess, TheMatrixHelpIsInTheHelpColour) {
 }
 
 TEST_F(PraxenInProcess, ACancelledAbortAsksForTheSameRowAgain) {
-  const std::string out = Run({"con", "nul"}, "\x03x" "5\rEND\r6\rEND\r");
+  const std::string out = Run({"con", "nul"},
+                              "\x03x"
+                              "5\rEND\r6\rEND\r");
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(out, Banner() + kHelpHint +
-                     "ROW01>\nYou requested program abort\nPress ESC to confirm, any other key to cancel\n"
-                     "ROW01>5\nROW02>END\nROW01>6\nROW02>END\nFILE nul READY\n" + kStamp);
+  EXPECT_EQ(
+      out,
+      Banner() + kHelpHint +
+          "ROW01>\nYou requested program abort\nPress ESC to confirm, any other key to cancel\n"
+          "ROW01>5\nROW02>END\nROW01>6\nROW02>END\nFILE nul READY\n" +
+          kStamp);
 }
 
 TEST_F(PraxenInProcess, ResultsOfTheProgramOnlyGoToTheOutput) {

@@ -39,7 +39,8 @@ class PraxenHostFiles : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return (dir.path() / name).string(); }
 
   // praxen run through pipes in `cwd`, behind a command such as setpriv or prlimit.
-  testing_support::RunResult Run(const std::vector<std::string>& args, const std::string& input = "",
+  testing_support::RunResult Run(const std::vector<std::string>& args,
+                                 const std::string& input = "",
                                  const std::vector<std::string>& before = {},
                                  const fs::path& cwd = {}) const {
     std::vector<std::string> all(before.begin() + (before.empty() ? 0 : 1), before.end());
@@ -60,8 +61,7 @@ class PraxenHostFiles : public ::testing::Test {
   }
 
   static std::string Ready(const std::string& shownPath) {
-    return Banner() + kExampleRows + kExampleSecondRows + "FILE " + shownPath +
-           " READY\n<STAMP>\n";
+    return Banner() + kExampleRows + kExampleSecondRows + "FILE " + shownPath + " READY\n<STAMP>\n";
   }
 };
 
@@ -75,7 +75,10 @@ testing_support::RunResult RunWithStep(const std::vector<std::string>& args, con
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
-    close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>(PRAXEN_BIN)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -90,7 +93,10 @@ testing_support::RunResult RunWithStep(const std::vector<std::string>& args, con
   char buf[4096];
   for (;;) {
     pollfd fd{out[0], POLLIN, 0};
-    if (poll(&fd, 1, 20000) <= 0) { kill(pid, SIGKILL); break; }  // a hang fails the test
+    if (poll(&fd, 1, 20000) <= 0) {
+      kill(pid, SIGKILL);
+      break;
+    }  // a hang fails the test
     ssize_t n = read(out[0], buf, sizeof buf);
     if (n <= 0) break;
     r.out.append(buf, static_cast<std::size_t>(n));
@@ -193,8 +199,9 @@ TEST_F(PraxenHostFiles, ADanglingLinkGetsTheQuestionAndItsTargetIsNeverCreated) 
 TEST_F(PraxenHostFiles, AFileThatAppearsAfterTheCheckIsKept) {
   // The first matrix is typed only once the check is over; the file appears meanwhile.
   const std::string input = "1 2\nEND\n3\n4\nEND\n";
-  const auto created = RunWithStep({"CON", "late.txt"}, dir.path(), "Enter ? for help",
-                                   [&] { dir.Write("late.txt", "theirs\n"); }, input);
+  const auto created = RunWithStep(
+      {"CON", "late.txt"}, dir.path(), "Enter ? for help",
+      [&] { dir.Write("late.txt", "theirs\n"); }, input);
   EXPECT_EQ(dir.Read("late.txt"), "theirs\n");
   EXPECT_NE(created.out.find("I/O ERROR IN WRITING TO " + PathOf("late.txt")), std::string::npos)
       << created.out;

@@ -138,14 +138,17 @@ TEST(PraxenTerminal, ListingsPauseWithinTheScrollingWindow) {
   ASSERT_TRUE(term.WaitForRow(24, "TO CONTINUE: PRESS «═╝"));  // the line editor's pause
   PressEnter(term);
   // The first listing: eleven lines, then the pause on the last row of the window.
-  ASSERT_TRUE(term.WaitForRow(23, "      11.0000       0.0000       0.0000       0.0000       0.0000       0.0000"));
+  ASSERT_TRUE(term.WaitForRow(
+      23, "      11.0000       0.0000       0.0000       0.0000       0.0000       0.0000"));
   ASSERT_TRUE(term.WaitForRow(24, "TO CONTINUE: PRESS «═╝"));
-  EXPECT_EQ(term.RowText(13), "       1.0000       0.0000       0.0000       0.0000       0.0000       0.0000");
+  EXPECT_EQ(term.RowText(13),
+            "       1.0000       0.0000       0.0000       0.0000       0.0000       0.0000");
   EXPECT_EQ(term.RowText(1).substr(0, 15), "PRAXEN, Ver 1.1");  // the banner stays
   EXPECT_EQ(term.RowText(3), Repeat("═", 80));
   const std::string pause = "TO CONTINUE: PRESS «═╝";
   PressEnter(term);  // the twelfth line, then the pause after the listing
-  ASSERT_TRUE(term.WaitForRow(23, "      12.0000       0.0000       0.0000       0.0000       0.0000       0.0000"));
+  ASSERT_TRUE(term.WaitForRow(
+      23, "      12.0000       0.0000       0.0000       0.0000       0.0000       0.0000"));
   ASSERT_TRUE(term.WaitForRow(24, pause));
   PressEnter(term);  // the second matrix, 6 by 1, then its pause
   ASSERT_TRUE(term.WaitForRow(23, "       0.0000"));
@@ -174,7 +177,8 @@ TEST(PraxenTerminal, TheInformationScreenOnAWideTerminal) {
   EXPECT_EQ(term.RowText(1).substr(0, 15), "PRAXEN, Ver 1.1");
   EXPECT_EQ(term.RowText(3), Repeat("═", 80));
   EXPECT_EQ(term.RowText(4), "");
-  EXPECT_EQ(term.RowText(5), "Usage: PRAXEN [optional input file name] [optional output file name]");
+  EXPECT_EQ(term.RowText(5),
+            "Usage: PRAXEN [optional input file name] [optional output file name]");
   EXPECT_EQ(term.RowText(10), "The input can be taken from a file or the keyboard.");
   EXPECT_EQ(term.RowText(21), "    20  !First row");
   EXPECT_EQ(term.RowText(22), "");
@@ -197,7 +201,8 @@ TEST(PraxenTerminal, UsageAppearsBelowTheCommandWithoutScreenChanges) {
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.ExitCode(), 0);
   EXPECT_EQ(term.RowText(1), "");
-  EXPECT_EQ(term.RowText(2), "Usage: PRAXEN [optional input file name] [optional output file name]");
+  EXPECT_EQ(term.RowText(2),
+            "Usage: PRAXEN [optional input file name] [optional output file name]");
   EXPECT_EQ(term.RowText(3), "   or: PRAXEN ?");
   EXPECT_EQ(term.Output().find("\x1b[2J"), std::string::npos);  // the screen was not cleared
 }

@@ -42,7 +42,8 @@ inline const std::string kHelpHint =
 // A listing line of the given values, each " " and a 12-character field.
 inline std::string Line(const std::vector<std::string>& fields) {
   std::string text;
-  for (const std::string& f : fields) text += " " + std::string(12 - std::min<std::size_t>(12, f.size()), ' ') + f;
+  for (const std::string& f : fields)
+    text += " " + std::string(12 - std::min<std::size_t>(12, f.size()), ' ') + f;
   return text + "\n";
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_run.h"
 #include "tests/matrix/praxen_test_support.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -17,15 +17,16 @@ using praxen_test::kExampleListing;
 using praxen_test::kExampleRows;
 using praxen_test::kExampleSecondRows;
 using praxen_test::kHelpHint;
-using praxen_test::ListedRow;
 using praxen_test::Line;
+using praxen_test::ListedRow;
 using praxen_test::Normalize;
 
 class PraxenRun : public ::testing::Test {
  protected:
   testing_support::TempDir dir;
 
-  testing_support::RunResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+  testing_support::RunResult Run(const std::vector<std::string>& args,
+                                 const std::string& input = "") {
     testing_support::RunResult r = testing_support::RunProgram(PRAXEN_BIN, args, input, dir.path());
     r.out = Normalize(r.out);
     return r;
@@ -122,8 +123,7 @@ TEST_F(PraxenRun, NamesDifferingInCaseAreTwoFiles) {
 TEST_F(PraxenRun, AnExistingOutputFileIsOnlyReplacedAfterYes) {
   dir.Write("in.txt", kExample);
   dir.Write("out.txt", "keep\n");
-  const std::string question =
-      "\nFILE " + PathOf("out.txt") + " ALREADY EXISTS\n";
+  const std::string question = "\nFILE " + PathOf("out.txt") + " ALREADY EXISTS\n";
   // An empty answer takes the default No; a refused answer beeps and asks again.
   auto no = Run({"in.txt", "out.txt"}, "\n");
   EXPECT_EQ(no.exitCode, 0);
@@ -134,8 +134,8 @@ TEST_F(PraxenRun, AnExistingOutputFileIsOnlyReplacedAfterYes) {
 
   const auto yes = Run({"in.txt", "out.txt"}, "Y\n");
   EXPECT_EQ(yes.exitCode, 0);
-  EXPECT_EQ(yes.out, question + "OVERWRITE (N,y)? Y\n" + Start() + kExampleRows + kExampleSecondRows +
-                         "FILE " + PathOf("out.txt") + " READY\n<STAMP>\n");
+  EXPECT_EQ(yes.out, question + "OVERWRITE (N,y)? Y\n" + Start() + kExampleRows +
+                         kExampleSecondRows + "FILE " + PathOf("out.txt") + " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("out.txt"), kExampleListing);
 }
 
@@ -144,8 +144,8 @@ TEST_F(PraxenRun, AFailedFirstMatrixLeavesTheExistingOutputFileUntouched) {
   dir.Write("out.txt", "keep\n");
   const auto r = Run({"in.txt", "out.txt"}, "y\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "\nFILE " + PathOf("out.txt") + " ALREADY EXISTS\nOVERWRITE (N,y)? y\n" + Start() +
-                       "ROW01>1 2\nROW02>3 X\nERROR IN VALUE\nX\n^\n\a");
+  EXPECT_EQ(r.out, "\nFILE " + PathOf("out.txt") + " ALREADY EXISTS\nOVERWRITE (N,y)? y\n" +
+                       Start() + "ROW01>1 2\nROW02>3 X\nERROR IN VALUE\nX\n^\n\a");
   EXPECT_EQ(dir.Read("out.txt"), "keep\n");
 }
 
@@ -157,7 +157,8 @@ TEST_F(PraxenRun, APauseTakesNoLineOfAScript) {
   // after the last END are left unread.
   auto r = Run({}, "1 2\nEND\n5\n6\n7\nEND\n\n\n\n\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1 2\nROW02>END\nROW01>5\nROW02>6\nROW03>7\nROW04>END\n" +
+  EXPECT_EQ(r.out, Banner() + kHelpHint +
+                       "ROW01>1 2\nROW02>END\nROW01>5\nROW02>6\nROW03>7\nROW04>END\n" +
                        Line({"1.0000", "2.0000"}) + Line({"5.0000"}) + Line({"6.0000"}) +
                        Line({"7.0000"}) +
                        "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\n<STAMP>\n");
@@ -216,10 +217,12 @@ TEST_F(PraxenRun, IncompatibleDimensionsListBothMatricesAndEndNormally) {
   dir.Write("in.txt", "1 2 3\n4 5 6\nEND\n1 2\n3 4\nEND\n");
   const auto r = Run({"in.txt", "out.txt"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, Start() + "ROW01>1 2 3\nROW02>4 5 6\nROW03>END\nROW01>1 2\nROW02>3 4\nROW03>END\n"
-                   "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\nFILE " +
+  EXPECT_EQ(r.out, Start() +
+                       "ROW01>1 2 3\nROW02>4 5 6\nROW03>END\nROW01>1 2\nROW02>3 4\nROW03>END\n"
+                       "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\nFILE " +
                        PathOf("out.txt") + " READY\n<STAMP>\n");
-  EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000", "2.0000", "3.0000"}) + Line({"4.0000", "5.0000", "6.0000"}) +
+  EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000", "2.0000", "3.0000"}) +
+                                     Line({"4.0000", "5.0000", "6.0000"}) +
                                      Line({"1.0000", "2.0000"}) + Line({"3.0000", "4.0000"}));
 }
 
@@ -227,10 +230,12 @@ TEST_F(PraxenRun, AnOverflowingProductIsNotListed) {
   dir.Write("in.txt", "1E38 1E38\nEND\n1\n1\nEND\n");
   const auto r = Run({"in.txt", "out.txt"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, Start() + "ROW01>1E38 1E38\nROW02>END\nROW01>1\nROW02>1\nROW03>END\n"
-                   "\aARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED\nFILE " +
+  EXPECT_EQ(r.out, Start() +
+                       "ROW01>1E38 1E38\nROW02>END\nROW01>1\nROW02>1\nROW03>END\n"
+                       "\aARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED\nFILE " +
                        PathOf("out.txt") + " READY\n<STAMP>\n");
-  EXPECT_EQ(dir.Read("out.txt"), Line({"*******.****", "*******.****"}) + Line({"1.0000"}) + Line({"1.0000"}));
+  EXPECT_EQ(dir.Read("out.txt"),
+            Line({"*******.****", "*******.****"}) + Line({"1.0000"}) + Line({"1.0000"}));
 }
 
 TEST_F(PraxenRun, ProductsThatCancelPrintAsZero) {
@@ -238,7 +243,8 @@ TEST_F(PraxenRun, ProductsThatCancelPrintAsZero) {
   const auto r = Run({"in.txt", "out.txt"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000", "1.0000"}) + Line({"0.1000", "0.1000"}) +
-                                     Line({"1.00000E-30", "2.0000"}) + Line({"-1.00000E-30", "-2.0000"}) +
+                                     Line({"1.00000E-30", "2.0000"}) +
+                                     Line({"-1.00000E-30", "-2.0000"}) +
                                      Line({"0.0000", "0.0000"}) + Line({"0.0000", "0.0000"}));
 }
 
@@ -278,15 +284,15 @@ TEST_F(PraxenRun, AFailingWriteEndsTheRunWithTheIoErrorReport) {
                        "\aI/O ERROR: WRITE /dev/full: ERROR 28 (No space left on device)\n");
 }
 
-
 TEST_F(PraxenRun, AnInputWithoutEndIsReadOnlyToItsFirstRow) {
   // /dev/zero is one endless line: its first 255 characters are shown (blank), the row is
   // refused, and nothing waits for the line's end.
   const auto r = Run({"/dev/zero"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, Start() + "ROW01>\n\n\n\n"
-                   "\aA ROW MUST NOT EXCEED 132 CHARACTERS, APPLY CONTINUATION MARK (& or *)\n"
-                   "\aNO MATRIX IN FILE /dev/zero\n");
+  EXPECT_EQ(r.out, Start() +
+                       "ROW01>\n\n\n\n"
+                       "\aA ROW MUST NOT EXCEED 132 CHARACTERS, APPLY CONTINUATION MARK (& or *)\n"
+                       "\aNO MATRIX IN FILE /dev/zero\n");
 }
 
 TEST_F(PraxenRun, AReadThatFailsEndsWithTheIoErrorReport) {
@@ -338,19 +344,23 @@ TEST_F(PraxenRun, EachReadingErrorInAFileEndsTheRunWithoutStamp) {
   // A failed read that stored no row is followed by the empty-matrix message.
   const std::string kNoMatrix = "\aNO MATRIX IN FILE <IN>\n";
   const FileError cases[] = {
-      {"over 25 items", items26 + "\n", Shown("ROW01", items26) + "OVER 25 ITEMS ON A ROW\n" + kNoMatrix},
+      {"over 25 items", items26 + "\n",
+       Shown("ROW01", items26) + "OVER 25 ITEMS ON A ROW\n" + kNoMatrix},
       {"END as a later item", "1 2 END\n", "ROW01>1 2 END\nERROR IN VALUE\nEND\n^\n\a" + kNoMatrix},
       {"END LOPPU", "END LOPPU\n", "ROW01>END LOPPU\nERROR IN VALUE\nEND\n^\n\a" + kNoMatrix},
       {"tab inside an item", "1\t2\n", "ROW01>1\t2\nERROR IN VALUE\n1\t2\n ^\n\a" + kNoMatrix},
-      {"value out of range", "1 2E38\n", "ROW01>1 2E38\nERROR IN VALUE\n2E38\n    ^\n\a" + kNoMatrix},
+      {"value out of range", "1 2E38\n",
+       "ROW01>1 2E38\nERROR IN VALUE\n2E38\n    ^\n\a" + kNoMatrix},
       {"26 rows", rows26, rows26Shown + "MAXIMUM NUMBER 25 OF ROWS EXCEEDED\n\a"},
       {"column count", "1 2\n3\n", "ROW01>1 2\nROW02>3\n\aEXACTLY 2 ELEMENTS EXPECTED ON ROW 2\n"},
       {"column count, second matrix", "1\nEND\n1 2\n3\n",
        "ROW01>1\nROW02>END\nROW01>1 2\nROW02>3\n\aEXACTLY 2 ELEMENTS EXPECTED ON ROW 2\n"},
       {"row over 132", long133 + "\n",
        Shown("ROW01", long133) +
-           "\aA ROW MUST NOT EXCEED 132 CHARACTERS, APPLY CONTINUATION MARK (& or *)\n" + kNoMatrix},
-      {"misplaced mark", "1 & 2\n", "ROW01>1 & 2\n\aMISPLACED CONTINUATION MARK (& or *)\n" + kNoMatrix},
+           "\aA ROW MUST NOT EXCEED 132 CHARACTERS, APPLY CONTINUATION MARK (& or *)\n" +
+           kNoMatrix},
+      {"misplaced mark", "1 & 2\n",
+       "ROW01>1 & 2\n\aMISPLACED CONTINUATION MARK (& or *)\n" + kNoMatrix},
       {"combined row over 1023", tooLong,
        tooLongShown + "THE COMBINED ROW EXCEEDS 1023 CHARACTERS\n\a" + kNoMatrix},
       {"premature end", "1 2 &\n! only a comment\n",
@@ -360,7 +370,8 @@ TEST_F(PraxenRun, EachReadingErrorInAFileEndsTheRunWithoutStamp) {
       {"no second matrix", "1\nEND\n", "ROW01>1\nROW02>END\n\aNO SECOND MATRIX IN FILE <IN>\n"},
       {"no END after the first", "1\n2\n", "ROW01>1\nROW02>2\n\aNO SECOND MATRIX IN FILE <IN>\n"},
       {"error in the second matrix", "1\nEND\n.5X\n",
-       "ROW01>1\nROW02>END\nROW01>.5X\nERROR IN VALUE\n0.5X\n   ^\n\a\aNO SECOND MATRIX IN FILE <IN>\n"},
+       "ROW01>1\nROW02>END\nROW01>.5X\nERROR IN VALUE\n0.5X\n   ^\n\a\aNO SECOND MATRIX IN FILE "
+       "<IN>\n"},
   };
   for (const FileError& c : cases) {
     dir.Write("in.txt", c.input);
@@ -377,31 +388,36 @@ TEST_F(PraxenRun, EachReadingErrorInAFileEndsTheRunWithoutStamp) {
 
 TEST_F(PraxenRun, AcceptedRowShapes) {
   // 25 items and a trailing comma; separators in runs; a continued row; items with a point.
-  dir.Write("in.txt", Repeat("1", 25, ",") + ",\nEND\n" + Repeat("2", 24, " , ") + " &\n,, 2\nEND\n");
+  dir.Write("in.txt",
+            Repeat("1", 25, ",") + ",\nEND\n" + Repeat("2", 24, " , ") + " &\n,, 2\nEND\n");
   auto r = Run({"in.txt", "out.txt"});
   EXPECT_EQ(r.exitCode, 0);
   std::string expected;
-  for (int k = 0; k < 4; ++k) expected += Line({"1.0000", "1.0000", "1.0000", "1.0000", "1.0000", "1.0000"});
+  for (int k = 0; k < 4; ++k)
+    expected += Line({"1.0000", "1.0000", "1.0000", "1.0000", "1.0000", "1.0000"});
   expected += Line({"1.0000"});
   std::string listingOfB;
-  for (int k = 0; k < 4; ++k) listingOfB += Line({"2.0000", "2.0000", "2.0000", "2.0000", "2.0000", "2.0000"});
+  for (int k = 0; k < 4; ++k)
+    listingOfB += Line({"2.0000", "2.0000", "2.0000", "2.0000", "2.0000", "2.0000"});
   listingOfB += Line({"2.0000"});
   EXPECT_EQ(dir.Read("out.txt"), "ROW 1\n" + expected + "ROW 1\n" + listingOfB);
-  EXPECT_NE(r.out.find("\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\n"),
+            std::string::npos);
 
   dir.Write("in.txt", "1 2 &\n3 4\nEND\n.5\n-.5\n+5.\n1e1\nEND\n");
   r = Run({"in.txt", "out.txt"}, "y\n");
-  EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000", "2.0000", "3.0000", "4.0000"}) +
-                                     Line({"0.5000"}) + Line({"-0.5000"}) + Line({"5.0000"}) +
-                                     Line({"10.0000"}) + Line({"54.5000"}));
+  EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000", "2.0000", "3.0000", "4.0000"}) + Line({"0.5000"}) +
+                                     Line({"-0.5000"}) + Line({"5.0000"}) + Line({"10.0000"}) +
+                                     Line({"54.5000"}));
 }
 
 TEST_F(PraxenRun, ARowOfCommasOnlySetsTheColumnCountToZero) {
   dir.Write("in.txt", ",,\n, ,\nEND\n1\nEND\n");
   const auto r = Run({"in.txt", "out.txt"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, Start() + "ROW01>,,\nROW02>, ,\nROW03>END\nROW01>1\nROW02>END\n"
-                   "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\nFILE " +
+  EXPECT_EQ(r.out, Start() +
+                       "ROW01>,,\nROW02>, ,\nROW03>END\nROW01>1\nROW02>END\n"
+                       "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\nFILE " +
                        PathOf("out.txt") + " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000"}));
 }
@@ -418,7 +434,8 @@ TEST_F(PraxenRun, ReadingErrorsAtTheKeyboardAskTheRowAgain) {
   const KeyboardError cases[] = {
       {"over 25 items", items26 + "\n7\nEND\n",
        "ROW01>" + items26 + "\nOVER 25 ITEMS ON A ROW\nROW01>7\nROW02>END\n"},
-      {"error in value", "7 X\n7\nEND\n", "ROW01>7 X\nERROR IN VALUE\nX\n^\n\aROW01>7\nROW02>END\n"},
+      {"error in value", "7 X\n7\nEND\n",
+       "ROW01>7 X\nERROR IN VALUE\nX\n^\n\aROW01>7\nROW02>END\n"},
       {"column count", "7\n1 2\nEND\n",
        "ROW01>7\nROW02>1 2\n\aEXACTLY 1 ELEMENTS EXPECTED ON ROW 2\nROW02>END\n"},
       {"misplaced mark", "1 & 2\n7\nEND\n",
@@ -435,10 +452,11 @@ TEST_F(PraxenRun, ReadingErrorsAtTheKeyboardAskTheRowAgain) {
       EXPECT_EQ(r.out, Banner() + kHelpHint + c.screen) << c.what;
       continue;
     }
-    EXPECT_EQ(r.out, Banner() + kHelpHint + c.screen + "ROW01>2\nROW02>END\nFILE " + PathOf("out.txt") +
-                         " READY\n<STAMP>\n")
+    EXPECT_EQ(r.out, Banner() + kHelpHint + c.screen + "ROW01>2\nROW02>END\nFILE " +
+                         PathOf("out.txt") + " READY\n<STAMP>\n")
         << c.what;
-    EXPECT_EQ(dir.Read("out.txt"), Line({"7.0000"}) + Line({"2.0000"}) + Line({"14.0000"})) << c.what;
+    EXPECT_EQ(dir.Read("out.txt"), Line({"7.0000"}) + Line({"2.0000"}) + Line({"14.0000"}))
+        << c.what;
   }
 }
 
@@ -461,7 +479,8 @@ TEST_F(PraxenRun, The26thRowAtTheKeyboardEndsTheRun) {
   std::string keys, shown;
   for (int i = 1; i <= 26; ++i) {
     keys += std::to_string(i) + "\n";
-    shown += "ROW" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ">" + std::to_string(i) + "\n";
+    shown +=
+        "ROW" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ">" + std::to_string(i) + "\n";
   }
   const auto r = Run({}, keys + "END\n");
   EXPECT_EQ(r.exitCode, 0);
@@ -486,9 +505,11 @@ TEST_F(PraxenRun, ARetypedRowKeepsItsNumber) {
   // At the keyboard the refused third row is asked for again as row 3; in a file it ends the run.
   auto r = Run({"con", "out.txt"}, "1 2\n3 4\n5\n5 6\nEND\n7\n8\nEND\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1 2\nROW02>3 4\nROW03>5\n"
-                   "\aEXACTLY 2 ELEMENTS EXPECTED ON ROW 3\nROW03>5 6\nROW04>END\n"
-                   "ROW01>7\nROW02>8\nROW03>END\nFILE " + PathOf("out.txt") + " READY\n<STAMP>\n");
+  EXPECT_EQ(r.out, Banner() + kHelpHint +
+                       "ROW01>1 2\nROW02>3 4\nROW03>5\n"
+                       "\aEXACTLY 2 ELEMENTS EXPECTED ON ROW 3\nROW03>5 6\nROW04>END\n"
+                       "ROW01>7\nROW02>8\nROW03>END\nFILE " +
+                       PathOf("out.txt") + " READY\n<STAMP>\n");
   EXPECT_EQ(dir.Read("out.txt"), Line({"1.0000", "2.0000"}) + Line({"3.0000", "4.0000"}) +
                                      Line({"5.0000", "6.0000"}) + Line({"7.0000"}) +
                                      Line({"8.0000"}) + Line({"23.0000"}) + Line({"53.0000"}) +
@@ -510,33 +531,36 @@ TEST_F(PraxenRun, HelpAtARowPrompt) {
   const auto r = Run({"con", "nul"}, "?\n1\nEND\n ?\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out,
-            Banner() + kHelpHint + "ROW01>?\n"
-            "This program multiplies two matrixes. To give your matrix, enter it one row at\n"
-            "time. Now enter e.g.\n"
-            "  100 20 4.5\n"
-            "    or\n"
-            "  100,20,4.5\n"
-            "A row can be continued by using an & or a * at the end. E.g.\n"
-            "  100 &\n"
-            "   20 4.5\n"
-            "┌───────────────────────────────────┐\n"
-            "│ Write END (alone) to end a matrix │\n"
-            "└───────────────────────────────────┘\n"
-            "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc\n"
-            "For more help apply PRAXEN ? or see the documentation.\n"
-            "ROW01>1\nROW02>END\n"
-            // " ?" is not a help request but an item
-            "ROW01> ?\nERROR IN VALUE\n?\n^\n\aROW01>\n<STAMP>\n");
+            Banner() + kHelpHint +
+                "ROW01>?\n"
+                "This program multiplies two matrixes. To give your matrix, enter it one row at\n"
+                "time. Now enter e.g.\n"
+                "  100 20 4.5\n"
+                "    or\n"
+                "  100,20,4.5\n"
+                "A row can be continued by using an & or a * at the end. E.g.\n"
+                "  100 &\n"
+                "   20 4.5\n"
+                "┌───────────────────────────────────┐\n"
+                "│ Write END (alone) to end a matrix │\n"
+                "└───────────────────────────────────┘\n"
+                "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc\n"
+                "For more help apply PRAXEN ? or see the documentation.\n"
+                "ROW01>1\nROW02>END\n"
+                // " ?" is not a help request but an item
+                "ROW01> ?\nERROR IN VALUE\n?\n^\n\aROW01>\n<STAMP>\n");
 }
 
 TEST_F(PraxenRun, AConfirmedAbortAtARowEndsWithTheStamp) {
   const auto r = Run({}, "1\n\x03x\x03\x1b");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1\nROW02>\n"
-                   "You requested program abort\nPress ESC to confirm, any other key to cancel\n"
-                   "ROW02>\n"
-                   "You requested program abort\nPress ESC to confirm, any other key to cancel\n"
-                   "\n<STAMP>\n");
+  EXPECT_EQ(r.out,
+            Banner() + kHelpHint +
+                "ROW01>1\nROW02>\n"
+                "You requested program abort\nPress ESC to confirm, any other key to cancel\n"
+                "ROW02>\n"
+                "You requested program abort\nPress ESC to confirm, any other key to cancel\n"
+                "\n<STAMP>\n");
 }
 
 // --- Sizes ---

@@ -11,7 +11,7 @@ using platform::DecodeTextToCp437;
 using platform::UnicodeToCp437;
 
 TEST(CodePage, TranslatesTheUpperHalfToUtf8) {
-  EXPECT_EQ(Cp437ToUtf8("\x84"), "\xc3\xa4");             // ä
+  EXPECT_EQ(Cp437ToUtf8("\x84"), "\xc3\xa4");  // ä
   EXPECT_EQ(Cp437ToUtf8("\x80\x9e\x9f"), "Ç₧ƒ");
   EXPECT_EQ(Cp437ToUtf8("\xc9\xcd\xbb"), "╔═╗");
   EXPECT_EQ(Cp437ToUtf8("\xe0\xe1\xe3\xea"), "αßπΩ");

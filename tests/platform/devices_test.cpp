@@ -35,12 +35,12 @@ TEST(DevicesTest, DeviceNamesMapToHostDevices) {
     const char* hostPath;
     const char* destination = "";  // of the spooler, for a printer
   } cases[] = {
-      {"CON", DeviceKind::kConsole, ""},       {"con", DeviceKind::kConsole, ""},
-      {"PRN", DeviceKind::kPrinter, ""},       {"Lpt1", DeviceKind::kPrinter, ""},
-      {"NUL", DeviceKind::kNull, "/dev/null"}, {"lpt2", DeviceKind::kPrinter, "", "LPT2"},
+      {"CON", DeviceKind::kConsole, ""},          {"con", DeviceKind::kConsole, ""},
+      {"PRN", DeviceKind::kPrinter, ""},          {"Lpt1", DeviceKind::kPrinter, ""},
+      {"NUL", DeviceKind::kNull, "/dev/null"},    {"lpt2", DeviceKind::kPrinter, "", "LPT2"},
       {"LPT3", DeviceKind::kPrinter, "", "LPT3"}, {"COM1", DeviceKind::kPort, "/dev/ttyS0"},
-      {"com2", DeviceKind::kPort, "/dev/ttyS1"}, {"COM3", DeviceKind::kPort, "/dev/ttyS2"},
-      {"COM4", DeviceKind::kPort, "/dev/ttyS3"}, {"aux", DeviceKind::kPort, "/dev/ttyS0"},
+      {"com2", DeviceKind::kPort, "/dev/ttyS1"},  {"COM3", DeviceKind::kPort, "/dev/ttyS2"},
+      {"COM4", DeviceKind::kPort, "/dev/ttyS3"},  {"aux", DeviceKind::kPort, "/dev/ttyS0"},
       {"Clock$", DeviceKind::kClock, ""},
   };
   for (const auto& c : cases) {
@@ -197,8 +197,8 @@ TEST(DevicesTest, EveryPrinterNameIsAJobForTheSpoolerNeverAPort) {
   } cases[] = {{"prn", ""}, {"LPT1", ""}, {"lpt2", "LPT2"}, {"Lpt3", "LPT3"}};
   for (const auto& c : cases) {
     platform::IoError error;
-    auto job = platform::OpenForWriting(c.name, console, printer, false, error,
-                                        {"", "praxen", "in.txt"});
+    auto job =
+        platform::OpenForWriting(c.name, console, printer, false, error, {"", "praxen", "in.txt"});
     ASSERT_NE(job, nullptr) << c.name;
     EXPECT_TRUE(job->Close());
     EXPECT_EQ(printer.LastLabel().destination, c.destination) << c.name;

@@ -49,41 +49,42 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyDecoderTable,
     ::testing::Values(
         // Plain bytes and the control codes the editor acts on.
-        Case{"printable", "aZ9 ~", {'a', 'Z', '9', ' ', '~'}},
-        Case{"ctrl-c", "\x03", {3}},
-        Case{"backspace-as-ctrl-h", "\x08", {8}},
-        Case{"del-is-backspace", "\x7f", {8}},
+        Case{"printable", "aZ9 ~", {'a', 'Z', '9', ' ', '~'}}, Case{"ctrl-c", "\x03", {3}},
+        Case{"backspace-as-ctrl-h", "\x08", {8}}, Case{"del-is-backspace", "\x7f", {8}},
         Case{"tab-and-other-controls", "\t\x01\x1a", {9, 1, 26}},
         Case{"nul-refused", kNul, Ext(scan::kRefused)},
         // Enter in all its forms.
-        Case{"cr", "\r", {13}},
-        Case{"lf", "\n", {13}},
+        Case{"cr", "\r", {13}}, Case{"lf", "\n", {13}},
         Case{"crlf-is-one-enter", "a\r\nb", {'a', 13, 'b'}},
-        Case{"lf-cr-are-two", "\n\r", {13, 13}},
-        Case{"cr-cr-lf", "\r\r\n", {13, 13}},
+        Case{"lf-cr-are-two", "\n\r", {13, 13}}, Case{"cr-cr-lf", "\r\r\n", {13, 13}},
         Case{"lf-lf", "\n\n", {13, 13}},
         // UTF-8 into code page 437.
-        Case{"a-umlaut", "\xc3\xa4", {132}},
-        Case{"box-drawing", "\xe2\x95\x94", {0xC9}},
+        Case{"a-umlaut", "\xc3\xa4", {132}}, Case{"box-drawing", "\xe2\x95\x94", {0xC9}},
         Case{"nbsp-is-255", "\xc2\xa0", {255}},
         Case{"euro-sign-refused", "\xe2\x82\xac", Ext(scan::kRefused)},
         Case{"emoji-refused", "\xf0\x9f\x98\x80x", {0, scan::kRefused, 'x'}},
         Case{"overlong-refused", "\xc1\x81", {0, scan::kRefused, 0, scan::kRefused}},
         Case{"surrogate-refused", "\xed\xa0\x80", Ext(scan::kRefused)},
-        Case{"stray-continuation", "\x80" "a", {0, scan::kRefused, 'a'}},
-        Case{"cut-off-by-ascii", "\xc3" "a", {0, scan::kRefused, 'a'}},
+        Case{"stray-continuation",
+             "\x80"
+             "a",
+             {0, scan::kRefused, 'a'}},
+        Case{"cut-off-by-ascii",
+             "\xc3"
+             "a",
+             {0, scan::kRefused, 'a'}},
         Case{"cut-off-at-end", "\xe2\x95", Ext(scan::kRefused)},
         // Esc alone and Esc before another key.
-        Case{"lone-esc", "\x1b", {27}},
-        Case{"esc-esc", "\x1b\x1b", {27, 27}},
-        Case{"esc-then-letter", "\x1b" "a", {27, 'a'}},
+        Case{"lone-esc", "\x1b", {27}}, Case{"esc-esc", "\x1b\x1b", {27, 27}},
+        Case{"esc-then-letter",
+             "\x1b"
+             "a",
+             {27, 'a'}},
         Case{"esc-then-enter", "\x1b\r", {27, 13}},
         // Cursor keys, CSI and SS3 forms, with and without modifiers.
-        Case{"up-csi", "\x1b[A", Ext(scan::kUp)},
-        Case{"down-csi", "\x1b[B", Ext(scan::kDown)},
+        Case{"up-csi", "\x1b[A", Ext(scan::kUp)}, Case{"down-csi", "\x1b[B", Ext(scan::kDown)},
         Case{"right-csi", "\x1b[C", Ext(scan::kRight)},
-        Case{"left-csi", "\x1b[D", Ext(scan::kLeft)},
-        Case{"up-ss3", "\x1bOA", Ext(scan::kUp)},
+        Case{"left-csi", "\x1b[D", Ext(scan::kLeft)}, Case{"up-ss3", "\x1bOA", Ext(scan::kUp)},
         Case{"down-ss3", "\x1bOB", Ext(scan::kDown)},
         Case{"right-ss3", "\x1bOC", Ext(scan::kRight)},
         Case{"left-ss3", "\x1bOD", Ext(scan::kLeft)},
@@ -93,36 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"rxvt-shift-up", "\x1b[a", Ext(scan::kUp)},
         Case{"rxvt-ctrl-left", "\x1bOd", Ext(scan::kLeft)},
         // Home and End of every common terminal.
-        Case{"home-csi", "\x1b[H", Ext(scan::kHome)},
-        Case{"end-csi", "\x1b[F", Ext(scan::kEnd)},
-        Case{"home-ss3", "\x1bOH", Ext(scan::kHome)},
-        Case{"end-ss3", "\x1bOF", Ext(scan::kEnd)},
+        Case{"home-csi", "\x1b[H", Ext(scan::kHome)}, Case{"end-csi", "\x1b[F", Ext(scan::kEnd)},
+        Case{"home-ss3", "\x1bOH", Ext(scan::kHome)}, Case{"end-ss3", "\x1bOF", Ext(scan::kEnd)},
         Case{"home-vt220", "\x1b[1~", Ext(scan::kHome)},
         Case{"end-vt220", "\x1b[4~", Ext(scan::kEnd)},
         Case{"home-rxvt", "\x1b[7~", Ext(scan::kHome)},
         Case{"end-rxvt", "\x1b[8~", Ext(scan::kEnd)},
         Case{"ctrl-home-rxvt", "\x1b[7^", Ext(scan::kHome)},
         // The editing block.
-        Case{"insert", "\x1b[2~", Ext(scan::kInsert)},
-        Case{"del", "\x1b[3~", Ext(scan::kDel)},
-        Case{"shift-del", "\x1b[3;2~", Ext(scan::kDel)},
-        Case{"pgup", "\x1b[5~", Ext(scan::kPgUp)},
+        Case{"insert", "\x1b[2~", Ext(scan::kInsert)}, Case{"del", "\x1b[3~", Ext(scan::kDel)},
+        Case{"shift-del", "\x1b[3;2~", Ext(scan::kDel)}, Case{"pgup", "\x1b[5~", Ext(scan::kPgUp)},
         Case{"pgdn", "\x1b[6~", Ext(scan::kPgDn)},
         // Function keys.
-        Case{"f1-ss3", "\x1bOP", Ext(scan::kF1)},
-        Case{"f4-ss3", "\x1bOS", Ext(scan::kF4)},
-        Case{"f1-vt220", "\x1b[11~", Ext(scan::kF1)},
-        Case{"f5", "\x1b[15~", Ext(scan::kF5)},
-        Case{"f6", "\x1b[17~", Ext(scan::kF6)},
-        Case{"f10", "\x1b[21~", Ext(scan::kF10)},
-        Case{"f11", "\x1b[23~", Ext(scan::kF11)},
-        Case{"f12", "\x1b[24~", Ext(scan::kF12)},
+        Case{"f1-ss3", "\x1bOP", Ext(scan::kF1)}, Case{"f4-ss3", "\x1bOS", Ext(scan::kF4)},
+        Case{"f1-vt220", "\x1b[11~", Ext(scan::kF1)}, Case{"f5", "\x1b[15~", Ext(scan::kF5)},
+        Case{"f6", "\x1b[17~", Ext(scan::kF6)}, Case{"f10", "\x1b[21~", Ext(scan::kF10)},
+        Case{"f11", "\x1b[23~", Ext(scan::kF11)}, Case{"f12", "\x1b[24~", Ext(scan::kF12)},
         Case{"shift-f1-xterm", "\x1b[1;2P", Ext(scan::kF1)},
-        Case{"f1-linux", "\x1b[[A", Ext(scan::kF1)},
-        Case{"f5-linux", "\x1b[[E", Ext(scan::kF5)},
+        Case{"f1-linux", "\x1b[[A", Ext(scan::kF1)}, Case{"f5-linux", "\x1b[[E", Ext(scan::kF5)},
         // Keypad in application mode.
-        Case{"keypad-enter", "\x1bOM", {13}},
-        Case{"keypad-digit", "\x1bOq", {'1'}},
+        Case{"keypad-enter", "\x1bOM", {13}}, Case{"keypad-digit", "\x1bOq", {'1'}},
         // Unknown and cut-off sequences: one refused key, no stray characters.
         Case{"unknown-tilde", "\x1b[99~", Ext(scan::kRefused)},
         Case{"unknown-final", "\x1b[Z", Ext(scan::kRefused)},
@@ -134,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"cut-off-ss3-at-end", "\x1bO", Ext(scan::kRefused)},
         Case{"csi-cut-by-enter", "\x1b[1\r", {0, scan::kRefused, 13}},
         Case{"csi-cut-by-esc", "\x1b[2\x1b[A", {0, scan::kRefused, 0, scan::kUp}},
-        Case{"very-long-parameters", "\x1b[" + std::string(200, '1') + "~x",
+        Case{"very-long-parameters",
+             "\x1b[" + std::string(200, '1') + "~x",
              {0, scan::kRefused, 'x'}},
         // Several keys in one burst, as a fast typist or a paste gives them.
         Case{"burst", "ab\x1b[Dc\x1b[3~\r", {'a', 'b', 0, scan::kLeft, 'c', 0, scan::kDel, 13}}),
@@ -202,8 +194,8 @@ TEST(KeyDecoder, UnixMovementKeysOnlyWhenAsked) {
   terminal.Feed(bytes);
   std::vector<int> keys;
   while (terminal.HasKey()) keys.push_back(terminal.TakeKey());
-  EXPECT_EQ(keys, (std::vector<int>{0, scan::kHome, 0, scan::kEnd, 0, scan::kLeft, 0,
-                                    scan::kRight, 3, 4, 26}));
+  EXPECT_EQ(keys, (std::vector<int>{0, scan::kHome, 0, scan::kEnd, 0, scan::kLeft, 0, scan::kRight,
+                                    3, 4, 26}));
   EXPECT_EQ(Decode(bytes), (std::vector<int>{1, 5, 2, 6, 3, 4, 26}));
 }
 

@@ -174,12 +174,9 @@ TEST_F(OutputFileTest, SameFileByIdentityOrElseByFullPath) {
     std::string other;
     bool same;
   } cases[] = {
-      {PathOf("hard"), true},
-      {PathOf("soft"), true},
-      {PathOf("sub/../a.txt"), true},
-      {PathOf("./a.txt"), true},
-      {PathOf("sub\\..\\a.txt"), true},
-      {PathOf("A.TXT"), false},  // names are case-sensitive here
+      {PathOf("hard"), true},           {PathOf("soft"), true},
+      {PathOf("sub/../a.txt"), true},   {PathOf("./a.txt"), true},
+      {PathOf("sub\\..\\a.txt"), true}, {PathOf("A.TXT"), false},  // names are case-sensitive here
       {PathOf("b.txt"), false},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::SameFile(a, c.other), c.same) << c.other;

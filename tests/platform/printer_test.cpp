@@ -35,15 +35,19 @@ class SpoolerTest : public testing::Test {
            "esac\n"
            "if [ \"$1\" = -d ]; then\n"
            "  if [ \"$FAKE_SPOOLER\" = nodest ]; then echo 'no system default destination';\n"
-           "  elif [ \"$FAKE_SPOOLER\" = instance ]; then echo 'system default destination: office/wide';\n"
+           "  elif [ \"$FAKE_SPOOLER\" = instance ]; then echo 'system default destination: "
+           "office/wide';\n"
            "  else echo \"system default destination: ${LPDEST:-office}\"; fi\n"
            "  exit 0\n"
            "fi\n"
-           "[ \"$2\" = office ] || { echo \"lpstat: Invalid destination name in list \\\"$2\\\".\" >&2; exit 1; }\n"
-           "if [ \"$FAKE_SPOOLER\" = disabled ]; then printf 'printer office disabled since Mon -\\n\\tPaused\\n';\n"
+           "[ \"$2\" = office ] || { echo \"lpstat: Invalid destination name in list \\\"$2\\\".\" "
+           ">&2; exit 1; }\n"
+           "if [ \"$FAKE_SPOOLER\" = disabled ]; then printf 'printer office disabled since Mon "
+           "-\\n\\tPaused\\n';\n"
            "else echo 'printer office is idle.  enabled since Mon'; fi\n"
            "if [ \"$3\" = -a ]; then\n"
-           "  if [ \"$FAKE_SPOOLER\" = rejecting ]; then echo 'office not accepting requests since Mon -';\n"
+           "  if [ \"$FAKE_SPOOLER\" = rejecting ]; then echo 'office not accepting requests since "
+           "Mon -';\n"
            "  else echo 'office accepting requests since Mon'; fi\n"
            "fi\n");
     Script("lp",
@@ -109,8 +113,8 @@ TEST_F(SpoolerTest, StatusByteOfTheDefaultDestination) {
     const char* state;
     int status;
   } cases[] = {
-      {"ready", 0x90},     {"instance", 0x90},  // an instance is a view of its printer
-      {"nodest", 0x08},    {"disabled", 0x08},  {"rejecting", 0x08}, {"broken", 0x08},
+      {"ready", 0x90},  {"instance", 0x90},  // an instance is a view of its printer
+      {"nodest", 0x08}, {"disabled", 0x08}, {"rejecting", 0x08}, {"broken", 0x08},
   };
   for (const auto& c : cases) {
     ::setenv("FAKE_SPOOLER", c.state, 1);
@@ -169,7 +173,10 @@ TEST_F(SpoolerTest, WithoutAWritableCurrentDirectoryTheReportIsKeptInTmpdir) {
   std::filesystem::remove(work_.path() / "cwd");  // the current directory is gone
   Watch watch;
   auto result = Print({"KEEP ME"}, watch);
-  if (oldTmp != nullptr) ::setenv("TMPDIR", savedTmp.c_str(), 1); else ::unsetenv("TMPDIR");
+  if (oldTmp != nullptr)
+    ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
   std::filesystem::current_path(oldCwd_);
   EXPECT_EQ(result.status, HandOverStatus::kRefused);
   ASSERT_EQ(std::filesystem::path(result.keptFile).parent_path(), work_.path() / "tmp");
@@ -247,8 +254,8 @@ TEST(PrinterTest, CondensedPrintOnlyForLinesPast80Columns) {
   const struct {
     std::size_t longest;
     const char* option;
-  } cases[] = {{0, ""},          {80, ""},           {81, "cpi=12"}, {96, "cpi=12"},
-               {97, "cpi=13"},   {98, "cpi=13"},     {1000, "cpi=20"}};
+  } cases[] = {{0, ""},        {80, ""},       {81, "cpi=12"},  {96, "cpi=12"},
+               {97, "cpi=13"}, {98, "cpi=13"}, {1000, "cpi=20"}};
   for (const auto& c : cases) {
     EXPECT_EQ(platform::CharactersPerInchOption(c.longest), c.option) << c.longest;
   }

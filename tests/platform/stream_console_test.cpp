@@ -45,7 +45,8 @@ class StreamRun {
     std::string text;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(outRead_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(outRead_, buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
     return text;
   }
   std::vector<int> Keys() {
@@ -87,7 +88,8 @@ TEST(StreamConsole, OutputIsWrittenBeforeAKeyIsAwaitedAndABellAtOnce) {
     std::string text;
     char buffer[256];
     ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
     return text;
   };
   {
@@ -126,8 +128,8 @@ TEST(StreamConsole, LongWritesEndEveryFullRowFromAnyColumn) {
   c.Write(std::string(70, 'b') + std::string(80, 'c') + "dd");
   EXPECT_EQ(c.Column(), 3);
   EXPECT_EQ(c.Row(), row + 2);
-  EXPECT_EQ(run.Output(), std::string(10, 'a') + std::string(70, 'b') + "\n" + std::string(80, 'c') +
-                              "\n" + "dd\n");
+  EXPECT_EQ(run.Output(), std::string(10, 'a') + std::string(70, 'b') + "\n" +
+                              std::string(80, 'c') + "\n" + "dd\n");
 }
 
 TEST(StreamConsole, OutputIsUtf8WithoutControlSequences) {
@@ -195,7 +197,9 @@ TEST(StreamConsole, FlushKeyboardDiscardsNothing) {
 }
 
 TEST(StreamConsole, PlainLineIsEchoedBehindThePromptAndEndsTheRow) {
-  StreamRun run("yes\r\nno\n\nab\x7f" "c\x1b[Dd\nlast");
+  StreamRun run(
+      "yes\r\nno\n\nab\x7f"
+      "c\x1b[Dd\nlast");
   StreamConsole& c = *run.console;
   c.Write("Q? ");
   EXPECT_EQ(c.ReadPlainLine(255), "yes");
@@ -216,7 +220,9 @@ TEST(StreamConsole, InterruptKeyAtAPlainLineEndsTheProgram) {
   int in[2], out[2];
   ASSERT_EQ(::pipe(in), 0);
   ASSERT_EQ(::pipe(out), 0);
-  const std::string script = "ab\x03" "cd\n";
+  const std::string script =
+      "ab\x03"
+      "cd\n";
   ASSERT_EQ(::write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
   ::close(in[1]);
   EXPECT_EXIT(
@@ -259,7 +265,9 @@ TEST(StreamConsole, AFailedWriteThrowsOnceAndLaterOutputIsDropped) {
 }
 
 TEST(StreamConsole, CtrlCIsDroppedFromAPlainLineWithTheInterruptKeyOff) {
-  StreamRun run("ab\x03" "cd\n\x03");
+  StreamRun run(
+      "ab\x03"
+      "cd\n\x03");
   run.console->SetInterruptKey(false);
   EXPECT_EQ(run.console->ReadPlainLine(255), "abcd");
   EXPECT_EQ(run.console->ReadKey(), 3);  // a key read always gets it

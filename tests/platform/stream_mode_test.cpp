@@ -130,10 +130,10 @@ TEST(StreamMode, EveryRunEndsWithALineEnd) {
 TEST(StreamMode, TheExampleReportOfZoltaIsShownWhole) {
   const auto r = RunProgram(ZOLTA_BIN, {}, "y\nexample.txt\n\n", SOURCE_DIR "/examples");
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* line : {"OUTPUT DIRECTED TO SCREEN\n", "THE SOLUTION\n",
-                           "X          =         0.6667\n", "Z          =         5.0000\n",
-                           "INACCURACY OF THE SOLUTION =  1.4551915228E-11\n",
-                           "AGAIN (from beginning) (N,y)?\n"}) {
+  for (const char* line :
+       {"OUTPUT DIRECTED TO SCREEN\n", "THE SOLUTION\n", "X          =         0.6667\n",
+        "Z          =         5.0000\n", "INACCURACY OF THE SOLUTION =  1.4551915228E-11\n",
+        "AGAIN (from beginning) (N,y)?\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n---\n" << r.out;
   }
   EXPECT_EQ(r.out.find("TO CONTINUE"), std::string::npos);
@@ -204,9 +204,9 @@ TEST(StreamMode, TermUnsetEmptyOrDumbGivesPlainTextAtATerminal) {
     if (!c.plain) continue;
     std::string text = term.Output();
     std::erase(text, '\r');  // the terminal's output processing turns "\n" into "\r\n"
-    EXPECT_EQ(praxen_test::Normalize(text),
-              praxen_test::Banner() + praxen_test::kExampleRows + praxen_test::kExampleSecondRows +
-                  "FILE " + folder + "/out.txt READY\n<STAMP>\n")
+    EXPECT_EQ(praxen_test::Normalize(text), praxen_test::Banner() + praxen_test::kExampleRows +
+                                                praxen_test::kExampleSecondRows + "FILE " + folder +
+                                                "/out.txt READY\n<STAMP>\n")
         << c.what;
     EXPECT_EQ(term.CursorColumn(), 1) << c.what;
   }

@@ -89,15 +89,15 @@ struct KeyCase {
 
 TEST(TerminalConsoleKeys, DecodesXtermAndLinuxConsoleKeys) {
   const std::vector<KeyCase> cases = {
-      {"a", "97"},                      // printable
-      {"\xc3\xa4", "132"},              // UTF-8 a-umlaut, code page 437
-      {"\xe2\x82\xac", "0 255"},        // the euro sign: not in code page 437
-      {"\x7f", "8"},                    // BackSpace key
-      {"\x03", "3"},                    // Ctrl-C arrives as a key in raw mode
-      {"\n", "end"},                    // Ctrl-J is Enter too
-      {"\x1b[A", "0 72"},               // xterm cursor keys
-      {"\x1bOB", "0 80"},               // application cursor keys
-      {"\x1b[1;5C", "0 77"},            // Ctrl-Right
+      {"a", "97"},                // printable
+      {"\xc3\xa4", "132"},        // UTF-8 a-umlaut, code page 437
+      {"\xe2\x82\xac", "0 255"},  // the euro sign: not in code page 437
+      {"\x7f", "8"},              // BackSpace key
+      {"\x03", "3"},              // Ctrl-C arrives as a key in raw mode
+      {"\n", "end"},              // Ctrl-J is Enter too
+      {"\x1b[A", "0 72"},         // xterm cursor keys
+      {"\x1bOB", "0 80"},         // application cursor keys
+      {"\x1b[1;5C", "0 77"},      // Ctrl-Right
       {"\x1b[D", "0 75"},
       {"\x1b[H\x1b[F", "0 71 0 79"},    // xterm Home, End
       {"\x1b[1~\x1b[4~", "0 71 0 79"},  // Linux console, tmux, screen Home, End
@@ -114,8 +114,8 @@ TEST(TerminalConsoleKeys, DecodesXtermAndLinuxConsoleKeys) {
   for (const KeyCase& c : cases) {
     term.Send(c.bytes);
     if (c.codes != "end") term.Send("\r");
-    const std::string expected = "#" + std::to_string(line) + ": " + c.codes +
-                                 (c.codes == "end" ? "" : " end");
+    const std::string expected =
+        "#" + std::to_string(line) + ": " + c.codes + (c.codes == "end" ? "" : " end");
     ASSERT_TRUE(term.WaitForText(expected)) << "bytes of case " << line;
     ++line;
   }
@@ -526,7 +526,8 @@ TEST(ConsoleFactory, TerminalModeOnlyWhenInputAndOutputAreTerminals) {
     dup2(ends[0], 0);
     {
       const auto console = platform::OpenConsole(false);
-      kinds += dynamic_cast<platform::StreamConsole*>(console.get()) != nullptr ? " stream" : " other";
+      kinds +=
+          dynamic_cast<platform::StreamConsole*>(console.get()) != nullptr ? " stream" : " other";
     }
     dup2(savedInput, 0);
     kinds += "\n";

@@ -102,7 +102,8 @@ TEST(TerminalResize, DuringAPausedListingTheScreenComesBackCellForCell) {
   ASSERT_TRUE(term.WaitForRow(24, pause));
   ASSERT_TRUE(term.WaitForKeyWait());
   term.Send("\r");
-  ASSERT_TRUE(term.WaitForRow(23, "      11.0000       0.0000       0.0000       0.0000       0.0000       0.0000"));
+  ASSERT_TRUE(term.WaitForRow(
+      23, "      11.0000       0.0000       0.0000       0.0000       0.0000       0.0000"));
   ASSERT_TRUE(term.WaitForPrompt(pause));
   const std::string before = term.CellDump(kRows, kColumns);
 
@@ -113,7 +114,8 @@ TEST(TerminalResize, DuringAPausedListingTheScreenComesBackCellForCell) {
   EXPECT_EQ(term.CellDump(kRows, kColumns), before);
 
   term.Send("\r");  // the listing goes on, scrolling as before
-  ASSERT_TRUE(term.WaitForRow(23, "      12.0000       0.0000       0.0000       0.0000       0.0000       0.0000"));
+  ASSERT_TRUE(term.WaitForRow(
+      23, "      12.0000       0.0000       0.0000       0.0000       0.0000       0.0000"));
   ASSERT_TRUE(term.WaitForRow(24, pause));
   EXPECT_EQ(term.RowText(1).substr(0, 15), "PRAXEN, Ver 1.1");
 }
@@ -298,7 +300,8 @@ TEST(TerminalNoColor, NoColourOrBlinkSequencesAndTheSameLayout) {
   }
   // Colours and blink are SGR 30..37, 40..47, 90..97 and 5: only the plain reset is sent.
   const std::string& out = plain.Output();
-  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+       at = out.find("\x1b[", at + 1)) {
     const std::size_t end = out.find_first_not_of("0123456789;", at + 2);
     if (end != std::string::npos && out[end] == 'm') {
       ASSERT_EQ(out.substr(at, end - at + 1), "\x1b[0m") << "at byte " << at;

@@ -63,10 +63,14 @@ TEST(TextInputTest, LineEndsAndCtrlZ) {
       {"A\nB", {"A", "B"}},
       {"A\r\nB\r\n", {"A", "B"}},
       {"A\n\nB\n", {"A", "", "B"}},
-      {"A\r\r\n", {"A\r"}},           // only the CR before the LF belongs to the line end
-      {"A\rB\n", {"A\rB"}},           // a lone CR is a character of the line
-      {"A\nB\x1A" "C\nD\n", {"A", "B"}},  // Ctrl-Z ends the text wherever it stands
-      {"\x1A" "A\n", {}},
+      {"A\r\r\n", {"A\r"}},  // only the CR before the LF belongs to the line end
+      {"A\rB\n", {"A\rB"}},  // a lone CR is a character of the line
+      {"A\nB\x1A"
+       "C\nD\n",
+       {"A", "B"}},  // Ctrl-Z ends the text wherever it stands
+      {"\x1A"
+       "A\n",
+       {}},
       {"\xC3\xA4\x1A\xFF", {"\x84"}},  // what follows Ctrl-Z does not decide the encoding
   };
   for (const auto& c : cases) {
@@ -101,7 +105,10 @@ TEST(TextInputTest, ReadLineKeepsTheFirstCharactersAndSkipsTheRest) {
       {"AB\r\nD\n", 3, {"AB", "D"}},
       {"ABC\n", 3, {"ABC"}},
       // Ctrl-Z in the skipped part still ends the text.
-      {"ABCDEF\x1A" "G\nH\n", 3, {"ABC"}},
+      {"ABCDEF\x1A"
+       "G\nH\n",
+       3,
+       {"ABC"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AllLines(TextInput::FromBytes(c.bytes), c.maxChars), c.lines)

@@ -54,14 +54,15 @@ class PrintingRun : public testing::Test {
     ::chmod(fakes_.Write(name, text).c_str(), 0755);
   }
   std::vector<std::string> Env(const std::string& lp = "queue") const {
-    return {"PATH=" + fakes_.path().string() + ":/usr/bin:/bin", "FAKE_DIR=" + fakes_.path().string(),
-            "FAKE_LP=" + lp};
+    return {"PATH=" + fakes_.path().string() + ":/usr/bin:/bin",
+            "FAKE_DIR=" + fakes_.path().string(), "FAKE_LP=" + lp};
   }
   std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
   // The report kept in the run's folder, by the name the screen gave.
   std::string KeptReport(const std::string& screen) const {
     std::smatch m;
-    if (!std::regex_search(screen, m, std::regex("THE REPORT IS KEPT IN ([^\n]*)\n"))) return "<none>";
+    if (!std::regex_search(screen, m, std::regex("THE REPORT IS KEPT IN ([^\n]*)\n")))
+      return "<none>";
     const std::filesystem::path kept = m[1].str();
     EXPECT_EQ(kept.parent_path(), dir_.path());
     return dir_.Read(kept.filename().string());
@@ -86,10 +87,10 @@ class PrintingRun : public testing::Test {
 
 TEST_F(PrintingRun, ZoltaRefusedJobEndsAsNotAccessibleWithTheReportKept) {
   // First to a file, then the same problem to the printer with a margin of 3.
-  const auto r = RunProgram(ZOLTA_BIN, {},
-                            "y\n" + Path("ex.txt") + "\nout.txt\ny\ny\n" + Path("ex.txt") +
-                                "\nprn\n3\nn\n",
-                            dir_.path(), Env("refuse"));
+  const auto r =
+      RunProgram(ZOLTA_BIN, {},
+                 "y\n" + Path("ex.txt") + "\nout.txt\ny\ny\n" + Path("ex.txt") + "\nprn\n3\nn\n",
+                 dir_.path(), Env("refuse"));
   EXPECT_EQ(r.exitCode, 0);
   const std::string end =
       "\aPRINTER NOT ACCESSIBLE\nlp: Destination \"office\" is not accepting jobs.\n"
@@ -106,7 +107,8 @@ TEST_F(PrintingRun, PraxenJobIsQueuedWithTheListing) {
   const auto r = RunProgram(PRAXEN_BIN, {"m.txt", "out.txt"}, "", dir_.path(), Env());
   const auto p = RunProgram(PRAXEN_BIN, {"m.txt", "prn"}, "", dir_.path(), Env());
   EXPECT_EQ(p.exitCode, 0);
-  EXPECT_NE(p.out.find("\nPRINT JOB office-7 QUEUED\nFILE prn READY\n"), std::string::npos) << p.out;
+  EXPECT_NE(p.out.find("\nPRINT JOB office-7 QUEUED\nFILE prn READY\n"), std::string::npos)
+      << p.out;
   EXPECT_EQ(fakes_.Read("lp.stdin"), dir_.Read("out.txt"));
   EXPECT_EQ(fakes_.Read("lp.args"), "-t\npraxen " + Path("m.txt") + "\n");
 }
@@ -124,8 +126,8 @@ TEST_F(PrintingRun, PraxenToANamedDestinationThatDoesNotExist) {
 
 TEST_F(PrintingRun, WithoutASpoolerNothingIsLost) {
   const auto r = RunProgram(PRAXEN_BIN, {"m.txt", "out.txt"}, "", dir_.path(), Env());
-  const auto p = RunProgram(PRAXEN_BIN, {"m.txt", "PRN"}, "\n", dir_.path(),
-                            {"PATH=" + dir_.path().string()});
+  const auto p =
+      RunProgram(PRAXEN_BIN, {"m.txt", "PRN"}, "\n", dir_.path(), {"PATH=" + dir_.path().string()});
   EXPECT_EQ(p.exitCode, 0);
   EXPECT_EQ(p.out.substr(0, 20), "\n\aPRINTER NOT READY\n");
   EXPECT_NE(p.out.find("\aPRINTER NOT ACCESSIBLE\nNO PRINT SPOOLER: lp CANNOT BE RUN\n"),
@@ -151,7 +153,8 @@ TEST_F(PrintingRun, PraxenCtrlCDuringTheSpoolerWaitKeepsTheReport) {
     EXPECT_EQ(vt.ExitCode(), 0) << term << "\n" << screen;
     EXPECT_NE(screen.find("PRINTER NOT ACCESSIBLE\nWAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
               std::string::npos)
-        << term << "\n" << screen;
+        << term << "\n"
+        << screen;
     EXPECT_EQ(KeptReport(screen), dir_.Read("out.txt")) << term;
     EXPECT_TRUE(vt.Termios().c_lflag & ICANON) << term;
   }

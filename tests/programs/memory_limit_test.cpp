@@ -36,8 +36,8 @@ constexpr bool kSanitized = false;
 RunResult RunLimited(const std::string& program, const std::string& limit,
                      const std::vector<std::string>& args, const std::string& input,
                      const fs::path& cwd) {
-  std::vector<std::string> shellArgs = {
-      "-c", "ulimit -v " + limit + " && exec \"$0\" \"$@\" 2>&1", program};
+  std::vector<std::string> shellArgs = {"-c", "ulimit -v " + limit + " && exec \"$0\" \"$@\" 2>&1",
+                                        program};
   shellArgs.insert(shellArgs.end(), args.begin(), args.end());
   return testing_support::RunProgram("/bin/sh", shellArgs, input, cwd);
 }
@@ -59,7 +59,7 @@ std::string LastLine(std::string out) {
 // KiB: far below what a whole-file read would take. The sanitizers' shadow memory does not fit
 // any limit: there the runs show the same endings without one.
 const std::string kLimit = kSanitized ? "unlimited" : "100000";
-constexpr off_t kHuge = off_t{200} << 20;    // bytes
+constexpr off_t kHuge = off_t{200} << 20;  // bytes
 
 class BoundedInput : public ::testing::Test {
  protected:
@@ -69,7 +69,8 @@ class BoundedInput : public ::testing::Test {
 TEST_F(BoundedInput, AnEndlessInputIsRefusedAtItsFirstRow) {
   const RunResult praxen = RunLimited(PRAXEN_BIN, kLimit, {"/dev/zero", "NUL"}, "", dir.path());
   EXPECT_EQ(praxen.exitCode, 0);
-  EXPECT_NE(praxen.out.find("A ROW MUST NOT EXCEED 132 CHARACTERS"), std::string::npos) << praxen.out;
+  EXPECT_NE(praxen.out.find("A ROW MUST NOT EXCEED 132 CHARACTERS"), std::string::npos)
+      << praxen.out;
   EXPECT_EQ(LastLine(praxen.out), "NO MATRIX IN FILE /dev/zero");
 
   const RunResult zolta = RunLimited(ZOLTA_BIN, kLimit, {}, "y\n/dev/zero\nn\n", dir.path());
@@ -82,7 +83,8 @@ TEST_F(BoundedInput, AHugeLineIsRefusedWithoutBeingHeld) {
   WriteSparse(dir, "line.txt", "1 2 ", kHuge);
   const RunResult praxen = RunLimited(PRAXEN_BIN, kLimit, {"line.txt", "NUL"}, "", dir.path());
   EXPECT_EQ(praxen.exitCode, 0);
-  EXPECT_NE(praxen.out.find("A ROW MUST NOT EXCEED 132 CHARACTERS"), std::string::npos) << praxen.out;
+  EXPECT_NE(praxen.out.find("A ROW MUST NOT EXCEED 132 CHARACTERS"), std::string::npos)
+      << praxen.out;
   EXPECT_EQ(LastLine(praxen.out).substr(0, 18), "NO MATRIX IN FILE ");
 
   const RunResult zolta = RunLimited(ZOLTA_BIN, kLimit, {}, "y\nline.txt\nn\n", dir.path());
@@ -118,7 +120,8 @@ void PrintTo(const Program& program, std::ostream* out) { *out << program.name; 
 class OutOfMemory : public ::testing::TestWithParam<Program> {
  protected:
   void SetUp() override {
-    if (kSanitized) GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
+    if (kSanitized)
+      GTEST_SKIP() << "the sanitizers' shadow memory does not fit an address-space limit";
     const fs::path examples = fs::path(SOURCE_DIR) / "examples";
     for (const char* name : {"matrices25.txt", "sys30.txt"}) {
       fs::copy_file(examples / name, dir.path() / name);

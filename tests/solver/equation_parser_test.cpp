@@ -205,7 +205,8 @@ std::vector<RowCase> RowCases() {
 void PrintTo(const RowCase& c, std::ostream* os) { *os << testing_support::ShortText(c.row); }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 class RowTable : public ::testing::TestWithParam<RowCase> {};
@@ -223,10 +224,14 @@ Checked RunChecks(Harness& h, const std::string& text) {
   const auto length = static_cast<std::int16_t>(text.size());
   Checked r;
   CheckEquationCharacters(h.session, row, length, r.ok);
-  if (r.ok) ParseEquationTerms(h.session, row, length, h.rowCoefficients, h.rowNames, r.terms, r.rightHandSide, r.ok);
+  if (r.ok)
+    ParseEquationTerms(h.session, row, length, h.rowCoefficients, h.rowNames, r.terms,
+                       r.rightHandSide, r.ok);
   if (r.ok) CheckDuplicateNames(h.session, h.rowNames, r.terms, r.ok);
   if (r.ok) CheckReservedNames(h.session, h.rowNames, r.terms, r.ok);
-  if (r.ok) EnterRowIntoProblem(h.session, 1, r.terms, h.rowCoefficients, h.rowNames, r.variables, h.coefficients, h.variableNames, r.ok);
+  if (r.ok)
+    EnterRowIntoProblem(h.session, 1, r.terms, h.rowCoefficients, h.rowNames, r.variables,
+                        h.coefficients, h.variableNames, r.ok);
   return r;
 }
 
@@ -332,7 +337,8 @@ TEST(ParseEquationTerms, NumberTextsBeyond255Characters) {
       {"X=1." + zeros + ".5", "ILLEGAL REAL VALUE " + ("1." + zeros).substr(0, 255), ""},
       {"-1." + zeros + ".5X=1", "ILLEGAL REAL VALUE " + ("-1." + zeros).substr(0, 255), ""},
       // The sign takes one of the 255 places: a second point at place 256 is still seen.
-      {"-1." + std::string(252, '0') + ".X=1", "ILLEGAL REAL VALUE -1." + std::string(252, '0'), ""},
+      {"-1." + std::string(252, '0') + ".X=1", "ILLEGAL REAL VALUE -1." + std::string(252, '0'),
+       ""},
       {"+1." + std::string(252, '0') + "5X=1", "", "1"},
   };
   for (const Case& c : cases) {
@@ -367,7 +373,8 @@ TEST(ReadEquations, TheExampleOfTheHelpText) {
   EXPECT_EQ(h.Names(), (std::vector<std::string>{"X", "Y", "Z"}));
   const int expected[3][3] = {{1, 2, 1}, {0, 0, 1}, {-1, 1, 1}};
   for (int r = 1; r <= 3; ++r) {
-    for (int c = 1; c <= 3; ++c) EXPECT_EQ(h.coefficients[r][c], Real6::FromInt(expected[r - 1][c - 1]));
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_EQ(h.coefficients[r][c], Real6::FromInt(expected[r - 1][c - 1]));
   }
   EXPECT_EQ(h.rightHandSides[1], Real6::FromInt(13));
   EXPECT_EQ(h.rightHandSides[2], Real6::FromInt(5));
@@ -384,7 +391,8 @@ TEST(ReadEquations, VariablesAreNumberedByFirstAppearance) {
   EXPECT_EQ(h.Names(), (std::vector<std::string>{"Z", "X", "Y"}));
   const int expected[3][3] = {{1, 0, 0}, {0, 1, 1}, {0, -1, 1}};
   for (int r = 1; r <= 3; ++r) {
-    for (int c = 1; c <= 3; ++c) EXPECT_EQ(h.coefficients[r][c], Real6::FromInt(expected[r - 1][c - 1]));
+    for (int c = 1; c <= 3; ++c)
+      EXPECT_EQ(h.coefficients[r][c], Real6::FromInt(expected[r - 1][c - 1]));
   }
   EXPECT_EQ(h.rightHandSides[3], Real6::FromInt(3));
 }
@@ -404,7 +412,8 @@ TEST(ReadEquations, CountCheckAtTheEnd) {
   };
   for (const Case& c : std::vector<Case>{
            {"X+Y+Z=1\nZ=2\nEND\n", "THE NUMBER OF EQUATIONS 2 AND VARIABLES 3 IS NOT THE SAME"},
-           {"X+Y=1\nX-Y=0\nX=3\nEND\n", "THE NUMBER OF EQUATIONS 3 AND VARIABLES 2 IS NOT THE SAME"},
+           {"X+Y=1\nX-Y=0\nX=3\nEND\n",
+            "THE NUMBER OF EQUATIONS 3 AND VARIABLES 2 IS NOT THE SAME"},
            {"X+Y=1\n", "THE NUMBER OF EQUATIONS 1 AND VARIABLES 2 IS NOT THE SAME"},
        }) {
     Harness h;
@@ -457,7 +466,8 @@ TEST(ReadEquations, A31stVariableLeavesTheTablesAsTheyWere) {
   EXPECT_EQ(h.equationCount, 2);
   EXPECT_EQ(h.Names().size(), 30u);
   const std::string transcript = h.screen.Transcript();
-  EXPECT_TRUE(EndsWith(transcript, "ROW03>B+AB=3\nERROR: MORE THAN 30 VARIABLES IN THE PROBLEM\n\a"))
+  EXPECT_TRUE(
+      EndsWith(transcript, "ROW03>B+AB=3\nERROR: MORE THAN 30 VARIABLES IN THE PROBLEM\n\a"))
       << transcript;
   for (int c = 1; c <= kMaxVariables; ++c) EXPECT_TRUE(h.coefficients[3][c].IsZero()) << c;
 }
@@ -536,8 +546,8 @@ TEST(FindInRow, FirstOccurrenceWithinTheLength) {
   EXPECT_EQ(FindInRow("=", row, 6), 3);
   EXPECT_EQ(FindInRow("C=D", row, 6), 4);
   EXPECT_EQ(FindInRow("AB=C=D", row, 6), 1);
-  EXPECT_EQ(FindInRow("D", row, 5), 0);   // beyond the length
-  EXPECT_EQ(FindInRow(" ", row, 6), 0);   // the blanks behind the row do not count
+  EXPECT_EQ(FindInRow("D", row, 5), 0);  // beyond the length
+  EXPECT_EQ(FindInRow(" ", row, 6), 0);  // the blanks behind the row do not count
   EXPECT_EQ(FindInRow("", row, 6), 0);
   EXPECT_EQ(FindInRow("X", row, 6), 0);
   EXPECT_EQ(FindInRow("AB=C=DE", row, 6), 0);
@@ -554,7 +564,8 @@ TEST(OSARVIFN, CharactersFromFirstToLastAtMost255) {
 }
 
 TEST(OSARVIFN, BadBoundsStopTheProgramAfterReleasingTheStorage) {
-  for (const auto& [first, last] : std::vector<std::pair<int, int>>{{3, 2}, {0, 5}, {-1, 2}, {1, 2049}}) {
+  for (const auto& [first, last] :
+       std::vector<std::pair<int, int>>{{3, 2}, {0, 5}, {-1, 2}, {1, 2049}}) {
     Harness h;
     const toolkit::RowBuffer row = Buffer("X=1");
     try {

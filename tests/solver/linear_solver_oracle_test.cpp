@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "solver/problem_tables.h"
@@ -105,7 +105,7 @@ void CheckAgainstExact(int n, const CoefficientTable& a, const RightHandSides& b
   for (int c = 1; c <= n; ++c) {
     const Rational error = Abs(Exact(x[c]) - exact[c - 1]);
     EXPECT_TRUE(error <= tolerance) << "n = " << n << ", x" << c << " = " << x[c].ToDouble()
-                                << ", exact " << exact[c - 1].get_d();
+                                    << ", exact " << exact[c - 1].get_d();
   }
 }
 

@@ -23,7 +23,8 @@ struct Problem {
   RightHandSides b;
 };
 
-Problem Make(std::initializer_list<std::initializer_list<Real6>> rows, std::initializer_list<Real6> rhs) {
+Problem Make(std::initializer_list<std::initializer_list<Real6>> rows,
+             std::initializer_list<Real6> rhs) {
   Problem p;
   int r = 1;
   for (const auto& row : rows) {

@@ -24,8 +24,8 @@ using solver::CoefficientTable;
 using solver::ReportOutput;
 using solver::RightHandSides;
 using solver::RunState;
-using solver::SolveOutcome;
 using solver::Solution;
+using solver::SolveOutcome;
 using solver::VariableNames;
 using toolkit::Real6;
 
@@ -217,16 +217,19 @@ TEST_F(ReportTest, SevenVariablesHaveRowLinesAndTwoLinesPerEquation) {
   solver::WriteEquationListing(out, 7, 7, p.a, p.b, p.names, state_.headerComment);
   const std::vector<std::string> lines = Lines(CloseAndRead());
   ASSERT_EQ(lines.size(), 2u + 2u + 7u * 3u + 1u + 2u);
-  EXPECT_EQ(lines[2], "           V1           V2           V3           V4           V5           V6");
+  EXPECT_EQ(lines[2],
+            "           V1           V2           V3           V4           V5           V6");
   EXPECT_EQ(lines[3], "           V7");
   EXPECT_EQ(lines[4], "ROW 1");
-  EXPECT_EQ(lines[5], "       2.0000       0.0000       0.0000       0.0000       0.0000       0.0000");
+  EXPECT_EQ(lines[5],
+            "       2.0000       0.0000       0.0000       0.0000       0.0000       0.0000");
   EXPECT_EQ(lines[6], "       0.0000");
   EXPECT_EQ(lines[7], "ROW 2");
   EXPECT_EQ(lines[22], "ROW 7");
   EXPECT_EQ(lines[24], "       2.0000");
   EXPECT_EQ(lines[25], "RIGHT-HAND SIDES");
-  EXPECT_EQ(lines[26], "       2.0000       4.0000       6.0000       8.0000      10.0000      12.0000");
+  EXPECT_EQ(lines[26],
+            "       2.0000       4.0000       6.0000       8.0000      10.0000      12.0000");
   EXPECT_EQ(lines[27], "      14.0000");
 }
 
@@ -240,7 +243,8 @@ TEST_F(ReportTest, TwelveVariablesFillTwoLinesWithoutAnExtraLineEnd) {
   ASSERT_EQ(lines.size(), 2u + 2u + 36u + 1u + 2u);
   EXPECT_EQ(lines[4], "ROW 1");
   EXPECT_EQ(lines[7], "ROW 2");
-  EXPECT_EQ(lines[39], "       0.0000       0.0000       0.0000       0.0000       0.0000       2.0000");
+  EXPECT_EQ(lines[39],
+            "       0.0000       0.0000       0.0000       0.0000       0.0000       2.0000");
   EXPECT_EQ(lines[40], "RIGHT-HAND SIDES");
 }
 
@@ -464,8 +468,8 @@ TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
     int failingWrite;
     int stoppedAfter;  // writes made when the program stopped; 0: the report went on
   };
-  for (const Case& c : {Case{0, 4}, Case{3, 4}, Case{4, 5}, Case{9, 10}, Case{10, 11},
-                        Case{11, 12}, Case{12, 0}, Case{13, 0}, Case{14, 0}}) {
+  for (const Case& c : {Case{0, 4}, Case{3, 4}, Case{4, 5}, Case{9, 10}, Case{10, 11}, Case{11, 12},
+                        Case{12, 0}, Case{13, 0}, Case{14, 0}}) {
     Problem p = Diagonal(7);
     platform::ScreenModel screen;
     int releases = 0;
@@ -493,8 +497,7 @@ TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
     } else {
       EXPECT_TRUE(stopped) << c.failingWrite;
       EXPECT_EQ(writes, c.stoppedAfter) << c.failingWrite;
-      EXPECT_EQ(screen.Transcript(), "\aACCESS TO /x/out.txt DENIED BY MS-DOS\n")
-          << c.failingWrite;
+      EXPECT_EQ(screen.Transcript(), "\aACCESS TO /x/out.txt DENIED BY MS-DOS\n") << c.failingWrite;
       EXPECT_EQ(releases, 1) << c.failingWrite;
     }
   }

@@ -116,12 +116,12 @@ TEST_F(ZoltaDriver, BlocksAreReleasedOnEveryWayOut) {
   dir_.Write("ex.txt", kExample);
   const std::string ex = Path("ex.txt");
   const std::vector<Case> cases = {
-      {"n\nEND\n", 0},                                        // NO TASK
-      {"n\nX=1\nEND\n\n\nn\n", 0},                            // no to the again-question
-      {"\x03\x1b", 0},                                        // confirmed abort
-      {"n\nX=1\n", 0},                                        // end of the input
-      {"y\n" + ex + "\n/dev/full\ny\n", 0},                   // output error stop
-      {"y\n" + ex + "\n" + Path("no/such") + "\n", 2},        // I/O error report
+      {"n\nEND\n", 0},                                  // NO TASK
+      {"n\nX=1\nEND\n\n\nn\n", 0},                      // no to the again-question
+      {"\x03\x1b", 0},                                  // confirmed abort
+      {"n\nX=1\n", 0},                                  // end of the input
+      {"y\n" + ex + "\n/dev/full\ny\n", 0},             // output error stop
+      {"y\n" + ex + "\n" + Path("no/such") + "\n", 2},  // I/O error report
   };
   for (const Case& c : cases) {
     platform::ScreenModel screen(Keys(c.keys));
@@ -213,7 +213,8 @@ TEST_F(ZoltaDriver, PrinterThatCannotBeWrittenIsNotAccessible) {
   const Lines lines = SplitLines(screen.Transcript());
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "\aPRINTER NOT ACCESSIBLE");
-  EXPECT_EQ(lines[lines.size() - 2], "THE REPORT COULD NOT BE SPOOLED: ERROR 28 (No space left on device)");
+  EXPECT_EQ(lines[lines.size() - 2],
+            "THE REPORT COULD NOT BE SPOOLED: ERROR 28 (No space left on device)");
 }
 
 TEST_F(ZoltaDriver, NewCycleClearsTheWindowButAFailedInputChoiceDoesNot) {
@@ -276,8 +277,9 @@ TEST_F(ZoltaDriver, ARefusedPrintJobIsNotAccessibleAndEndsTheRunWithTheReportKep
   const Lines lines = SplitLines(screen.Transcript());
   ASSERT_GE(lines.size(), 3u);
   const Lines end(lines.end() - 3, lines.end());
-  EXPECT_EQ(end, (Lines{"\aPRINTER NOT ACCESSIBLE", "lp: Destination \"raw\" is not accepting jobs.",
-                        "THE REPORT IS KEPT IN /work/zolta-report-Ab12Cd.txt"}));
+  EXPECT_EQ(end,
+            (Lines{"\aPRINTER NOT ACCESSIBLE", "lp: Destination \"raw\" is not accepting jobs.",
+                   "THE REPORT IS KEPT IN /work/zolta-report-Ab12Cd.txt"}));
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ class ZoltaHostFiles : public ::testing::Test {
   std::string PathOf(const std::string& name) const { return (dir.path() / name).string(); }
 
   // zolta run through pipes in `cwd`, behind a command such as setpriv or prlimit.
-  testing_support::RunResult Run(const std::string& input, const std::vector<std::string>& before = {},
+  testing_support::RunResult Run(const std::string& input,
+                                 const std::vector<std::string>& before = {},
                                  const fs::path& cwd = {}) const {
     std::vector<std::string> args(before.begin() + (before.empty() ? 0 : 1), before.end());
     // A child behind setpriv or prlimit may run as another user: it gets a copy it can reach.
@@ -116,7 +117,8 @@ TEST_F(ZoltaHostFiles, TheBrowserListsACurrentDirectoryCodePage437Lacks) {
     EXPECT_FALSE(Shows(r, "decoy.txt")) << c.mask << '\n' << r.out;
     // The heading shows the folder's name as the screen can: "?" for what it lacks.
     EXPECT_TRUE(Shows(r, "Directory using mask " + PathOf(decoy) + c.heading + "\n"))
-        << c.mask << '\n' << r.out;
+        << c.mask << '\n'
+        << r.out;
   }
 }
 
@@ -128,8 +130,8 @@ TEST_F(ZoltaHostFiles, AnOutputFileTheUserMayNotReadGetsTheQuestion) {
   dir.Write("wo.txt", "precious");
   ASSERT_EQ(::chown(wo.c_str(), 65534, 65534), 0);
   ::chmod(wo.c_str(), 0200);
-  const auto r = Run("y\nexample.txt\nwo.txt\nn\nn\n",
-                     {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  const auto r = Run("y\nexample.txt\nwo.txt\nn\nn\n", {"/usr/bin/setpriv", "--reuid=65534",
+                                                        "--regid=65534", "--clear-groups", "--"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(Shows(r, "FILE " + wo + " ALREADY EXISTS")) << r.out;
   EXPECT_EQ(dir.Read("wo.txt"), "precious");

@@ -23,7 +23,6 @@ int PaletteIndex(int consoleColor) {
   return kAnsi[consoleColor & 7] + ((consoleColor & 8) != 0 ? 8 : 0);
 }
 
-
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;

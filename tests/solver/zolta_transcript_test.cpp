@@ -53,7 +53,7 @@ Lines BannerLines() {
 }
 
 struct Transcript {
-  Lines lines;     // the transcript in code page 437, bells removed
+  Lines lines;  // the transcript in code page 437, bells removed
   int bells = 0;
   std::string raw;
   int exitCode = -1;
@@ -153,8 +153,7 @@ TEST_F(ZoltaRun, StartUpScreenThenExampleFromAFileIntoAFile) {
   ASSERT_GE(run.lines.size(), 7u);
   const Lines banner = BannerLines();
   EXPECT_EQ(Lines(run.lines.begin(), run.lines.begin() + 3), banner);
-  EXPECT_TRUE(std::regex_match(run.lines[3],
-                               std::regex("HEAP AVAILABLE: [0-9]+, REQUIRED: 26600")))
+  EXPECT_TRUE(std::regex_match(run.lines[3], std::regex("HEAP AVAILABLE: [0-9]+, REQUIRED: 26600")))
       << run.lines[3];
   EXPECT_EQ(run.lines[4], "\xDA" + std::string(43, '\xC4') + "\xBF");
   EXPECT_EQ(run.lines[5], "\xB3 Enter ? for information on any item below \xB3");
@@ -168,9 +167,9 @@ TEST_F(ZoltaRun, StartUpScreenThenExampleFromAFileIntoAFile) {
 
   const Lines report = SplitLines(dir_.Read("out.txt"));
   ASSERT_GE(report.size(), 2u);
-  EXPECT_TRUE(std::regex_match(report[0],
-                               std::regex("ZOLTA for PC compatibles by .+, [A-Z][a-z]{2}-[0-9]+-"
-                                          "[A-Za-z]+-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
+  EXPECT_TRUE(
+      std::regex_match(report[0], std::regex("ZOLTA for PC compatibles by .+, [A-Z][a-z]{2}-[0-9]+-"
+                                             "[A-Za-z]+-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}")))
       << report[0];
   EXPECT_EQ(Lines(report.begin() + 1, report.end()),
             Concat({{Path("ex.txt")}, kExampleReport, {kExampleInaccuracy}}));
@@ -216,23 +215,22 @@ TEST_F(ZoltaRun, HeaderCommentGoesIntoTheFileHead) {
 TEST_F(ZoltaRun, KeyboardEntryReportsToTheScreenWithoutAskingForOutput) {
   const Transcript run = Zolta("n\nX + Y = 3\nx-y=1\nend\nn\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(DialogueWithoutStamp(run),
-            (Lines{
-                "INPUT FROM FILE (n,Y)? n",
-                "ROW01>X + Y = 3",
-                "ROW02>x-y=1",
-                "ROW03>end",
-                "            X            Y",
-                "       1.0000       1.0000",
-                "       1.0000      -1.0000",
-                "RIGHT-HAND SIDES",
-                "       3.0000       1.0000",
-                "THE SOLUTION",
-                "X          =         2.0000",
-                "Y          =         1.0000",
-                "INACCURACY OF THE SOLUTION =  0.0000000000E+00",
-                "AGAIN (from beginning) (N,y)? n",
-            }));
+  EXPECT_EQ(DialogueWithoutStamp(run), (Lines{
+                                           "INPUT FROM FILE (n,Y)? n",
+                                           "ROW01>X + Y = 3",
+                                           "ROW02>x-y=1",
+                                           "ROW03>end",
+                                           "            X            Y",
+                                           "       1.0000       1.0000",
+                                           "       1.0000      -1.0000",
+                                           "RIGHT-HAND SIDES",
+                                           "       3.0000       1.0000",
+                                           "THE SOLUTION",
+                                           "X          =         2.0000",
+                                           "Y          =         1.0000",
+                                           "INACCURACY OF THE SOLUTION =  0.0000000000E+00",
+                                           "AGAIN (from beginning) (N,y)? n",
+                                       }));
 }
 
 TEST_F(ZoltaRun, TheNextInputQuestionProposesThePreviousChoice) {
@@ -253,16 +251,15 @@ TEST_F(ZoltaRun, RejectedFileNamesTheFileAndAsksAgainWithDefaultNo) {
   dir_.Write("bad.txt", "X + Y = 1\nX / 2 = 3\nEND\n");
   const Transcript run = Zolta("y\nbad.txt\n\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(DialogueWithoutStamp(run),
-            (Lines{
-                "INPUT FROM FILE (n,Y)? y",
-                "INPUT FILE NAME? bad.txt",
-                "ROW01>X + Y = 1",
-                "ROW02>X / 2 = 3",
-                "ILLEGAL CHARACTER /",
-                "ERROR IN THE DATA IN FILE " + Path("bad.txt"),
-                "AGAIN (from beginning) (N,y)?",
-            }));
+  EXPECT_EQ(DialogueWithoutStamp(run), (Lines{
+                                           "INPUT FROM FILE (n,Y)? y",
+                                           "INPUT FILE NAME? bad.txt",
+                                           "ROW01>X + Y = 1",
+                                           "ROW02>X / 2 = 3",
+                                           "ILLEGAL CHARACTER /",
+                                           "ERROR IN THE DATA IN FILE " + Path("bad.txt"),
+                                           "AGAIN (from beginning) (N,y)?",
+                                       }));
   EXPECT_EQ(run.bells, 1);
 }
 
@@ -283,14 +280,13 @@ TEST_F(ZoltaRun, MissingInputFileAsksDirectoryThenAgainWithDefaultYes) {
   for (const std::string name : {"none.dat", "com"}) {
     const Transcript run = Zolta("y\n" + name + "\n\nn\n");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(DialogueWithoutStamp(run),
-              (Lines{
-                  "INPUT FROM FILE (n,Y)? y",
-                  "INPUT FILE NAME? " + name,
-                  "FILE " + Path(name) + " NOT FOUND",
-                  "DIRECTORY (N,y)?",
-                  "AGAIN (from beginning) (n,Y)? n",
-              }));
+    EXPECT_EQ(DialogueWithoutStamp(run), (Lines{
+                                             "INPUT FROM FILE (n,Y)? y",
+                                             "INPUT FILE NAME? " + name,
+                                             "FILE " + Path(name) + " NOT FOUND",
+                                             "DIRECTORY (N,y)?",
+                                             "AGAIN (from beginning) (n,Y)? n",
+                                         }));
     EXPECT_EQ(run.bells, 1);
   }
 }
@@ -317,14 +313,10 @@ TEST_F(ZoltaRun, ExistingOutputFileOverwriteNoThenAgainFromTheOutputChoiceThenYe
   EXPECT_EQ(DialogueWithoutStamp(run),
             Concat({{"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? ex.txt"},
                     ExampleEcho(),
-                    {"OUTPUT FILE NAME? out.txt",
-                     "FILE " + Path("out.txt") + " ALREADY EXISTS",
-                     "OVERWRITE (N,y)?",
-                     "AGAIN (from the output choice) (n,Y)?",
-                     "OUTPUT FILE NAME? out.txt",
-                     "FILE " + Path("out.txt") + " ALREADY EXISTS",
-                     "OVERWRITE (N,y)? y",
-                     "FILE " + Path("out.txt") + " READY",
+                    {"OUTPUT FILE NAME? out.txt", "FILE " + Path("out.txt") + " ALREADY EXISTS",
+                     "OVERWRITE (N,y)?", "AGAIN (from the output choice) (n,Y)?",
+                     "OUTPUT FILE NAME? out.txt", "FILE " + Path("out.txt") + " ALREADY EXISTS",
+                     "OVERWRITE (N,y)? y", "FILE " + Path("out.txt") + " READY",
                      "AGAIN (from beginning) (N,y)? n"}}));
   EXPECT_NE(dir_.Read("out.txt"), "old\n");
   EXPECT_EQ(SplitLines(dir_.Read("out.txt")).back(), kExampleInaccuracy);
@@ -351,8 +343,8 @@ TEST_F(ZoltaRun, DuplicateNameUnderAnySpellingOrLink) {
     const Transcript run = Zolta("y\nex.txt\n" + answer + "\nn\n");
     const Lines lines = DialogueWithoutStamp(run);
     ASSERT_GE(lines.size(), 3u) << answer;
-    const std::string kept = answer.find('/') == 0 || answer.find("sub") == 0
-                                 ? Path("ex.txt") : Path(answer);
+    const std::string kept =
+        answer.find('/') == 0 || answer.find("sub") == 0 ? Path("ex.txt") : Path(answer);
     EXPECT_EQ(lines[lines.size() - 2], "DUPLICATE FILENAME " + kept) << answer;
     EXPECT_EQ(lines.back(), "AGAIN (from the output choice) (n,Y)? n") << answer;
     EXPECT_EQ(run.bells, 1) << answer;
@@ -426,14 +418,12 @@ TEST_F(ZoltaRun, OutputPromptRecallsTheLastOutputNameInTheNextCycle) {
   dir_.Write("ex.txt", kExample);
   // Second cycle: Up at the output prompt brings "first.out", the name typed there before,
   // not the input name; the file exists now, so the overwrite question follows.
-  const Transcript run =
-      Zolta("y\nex.txt\nfirst.out\ny\n\n\x1b[A\n\x1b[A\nn\nn\n");
+  const Transcript run = Zolta("y\nex.txt\nfirst.out\ny\n\n\x1b[A\n\x1b[A\nn\nn\n");
   const Lines lines = DialogueWithoutStamp(run);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(Lines(lines.end() - 4, lines.end()),
-            (Lines{"OUTPUT FILE NAME? first.out",
-                   "FILE " + Path("first.out") + " ALREADY EXISTS", "OVERWRITE (N,y)? n",
-                   "AGAIN (from the output choice) (n,Y)? n"}));
+            (Lines{"OUTPUT FILE NAME? first.out", "FILE " + Path("first.out") + " ALREADY EXISTS",
+                   "OVERWRITE (N,y)? n", "AGAIN (from the output choice) (n,Y)? n"}));
 }
 
 TEST_F(ZoltaRun, NulAsInputIsAnEmptyProblem) {
@@ -449,8 +439,8 @@ TEST_F(ZoltaRun, EndRowOnlyIsNoTaskWithoutAnAgainQuestion) {
   const Transcript run = Zolta("y\nempty.txt\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(DialogueWithoutStamp(run),
-            (Lines{"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? empty.txt",
-                   "ROW01>! nothing", "ROW01>  END", "NO TASK"}));
+            (Lines{"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? empty.txt", "ROW01>! nothing",
+                   "ROW01>  END", "NO TASK"}));
   EXPECT_EQ(run.bells, 1);
 }
 
@@ -462,10 +452,9 @@ TEST_F(ZoltaRun, DevicesAtTheOutputPrompt) {
   EXPECT_EQ(DialogueWithoutStamp(run),
             Concat({{"INPUT FROM FILE (n,Y)? y", "INPUT FILE NAME? ex.txt"},
                     ExampleEcho(),
-                    {"OUTPUT FILE NAME? com", "COM IS NOT ACCEPTABLE",
-                     "OUTPUT FILE NAME? clock$", "FILENAME clock$ ILLEGAL",
-                     "OUTPUT FILE NAME? nul", "FILE nul ALREADY EXISTS", "OVERWRITE (N,y)? y",
-                     "FILE nul READY", "AGAIN (from beginning) (N,y)? n"}}));
+                    {"OUTPUT FILE NAME? com", "COM IS NOT ACCEPTABLE", "OUTPUT FILE NAME? clock$",
+                     "FILENAME clock$ ILLEGAL", "OUTPUT FILE NAME? nul", "FILE nul ALREADY EXISTS",
+                     "OVERWRITE (N,y)? y", "FILE nul READY", "AGAIN (from beginning) (N,y)? n"}}));
   EXPECT_EQ(run.bells, 2);
 }
 
@@ -505,18 +494,14 @@ TEST_F(ZoltaRun, HelpTextsAtTheDialoguePrompts) {
        kEditing,
        "INPUT FILE NAME? ex.txt"},
       ExampleEcho(),
-      {"OUTPUT FILE NAME? ?",
-       "Output can be directed to the screen or to a file.",
+      {"OUTPUT FILE NAME? ?", "Output can be directed to the screen or to a file.",
        "To direct the output to a file, write the name of the file.",
        "To direct the output to the screen, just press enter, or use CON as the output",
        "file name.",
        "You can also direct the output directly to a printer by giving PRN as the file",
        "name, but then your printer must have been configured correctly. For details",
-       "see your MS-DOS and Printer manuals.",
-       kEditing,
-       "OUTPUT FILE NAME? out.txt",
-       "FILE " + Path("out.txt") + " READY",
-       "AGAIN (from beginning) (N,y)? n"},
+       "see your MS-DOS and Printer manuals.", kEditing, "OUTPUT FILE NAME? out.txt",
+       "FILE " + Path("out.txt") + " READY", "AGAIN (from beginning) (N,y)? n"},
   });
   EXPECT_EQ(DialogueWithoutStamp(run), expected);
 }
@@ -565,7 +550,7 @@ TEST_F(ZoltaRun, OutputThatCannotBeCreatedGivesTheIoErrorReportWithExitCodeTwo) 
   dir_.Write("ex.txt", kExample);
   std::filesystem::create_directory(dir_.path() / "locked");
   std::filesystem::permissions(dir_.path() / "locked", std::filesystem::perms::owner_read |
-                                                            std::filesystem::perms::owner_exec);
+                                                           std::filesystem::perms::owner_exec);
   const bool root = ::geteuid() == 0;
   const Transcript run = Zolta("y\nex.txt\nnodir/out.txt\n");
   EXPECT_EQ(run.exitCode, 2);
@@ -578,8 +563,8 @@ TEST_F(ZoltaRun, OutputThatCannotBeCreatedGivesTheIoErrorReportWithExitCodeTwo) 
     const Transcript locked = Zolta("y\nex.txt\nlocked/out.txt\n");
     EXPECT_EQ(locked.exitCode, 2);
     ASSERT_FALSE(locked.lines.empty());
-    EXPECT_EQ(Unwrapped(locked.lines).back(), "I/O ERROR: CREATE " + Path("locked/out.txt") +
-                                       ": ERROR 13 (Permission denied)");
+    EXPECT_EQ(Unwrapped(locked.lines).back(),
+              "I/O ERROR: CREATE " + Path("locked/out.txt") + ": ERROR 13 (Permission denied)");
   }
   std::filesystem::permissions(dir_.path() / "locked", std::filesystem::perms::owner_all);
 }
@@ -658,8 +643,7 @@ TEST_F(ZoltaRun, SingularAndOverflowingSystems) {
   EXPECT_EQ(report.back(), "THE SIMULTANEOUS EQUATIONS HAVE NO SOLUTION");
 
   // The solution is beyond the range of Real6: no numbers, the overflow message.
-  dir_.Write("big.txt",
-             "0.000001X = 1" + std::string(37, '0') + "\nEND\n");
+  dir_.Write("big.txt", "0.000001X = 1" + std::string(37, '0') + "\nEND\n");
   run = Zolta("y\nbig.txt\nbig.out\n\n");
   EXPECT_EQ(run.exitCode, 0);
   const Lines lines = DialogueWithoutStamp(run);
@@ -698,7 +682,8 @@ TEST_F(ZoltaRun, DirectoryAnswerYesRunsTheBrowserUntilZero) {
   EXPECT_EQ(lines[3], "DIRECTORY (N,y)? y");
   EXPECT_EQ(lines[4], "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)");
   EXPECT_EQ(lines[5], "? *.txt");
-  EXPECT_EQ(lines[6], "Directory using mask " + dir_.path().string() + "/*.txt");  // the mask as typed
+  EXPECT_EQ(lines[6],
+            "Directory using mask " + dir_.path().string() + "/*.txt");  // the mask as typed
   EXPECT_EQ(lines[7], "A.TXT");
   EXPECT_EQ(lines[8].rfind("   1 files, 0 directories", 0), 0u) << lines[8];
   EXPECT_EQ(lines[9], "Enter a directory mask, e.g. *.* (Enter 0 to exit directory)");
@@ -714,7 +699,8 @@ TEST_F(ZoltaRun, TheBrowserDoesNotPauseInAScript) {
   const Lines lines = DialogueWithoutStamp(run);
   ASSERT_EQ(lines.size(), 28u);
   for (int row = 7; row <= 23; ++row) {  // 17 rows of five names, no pause line among them
-    EXPECT_TRUE(std::regex_match(lines[row], std::regex("(F1[0-9]{2}\\.TXT {7}){4}F1[0-9]{2}\\.TXT")))
+    EXPECT_TRUE(
+        std::regex_match(lines[row], std::regex("(F1[0-9]{2}\\.TXT {7}){4}F1[0-9]{2}\\.TXT")))
         << lines[row];
   }
   EXPECT_EQ(lines[24].rfind("  85 files, 0 directories", 0), 0u) << lines[24];
@@ -788,9 +774,11 @@ TEST_F(ZoltaExamples, ThirtyByThirty) {
   const Lines report = Solve("sys30.txt");
   // input name, header, 5 name rows, 30 x (ROW line + 5 rows), label, 5 rows, label, 30, 1
   ASSERT_EQ(report.size(), 2u + 5u + 180u + 1u + 5u + 1u + 30u + 1u);
-  EXPECT_EQ(report[2], "           X1           X2           X3           X4           X5           X6");
+  EXPECT_EQ(report[2],
+            "           X1           X2           X3           X4           X5           X6");
   EXPECT_EQ(report[7], "ROW 1");
-  EXPECT_EQ(report[8], "      40.0000       1.0000      -1.0000       2.0000       0.0000      -2.0000");
+  EXPECT_EQ(report[8],
+            "      40.0000       1.0000      -1.0000       2.0000       0.0000      -2.0000");
   EXPECT_EQ(report[187], "RIGHT-HAND SIDES");
   EXPECT_EQ(report[193], "THE SOLUTION");
   for (int j = 1; j <= 30; ++j) {
@@ -801,8 +789,8 @@ TEST_F(ZoltaExamples, ThirtyByThirty) {
     value.insert(0, 14 - value.size(), ' ');
     EXPECT_EQ(report[static_cast<std::size_t>(193 + j)], name + "= " + value) << j;
   }
-  EXPECT_TRUE(std::regex_match(report.back(),
-                               std::regex("INACCURACY OF THE SOLUTION =  [1-9]\\.[0-9]{10}E-0[5-9]")))
+  EXPECT_TRUE(std::regex_match(
+      report.back(), std::regex("INACCURACY OF THE SOLUTION =  [1-9]\\.[0-9]{10}E-0[5-9]")))
       << report.back();
 }
 

@@ -19,17 +19,38 @@ inline std::string NameFromText(std::string_view text) {
   for (char ch : text) {
     const char* word = nullptr;
     switch (ch) {
-      case '-': word = "minus"; break;
-      case '+': word = "plus"; break;
-      case '=': word = "eq"; break;
-      case '.': word = "dot"; break;
-      case ' ': word = "sp"; break;
-      case '\r': word = "Enter"; break;
-      case '&': word = "amp"; break;
-      case '*': word = "star"; break;
-      case '$': word = "hex"; break;
-      case '?': word = "query"; break;
-      default: break;
+      case '-':
+        word = "minus";
+        break;
+      case '+':
+        word = "plus";
+        break;
+      case '=':
+        word = "eq";
+        break;
+      case '.':
+        word = "dot";
+        break;
+      case ' ':
+        word = "sp";
+        break;
+      case '\r':
+        word = "Enter";
+        break;
+      case '&':
+        word = "amp";
+        break;
+      case '*':
+        word = "star";
+        break;
+      case '$':
+        word = "hex";
+        break;
+      case '?':
+        word = "query";
+        break;
+      default:
+        break;
     }
     if (word != nullptr) {
       separate();

@@ -56,7 +56,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
-    close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     for (const auto& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
@@ -72,16 +75,25 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   RunResult r;
   size_t written = 0;
   bool inOpen = true;
-  if (input.empty()) { close(in[1]); inOpen = false; }
+  if (input.empty()) {
+    close(in[1]);
+    inOpen = false;
+  }
   fcntl(in[1], F_SETFL, O_NONBLOCK);
   char buf[65536];
   for (;;) {
     pollfd fds[2] = {{out[0], POLLIN, 0}, {inOpen ? in[1] : -1, POLLOUT, 0}};
-    if (poll(fds, 2, 30000) <= 0) { kill(pid, SIGKILL); break; }  // a hang fails the test
+    if (poll(fds, 2, 30000) <= 0) {
+      kill(pid, SIGKILL);
+      break;
+    }  // a hang fails the test
     if (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) {
       ssize_t n = write(in[1], input.data() + written, input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
-      if (n < 0 || written == input.size()) { close(in[1]); inOpen = false; }
+      if (n < 0 || written == input.size()) {
+        close(in[1]);
+        inOpen = false;
+      }
     }
     if (fds[0].revents & (POLLIN | POLLHUP)) {
       ssize_t n = read(out[0], buf, sizeof buf);

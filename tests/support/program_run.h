@@ -25,8 +25,8 @@ class TempDir {
 };
 
 struct RunResult {
-  std::string out;   // everything the program wrote to standard output
-  int exitCode = -1; // -1 when it did not exit normally
+  std::string out;    // everything the program wrote to standard output
+  int exitCode = -1;  // -1 when it did not exit normally
 };
 
 // Runs a program with the given arguments in the folder `cwd`, feeding `input` to its standard

@@ -6,7 +6,9 @@
 namespace platform {
 
 namespace {
-std::size_t RowIndex(int row) { return static_cast<std::size_t>(std::clamp(row, 1, kScreenRows) - 1); }
+std::size_t RowIndex(int row) {
+  return static_cast<std::size_t>(std::clamp(row, 1, kScreenRows) - 1);
+}
 }  // namespace
 
 ScreenModel::ScreenModel(std::string keys)
@@ -26,7 +28,8 @@ std::string ScreenModel::Transcript() const { return transcript_ + streamRow_.Te
 
 void ScreenModel::Write(std::string_view cp437) {
   for (const char c : cp437) {
-    cells_[RowIndex(rows_.Row())].Put(column_, Cell{static_cast<unsigned char>(c), color_, background_});
+    cells_[RowIndex(rows_.Row())].Put(column_,
+                                      Cell{static_cast<unsigned char>(c), color_, background_});
     if (column_ == kScreenColumns) {
       column_ = 1;
       NextRow();
@@ -46,7 +49,8 @@ void ScreenModel::WriteLineEnd() {
 // The cursor to the next row; at the window's bottom row the window scrolls up by one row.
 void ScreenModel::NextRow() {
   if (rows_.NextRow()) {
-    for (int r = rows_.Top(); r < rows_.Bottom(); ++r) cells_[RowIndex(r)] = cells_[RowIndex(r + 1)];
+    for (int r = rows_.Top(); r < rows_.Bottom(); ++r)
+      cells_[RowIndex(r)] = cells_[RowIndex(r + 1)];
     cells_[RowIndex(rows_.Bottom())].Fill(Blank());
   }
 }
@@ -91,7 +95,8 @@ std::optional<std::string> ScreenModel::ReadPlainLine(int maxChars) {
     if (c == '\r' || c == '\n') break;
     line.push_back(c);
   }
-  if (std::cmp_greater(line.size(), std::max(maxChars, 0))) line.resize(static_cast<std::size_t>(std::max(maxChars, 0)));
+  if (std::cmp_greater(line.size(), std::max(maxChars, 0)))
+    line.resize(static_cast<std::size_t>(std::max(maxChars, 0)));
   // Echoed behind the text on the row, as the terminal's own echo would, then the line ends.
   Write(line);
   WriteLineEnd();

@@ -68,10 +68,17 @@ struct VtermCallbacks {
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto* self = static_cast<VtermTerminal*>(user);
     switch (prop) {
-      case VTERM_PROP_CURSORVISIBLE: self->cursorVisible_ = value->boolean != 0; break;
-      case VTERM_PROP_CURSORBLINK: self->cursorBlink_ = value->boolean != 0; break;
-      case VTERM_PROP_CURSORSHAPE: self->cursorShape_ = value->number; break;
-      default: break;
+      case VTERM_PROP_CURSORVISIBLE:
+        self->cursorVisible_ = value->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORBLINK:
+        self->cursorBlink_ = value->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORSHAPE:
+        self->cursorShape_ = value->number;
+        break;
+      default:
+        break;
     }
     return 1;
   }
@@ -90,14 +97,14 @@ struct VtermCallbacks {
 
 namespace {
 const VTermScreenCallbacks kScreenCallbacks = {
-    nullptr,                       // damage
-    nullptr,                       // moverect
-    nullptr,                       // movecursor
-    VtermCallbacks::SetTermProp,   // settermprop
-    VtermCallbacks::Bell,          // bell
-    nullptr,                       // resize
-    nullptr,                       // sb_pushline
-    nullptr,                       // sb_popline
+    nullptr,                      // damage
+    nullptr,                      // moverect
+    nullptr,                      // movecursor
+    VtermCallbacks::SetTermProp,  // settermprop
+    VtermCallbacks::Bell,         // bell
+    nullptr,                      // resize
+    nullptr,                      // sb_pushline
+    nullptr,                      // sb_popline
 };
 }  // namespace
 
@@ -223,7 +230,8 @@ void VtermTerminal::Send(std::string_view bytes) {
 void VtermTerminal::Pump(Milliseconds duration) {
   const auto deadline = std::chrono::steady_clock::now() + duration;
   while (std::chrono::steady_clock::now() < deadline) {
-    const auto left = std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<Milliseconds>(deadline - std::chrono::steady_clock::now());
     ReadOnce(static_cast<int>(std::max<long long>(1, left.count())));
     CheckChild();
     if (exited_) return;
@@ -249,14 +257,16 @@ bool VtermTerminal::WaitUntil(const std::function<bool()>& done, Milliseconds ti
 
 bool VtermTerminal::WaitForText(std::string_view text, Milliseconds timeout) {
   const std::string wanted(text);
-  const bool found = WaitUntil([&] { return ScreenText().find(wanted) != std::string::npos; }, timeout);
+  const bool found =
+      WaitUntil([&] { return ScreenText().find(wanted) != std::string::npos; }, timeout);
   if (!found) ReportTimeout("the text \"" + wanted + "\"");
   return found;
 }
 
 bool VtermTerminal::WaitForRow(int row, std::string_view text, Milliseconds timeout) {
   const bool found = WaitUntil([&] { return RowText(row) == text; }, timeout);
-  if (!found) ReportTimeout("row " + std::to_string(row) + " to read \"" + std::string(text) + "\"");
+  if (!found)
+    ReportTimeout("row " + std::to_string(row) + " to read \"" + std::string(text) + "\"");
   return found;
 }
 
@@ -345,7 +355,8 @@ void VtermTerminal::Resize(Size size) {
 
 void VtermTerminal::ReportTimeout(const std::string& what) const {
   ADD_FAILURE() << "waited in vain for " << what << (exited_ ? " (the child has ended)" : "")
-                << "; the screen:\n" << ScreenText();
+                << "; the screen:\n"
+                << ScreenText();
 }
 
 VtermTerminal::Cell VtermTerminal::CellAt(int row, int column) const {

@@ -16,8 +16,8 @@
 // The child is killed when the object goes away.
 #pragma once
 
-#include <termios.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <filesystem>

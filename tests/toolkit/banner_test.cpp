@@ -70,8 +70,8 @@ TEST_F(BannerFixture, AuthorNameIsTheEndOfTheCredits) {
   EXPECT_FALSE(AuthorName().empty());
   ShowBanner(session, "ZOLTA", "1.1", "24-Mar-90");
   // zolta's report head carries the name with the longest date and the time; 80 columns.
-  const std::string head = "ZOLTA for PC compatibles by " + AuthorName().str() +
-                           ", Wed-30-September-2026 23:59:59";
+  const std::string head =
+      "ZOLTA for PC compatibles by " + AuthorName().str() + ", Wed-30-September-2026 23:59:59";
   EXPECT_LE(head.size(), 80u) << head;
 }
 

@@ -49,9 +49,10 @@ TEST_F(ClockFixture, SecondsSinceMidnight) {
             Real6::Add(Real6::FromInt(86398), Real6::Constant("0.5")).value);
   clock.time = TimeOfDay(1, 2, 3, 45);
   // 3723 + 45/100, the fraction being the one Real6 division of the rule
-  EXPECT_EQ(SecondsSinceMidnight(clock),
-            Real6::Add(Real6::FromInt(3723),
-                       Real6::Div(Real6::FromInt(45), Real6::FromInt(100)).value).value);
+  EXPECT_EQ(
+      SecondsSinceMidnight(clock),
+      Real6::Add(Real6::FromInt(3723), Real6::Div(Real6::FromInt(45), Real6::FromInt(100)).value)
+          .value);
 }
 
 TEST_F(ClockFixture, ElapsedTimes) {
@@ -105,12 +106,12 @@ TEST_F(ClockFixture, RealDivAndRealMod) {
   const auto R = [](const char* text) { return Real6::Constant(text); };
   EXPECT_EQ(RealDiv(R("7.9"), R("2")), R("3"));
   EXPECT_EQ(RealMod(R("7.9"), R("2")), R("1"));
-  EXPECT_EQ(RealDiv(R("-7.9"), R("2")), R("-3"));   // truncation toward zero
+  EXPECT_EQ(RealDiv(R("-7.9"), R("2")), R("-3"));  // truncation toward zero
   EXPECT_EQ(RealMod(R("-7.9"), R("2")), R("-1"));
   EXPECT_EQ(RealDiv(R("5025"), R("3600")), R("1"));
   EXPECT_EQ(RealMod(R("5025"), R("3600")), R("1425"));
-  EXPECT_EQ(RealDiv(R("12.75"), R("0")), R("12"));   // divisor 0 counts as 1
-  EXPECT_EQ(RealMod(R("12.75"), R("0")), R("12"));   // ... and leaves the whole dividend
+  EXPECT_EQ(RealDiv(R("12.75"), R("0")), R("12"));  // divisor 0 counts as 1
+  EXPECT_EQ(RealMod(R("12.75"), R("0")), R("12"));  // ... and leaves the whole dividend
   EXPECT_EQ(RealDiv(R("-12.75"), R("0")), R("-12"));
   EXPECT_EQ(RealMod(R("-12.75"), R("0")), R("-12"));
 }

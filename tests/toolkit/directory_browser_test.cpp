@@ -78,12 +78,15 @@ struct BrowserFixture : ::testing::Test {
   // change meanwhile) as "<free>"; compare it with WithoutFreeBytes of the line written.
   static std::string Totals(int files, int directories, const std::string& directory) {
     const platform::DiskSpace space = platform::SpaceOf(directory);
-    std::string line = std::string(files < 10 ? 3 : files < 100 ? 2 : 1, ' ') +
+    std::string line = std::string(files < 10    ? 3
+                                   : files < 100 ? 2
+                                                 : 1,
+                                   ' ') +
                        std::to_string(files) + " files, " + std::to_string(directories) +
                        " directories";
     if (space.freeBytes != -1) {
-      line += ", <free> bytes free of " +
-              std::to_string(space.totalBytes) + " on " + space.mountPoint + ":";
+      line += ", <free> bytes free of " + std::to_string(space.totalBytes) + " on " +
+              space.mountPoint + ":";
     }
     return line;
   }
@@ -205,16 +208,15 @@ TEST_F(BrowserFixture, FieldsOfFifteenColumnsFiveToARow) {
   EXPECT_EQ(Fields({l.rows[1]}).size(), 2u);
   for (const std::string& row : l.rows) {
     for (std::size_t at = 0; at < row.size(); at += 15) {
-      EXPECT_NE(row[at], ' ') << row;                       // every field starts in its column
+      EXPECT_NE(row[at], ' ') << row;  // every field starts in its column
       if (at > 0) {
         EXPECT_EQ(row[at - 1], ' ') << row;  // and the one before ends in blanks
       }
     }
   }
-  EXPECT_EQ(Fields(l.rows),
-            (std::multiset<std::string>{"abcdefgh.dat", "abcdefgh.da1", "abcdefgh.da2",
-                                        "abcdefgh.da3", "abcdefgh.da4", "abcdefgh.da5",
-                                        ".hiddenx.dirdh"}));
+  EXPECT_EQ(Fields(l.rows), (std::multiset<std::string>{
+                                "abcdefgh.dat", "abcdefgh.da1", "abcdefgh.da2", "abcdefgh.da3",
+                                "abcdefgh.da4", "abcdefgh.da5", ".hiddenx.dirdh"}));
 }
 
 TEST_F(BrowserFixture, PausesAfterEvery80EntriesAtTheStartOfARow) {
@@ -301,18 +303,33 @@ TEST_F(BrowserFixture, EntriesAreSortedWithoutRegardToCase) {
       order.push_back(field.erase(field.find_last_not_of(' ') + 1));
     }
   }
-  EXPECT_EQ(order, (std::vector<std::string>{".d", "..d", ".xh", "a", "A.txt", "a1", "b.txt",
-                                             "B2", "c", "Zed", "_u"}));
+  EXPECT_EQ(order, (std::vector<std::string>{".d", "..d", ".xh", "a", "A.txt", "a1", "b.txt", "B2",
+                                             "c", "Zed", "_u"}));
 }
 
 TEST_F(BrowserFixture, LongNamesTakeWholeFieldsAndNoRowPassesColumn80) {
   // Names of 14 to 76 characters between short ones, among them the pair that used to run
   // together ("container_info.json" and "boot").
-  const std::vector<std::string> names = {
-      "a1",  std::string(14, 'b'), "c1", std::string(15, 'd'), "e1", std::string(16, 'f'),
-      "g1",  "h_container_info.json", "i_boot", std::string(29, 'j'), std::string(30, 'k'),
-      "l1",  std::string(31, 'm'), std::string(44, 'n'), std::string(60, 'o'), "p1",
-      std::string(74, 'q'), "r1",   std::string(75, 's'), "t1"};
+  const std::vector<std::string> names = {"a1",
+                                          std::string(14, 'b'),
+                                          "c1",
+                                          std::string(15, 'd'),
+                                          "e1",
+                                          std::string(16, 'f'),
+                                          "g1",
+                                          "h_container_info.json",
+                                          "i_boot",
+                                          std::string(29, 'j'),
+                                          std::string(30, 'k'),
+                                          "l1",
+                                          std::string(31, 'm'),
+                                          std::string(44, 'n'),
+                                          std::string(60, 'o'),
+                                          "p1",
+                                          std::string(74, 'q'),
+                                          "r1",
+                                          std::string(75, 's'),
+                                          "t1"};
   for (const std::string& name : names) Touch(name);
   const Listing l = OneListing(Browse("\n0\n"), "");
   std::vector<std::string> seen;

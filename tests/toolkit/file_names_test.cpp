@@ -46,8 +46,14 @@ TEST(CheckFileNameTest, RulesInOrder) {
       {"A]B", "CHARACTER ] NOT ALLOWED IN FILENAME A]B"},
       {"A^B", "CHARACTER ^ NOT ALLOWED IN FILENAME A^B"},
       {"A|B", "CHARACTER | NOT ALLOWED IN FILENAME A|B"},
-      {"A\x7F" "B", "CHARACTER \x7F NOT ALLOWED IN FILENAME A\x7F" "B"},
-      {"A\xFF" "B", "CHARACTER \xFF NOT ALLOWED IN FILENAME A\xFF" "B"},
+      {"A\x7F"
+       "B",
+       "CHARACTER \x7F NOT ALLOWED IN FILENAME A\x7F"
+       "B"},
+      {"A\xFF"
+       "B",
+       "CHARACTER \xFF NOT ALLOWED IN FILENAME A\xFF"
+       "B"},
       {"AB*+", "CHARACTER * NOT ALLOWED IN FILENAME AB*+"},  // the first one counts
       {"TOOLONGNAME*.DATA", "CHARACTER * NOT ALLOWED IN FILENAME TOOLONGNAME*.DATA"},
       // A component holds up to 255 bytes as the host spells it (UTF-8), with any extension.
@@ -98,8 +104,8 @@ TEST(DeviceNameTest, WholeNamesInAnyCase) {
                           "COM3", "Com4", "aux", "clock$", "CLOCK$"}) {
     EXPECT_TRUE(toolkit::IsDeviceName(CountedString(yes))) << yes;
   }
-  for (const char* no : {"LPT4", "COM5", "CON:", "PRN.TXT", "LPT1:", "", "C:CON", "\\CON", "CONX",
-                         "COM"}) {
+  for (const char* no :
+       {"LPT4", "COM5", "CON:", "PRN.TXT", "LPT1:", "", "C:CON", "\\CON", "CONX", "COM"}) {
     EXPECT_FALSE(toolkit::IsDeviceName(CountedString(no))) << no;
   }
   for (const char* yes : {"CON", "Con", "con", "cON"}) {

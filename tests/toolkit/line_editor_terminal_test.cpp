@@ -114,7 +114,8 @@ int AskAgain() {
   });
 }
 
-const std::string kAgainPrompt = "AGAIN (from beginning) (N,y)?";  // as a row reads (no trailing blank)
+const std::string kAgainPrompt =
+    "AGAIN (from beginning) (N,y)?";  // as a row reads (no trailing blank)
 
 // --- Keys as terminals send them ---
 
@@ -131,8 +132,8 @@ const std::vector<KeySet>& KeySets() {
        "\x7f"},
       {"XtermApplication", "\x1bOA", "\x1bOH", "\x1bOF", "\x1bOD", "\x1bOC", "\x1b[2~", "\x1b[3~",
        "\x1b[5~", "\x08"},
-      {"LinuxConsoleAndTmux", "\x1b[A", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[2~", "\x1b[3~",
-       "\x1b[5~", "\x7f"},
+      {"LinuxConsoleAndTmux", "\x1b[A", "\x1b[1~", "\x1b[4~", "\x1b[D", "\x1b[C", "\x1b[2~",
+       "\x1b[3~", "\x1b[5~", "\x7f"},
       {"Rxvt", "\x1b[A", "\x1b[7~", "\x1b[8~", "\x1b[D", "\x1b[C", "\x1b[2~", "\x1b[3~", "\x1b[5~",
        "\x08"},
       {"XtermWithModifiers", "\x1b[1;2A", "\x1b[1;5H", "\x1b[1;5F", "\x1b[1;5D", "\x1b[1;5C",
@@ -165,9 +166,9 @@ std::vector<std::string> Expand(const KeySet& keys, std::string_view script) {
       continue;
     }
     const std::pair<std::string_view, const std::string*> table[] = {
-        {"Up", &keys.up},         {"Home", &keys.home},   {"End", &keys.end},
-        {"Left", &keys.left},     {"Right", &keys.right}, {"Ins", &keys.insert},
-        {"Del", &keys.del},       {"PgUp", &keys.pgUp},   {"BS", &keys.backSpace}};
+        {"Up", &keys.up},     {"Home", &keys.home},   {"End", &keys.end},
+        {"Left", &keys.left}, {"Right", &keys.right}, {"Ins", &keys.insert},
+        {"Del", &keys.del},   {"PgUp", &keys.pgUp},   {"BS", &keys.backSpace}};
     bool known = false;
     for (const auto& [keyName, bytes] : table) {
       if (keyName == name) {
@@ -210,8 +211,10 @@ void ExpectEndsWithTheReset(const std::string& output) {
   const std::size_t reset = output.rfind("\x1b[r");
   ASSERT_NE(reset, std::string::npos) << "no scroll region reset";
   const std::string tail = output.substr(reset);
-  static const std::regex kReset("\x1b\\[r\x1b\\[0m\x1b\\[0 q\x1b\\[\\?25h\x1b\\[[0-9]+;1H(\r+\n)?");
-  EXPECT_TRUE(std::regex_match(tail, kReset)) << "the output ends with: " << ::testing::PrintToString(tail);
+  static const std::regex kReset(
+      "\x1b\\[r\x1b\\[0m\x1b\\[0 q\x1b\\[\\?25h\x1b\\[[0-9]+;1H(\r+\n)?");
+  EXPECT_TRUE(std::regex_match(tail, kReset))
+      << "the output ends with: " << ::testing::PrintToString(tail);
 }
 
 // The abort confirmation shown, and the child waiting for its key. The confirmation discards
@@ -260,30 +263,42 @@ const std::vector<EditCase>& EditCases() {
       {"InsertsAtTheCursor", "NAME? ", "", "abc{Left}{Left}X", "NAME? aXbc", 9, "[aXbc] 4", 0},
       {"OverwriteAfterInsert", "NAME? ", "", "abc{Home}{Ins}XY", "NAME? XYc", 9, "[XYc] 3", 0},
       {"OverwriteAppendsAtTheEnd", "NAME? ", "", "ab{Ins}cd", "NAME? abcd", 11, "[abcd] 4", 0},
-      {"InsertTwiceIsInsertAgain", "NAME? ", "", "ab{Home}{Ins}{Ins}X", "NAME? Xab", 8, "[Xab] 3", 0},
+      {"InsertTwiceIsInsertAgain", "NAME? ", "", "ab{Home}{Ins}{Ins}X", "NAME? Xab", 8, "[Xab] 3",
+       0},
       {"DelUnderTheCursor", "NAME? ", "", "abc{Home}{Right}{Del}", "NAME? ac", 8, "[ac] 2", 0},
       {"DelBehindTheEndRemovesNothing", "NAME? ", "", "abc{Del}", "NAME? abc", 10, "[abc] 3", 0},
       {"HomeAndEnd", "NAME? ", "", "abcd{Home}{End}", "NAME? abcd", 11, "[abcd] 4", 0},
       {"BackSpaceInTheMiddle", "NAME? ", "", "abc{Left}{BS}", "NAME? ac", 8, "[ac] 2", 0},
-      {"BackSpaceAtTheStartRemovesNothing", "NAME? ", "", "ab{Home}{BS}", "NAME? ab", 7, "[ab] 2", 0},
+      {"BackSpaceAtTheStartRemovesNothing", "NAME? ", "", "ab{Home}{BS}", "NAME? ab", 7, "[ab] 2",
+       0},
       {"BackSpaceAsCtrlH", "NAME? ", "", "abc\x08\x08", "NAME? a", 8, "[a] 1", 0},
       {"BackSpaceAsDel127", "NAME? ", "", "abc\x7f", "NAME? ab", 9, "[ab] 2", 0},
       {"LeftStopsAtTheStart", "NAME? ", "", "ab{Left}{Left}{Left}", "NAME? ab", 7, "[ab] 2", 0},
       {"RightStopsBehindTheText", "NAME? ", "", "ab{Home}{Right}{Right}{Right}", "NAME? ab", 9,
        "[ab] 2", 0},
-      {"UpBringsTheRecall", "NAME? ", "RECALLED", "xy{Up}", "NAME? RECALLED", 15, "[RECALLED] 8", 0},
+      {"UpBringsTheRecall", "NAME? ", "RECALLED", "xy{Up}", "NAME? RECALLED", 15, "[RECALLED] 8",
+       0},
       {"UpWithoutRecallBeeps", "NAME? ", "", "a{Up}b", "NAME? ab", 9, "[ab] 2", 1},
       {"PgUpIsNoEditingKey", "NAME? ", "R", "a{PgUp}b", "NAME? ab", 9, "[ab] 2", 1},
       {"LoneEscClearsTheLine", "NAME? ", "", "abc{Esc}", "NAME?", 7, "[] 0", 0},
       {"EscThenUpBringsTheTypedTextBack", "NAME? ", "OLD", "abc{Esc}{Up}", "NAME? abc", 10,
        "[abc] 3", 0},
-      {"EscBeforeEditingKeepsTheRecall", "NAME? ", "OLD", "{Esc}{Up}", "NAME? OLD", 10, "[OLD] 3", 0},
+      {"EscBeforeEditingKeepsTheRecall", "NAME? ", "OLD", "{Esc}{Up}", "NAME? OLD", 10, "[OLD] 3",
+       0},
       // Esc followed at once by another byte that starts no sequence: Esc, then that key.
       {"EscFollowedAtOnceByAKey", "NAME? ", "", "abc\x1bx", "NAME? x", 8, "[x] 1", 0},
       {"EscTwiceThenUpBeeps", "NAME? ", "OLD", "abc{Esc}{Esc}{Up}", "NAME?", 7, "[] 0", 1},
-      {"CodePage437Character", "NAME? ", "", "M\xc3\xa4ki", "NAME? M\xc3\xa4ki", 11, "[M\xc3\xa4ki] 4", 0},
-      {"BoxDrawingCharacter", "NAME? ", "", "a\xe2\x95\x90" "b", "NAME? a\xe2\x95\x90" "b", 10,
-       "[a\xe2\x95\x90" "b] 3", 0},
+      {"CodePage437Character", "NAME? ", "", "M\xc3\xa4ki", "NAME? M\xc3\xa4ki", 11,
+       "[M\xc3\xa4ki] 4", 0},
+      {"BoxDrawingCharacter", "NAME? ", "",
+       "a\xe2\x95\x90"
+       "b",
+       "NAME? a\xe2\x95\x90"
+       "b",
+       10,
+       "[a\xe2\x95\x90"
+       "b] 3",
+       0},
       // A full line: typing and End leave the cursor at column 80, Right stops at 79.
       {"FullLineEndAtColumn80", kPrompt10, "", kFull + "{Home}{End}", kPrompt10 + kFull, 80,
        "[" + kFull + "] 69", 0},
@@ -332,12 +347,11 @@ TEST_P(EditorOnTerminal, RowCursorAndAnswer) {
   EXPECT_EQ(term.BellCount(), c.bells + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, EditorOnTerminal,
-    ::testing::ValuesIn(EditRuns()),
-    [](const ::testing::TestParamInfo<std::tuple<KeySet, EditCase>>& param) {
-      return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Keys, EditorOnTerminal, ::testing::ValuesIn(EditRuns()),
+                         [](const ::testing::TestParamInfo<std::tuple<KeySet, EditCase>>& param) {
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  std::get<1>(param.param).name;
+                         });
 
 // A lone Esc is taken as Esc after a short wait, with nothing sent behind it.
 TEST(EditorOnTerminalEsc, LoneEscClearsTheLineAfterAShortWait) {
@@ -403,21 +417,18 @@ TEST_P(EditorRefusesOnTerminal, OneBeepAndNoStrayCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, EditorRefusesOnTerminal,
-    ::testing::Values(RefusedCase{"UnknownCsi", "\x1b[99~"},
-                      RefusedCase{"UnknownSs3", "\x1bOz"},
-                      RefusedCase{"LinuxConsoleF1", "\x1b[[A"},
-                      RefusedCase{"XtermF1", "\x1bOP"},
-                      RefusedCase{"Down", "\x1b[B"},
-                      RefusedCase{"PgDnOfTmux", "\x1b[6~"},
-                      RefusedCase{"CtrlD", "\x04"},
-                      RefusedCase{"Tab", "\t"},
+    ::testing::Values(RefusedCase{"UnknownCsi", "\x1b[99~"}, RefusedCase{"UnknownSs3", "\x1bOz"},
+                      RefusedCase{"LinuxConsoleF1", "\x1b[[A"}, RefusedCase{"XtermF1", "\x1bOP"},
+                      RefusedCase{"Down", "\x1b[B"}, RefusedCase{"PgDnOfTmux", "\x1b[6~"},
+                      RefusedCase{"CtrlD", "\x04"}, RefusedCase{"Tab", "\t"},
                       // Raw mode: no signal or flow-control keys, no NUL start of a key.
-                      RefusedCase{"CtrlBackslash", "\x1c"},
-                      RefusedCase{"CtrlS", "\x13"},
+                      RefusedCase{"CtrlBackslash", "\x1c"}, RefusedCase{"CtrlS", "\x13"},
                       RefusedCase{"Nul", std::string(1, '\0')},
                       RefusedCase{"EuroSignNotInCodePage437", "\xe2\x82\xac"},
                       RefusedCase{"NoBreakSpaceIsCode255", "\xc2\xa0"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<RefusedCase>& param) {
+      return std::string(param.param.name);
+    });
 
 // --- The insert-mode cursor ---
 
@@ -439,7 +450,8 @@ TEST(EditorCursorOnTerminal, InsertModeShowsASteadyBlockAndTheEntryShapeComesBac
   EXPECT_EQ(term.CursorShape(), 1);
   EXPECT_FALSE(term.CursorBlink());
   term.Send("a\x1b[2~");  // overwrite mode: the entry shape
-  ASSERT_TRUE(term.WaitFor([&] { return term.CursorBlink(); }, "the entry cursor in overwrite mode"));
+  ASSERT_TRUE(
+      term.WaitFor([&] { return term.CursorBlink(); }, "the entry cursor in overwrite mode"));
   term.Send("b\x1b[2~");  // insert mode again
   ASSERT_TRUE(term.WaitFor([&] { return !term.CursorBlink(); }, "the block in insert mode"));
   term.Send("c\r");
@@ -511,7 +523,8 @@ TEST(EditorCursorOnTerminal, LinuxConsoleGetsItsCursorSizes) {
   // the end; never DECSCUSR, which the Linux console would print.
   std::vector<std::string> shapes;
   static const std::regex kShape("\x1b\\[\\?[0-9]+c");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kShape); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), kShape); it != std::sregex_iterator();
+       ++it) {
     shapes.push_back(it->str());
   }
   const std::vector<std::string> expected = {"\x1b[?6c", "\x1b[?0c", "\x1b[?6c", "\x1b[?0c",
@@ -632,13 +645,14 @@ TEST_P(TerminalGivenBackOnSignal, InputModeScrollRegionAndCursor) {
   EXPECT_TRUE(term.CursorVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, TerminalGivenBackOnSignal,
-    ::testing::Values(SignalCase{"SigtermAtTheQuestion", SIGTERM, false},
-                      SignalCase{"SigtermAtTheConfirmation", SIGTERM, true},
-                      SignalCase{"SighupAtTheQuestion", SIGHUP, false},
-                      SignalCase{"SigintAtTheQuestion", SIGINT, false}),
-    [](const ::testing::TestParamInfo<SignalCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalGivenBackOnSignal,
+                         ::testing::Values(SignalCase{"SigtermAtTheQuestion", SIGTERM, false},
+                                           SignalCase{"SigtermAtTheConfirmation", SIGTERM, true},
+                                           SignalCase{"SighupAtTheQuestion", SIGHUP, false},
+                                           SignalCase{"SigintAtTheQuestion", SIGINT, false}),
+                         [](const ::testing::TestParamInfo<SignalCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // On the last row of the window, Enter scrolls the window only: the banner rows and row 25 stay.
 TEST(EditorOnTerminalWindow, EnterOnTheLastRowScrollsTheWindow) {
@@ -681,13 +695,15 @@ TEST(EditorOnTerminalWindow, PromptTooLongEndsTheProgram) {
 
 // On a terminal larger than 80x24 the editor keeps to the top-left 80 columns.
 TEST(EditorOnTerminalWindow, LargerTerminalFullLine) {
-  VtermTerminal term([] { return EditOnce(kPrompt10, ""); }, testing_support::TerminalSize{30, 100});
+  VtermTerminal term([] { return EditOnce(kPrompt10, ""); },
+                     testing_support::TerminalSize{30, 100});
   ASSERT_TRUE(term.WaitForRow(4, kPrompt10));
   term.Send(kFull + "\x1b[H\x1b[F");
   SyncAndExpect(term, 0, 4, kPrompt10 + kFull, 80);
   term.Send("\x1b[H\x1b[3~\x1b[F");  // Del at the start redraws the row: still nothing beyond 79
   SyncAndExpect(term, 1, 4, kPrompt10 + std::string(68, 'x'), 79);
-  for (int column = 80; column <= 100; ++column) EXPECT_EQ(term.CellAt(4, column).text, "") << column;
+  for (int column = 80; column <= 100; ++column)
+    EXPECT_EQ(term.CellAt(4, column).text, "") << column;
   term.Send("\r");
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_EQ(term.RowText(5), "[" + std::string(68, 'x') + "] 68");

@@ -38,7 +38,8 @@ class WatchedScreen final : public testing_support::ForwardingConsole {
   int furthestColumn = 0;
 
   void Write(std::string_view t) override {
-    if (!t.empty()) furthestColumn = std::max(furthestColumn, Column() + static_cast<int>(t.size()) - 1);
+    if (!t.empty())
+      furthestColumn = std::max(furthestColumn, Column() + static_cast<int>(t.size()) - 1);
     screen.Write(t);
   }
   int ReadKey() override {
@@ -106,45 +107,50 @@ const std::string k78(78, 'p'), k70(70, 'p');
 INSTANTIATE_TEST_SUITE_P(
     Table, EditorKeys,
     ::testing::Values(
-        EditCase{"Typed", "P> ", "", "abc", "abc", 0},
-        EditCase{"EmptyEnter", "P> ", "", "", "", 0},
+        EditCase{"Typed", "P> ", "", "abc", "abc", 0}, EditCase{"EmptyEnter", "P> ", "", "", "", 0},
         EditCase{"InsertInTheMiddle", "P> ", "", "abc" + kLeft + kLeft + "X", "aXbc", 0},
         EditCase{"OverwriteReplaces", "P> ", "", "abc" + kHome + kIns + "XY", "XYc", 0},
         EditCase{"OverwriteAppendsAtTheEnd", "P> ", "", "ab" + kIns + "cd", "abcd", 0},
-        EditCase{"InsertKeyTwiceIsInsertAgain", "P> ", "", "ab" + kHome + kIns + kIns + "X", "Xab", 0},
+        EditCase{"InsertKeyTwiceIsInsertAgain", "P> ", "", "ab" + kHome + kIns + kIns + "X", "Xab",
+                 0},
         EditCase{"BackSpaceAtTheStartRemovesNothing", "P> ", "", std::string(1, kBs) + "a", "a", 0},
         EditCase{"BackSpaceInTheMiddle", "P> ", "", "abc" + kLeft + kBs, "ac", 0},
         EditCase{"BackSpaceAtTheEnd", "P> ", "", "abc" + std::string(1, kBs), "ab", 0},
         EditCase{"DelUnderTheCursor", "P> ", "", "abc" + kHome + kDel, "bc", 0},
         EditCase{"DelBehindTheEndRemovesNothing", "P> ", "", "abc" + kDel, "abc", 0},
         EditCase{"EscClears", "P> ", "", "abc" + std::string(1, kEsc), "", 0},
-        EditCase{"EscThenUpBringsTheTypedTextBack", "P> ", "R", "abc" + std::string(1, kEsc) + kUp, "abc", 0},
+        EditCase{"EscThenUpBringsTheTypedTextBack", "P> ", "R", "abc" + std::string(1, kEsc) + kUp,
+                 "abc", 0},
         EditCase{"EscBeforeEditingKeepsTheRecall", "P> ", "R", std::string(1, kEsc) + kUp, "R", 0},
         EditCase{"EscAfterMovingOnlyKeepsTheRecall", "P> ", "R", kLeft + kEsc + kUp, "R", 0},
         EditCase{"EscTwiceThenUpBeeps", "P> ", "R", "abc" + std::string(2, kEsc) + kUp, "", 1},
         // LastEdit is the text after the last edit, not a mark that something was edited.
-        EditCase{"EscAfterBackSpacingAllKeepsTheRecall", "P> ", "R", "a" + std::string(1, kBs) + kEsc + kUp, "R", 0},
-        EditCase{"EscAfterDeletingAllKeepsTheRecall", "P> ", "R", "a" + kHome + kDel + kEsc + kUp, "R", 0},
-        EditCase{"EscAfterEditingTheRecallKeepsTheEdit", "P> ", "R", kUp + "x" + kEsc + kUp, "Rx", 0},
+        EditCase{"EscAfterBackSpacingAllKeepsTheRecall", "P> ", "R",
+                 "a" + std::string(1, kBs) + kEsc + kUp, "R", 0},
+        EditCase{"EscAfterDeletingAllKeepsTheRecall", "P> ", "R", "a" + kHome + kDel + kEsc + kUp,
+                 "R", 0},
+        EditCase{"EscAfterEditingTheRecallKeepsTheEdit", "P> ", "R", kUp + "x" + kEsc + kUp, "Rx",
+                 0},
         EditCase{"UpBringsTheRecall", "P> ", "recall", "x" + kUp, "recall", 0},
         EditCase{"UpThenTypeAtItsEnd", "P> ", "12", kUp + "3", "123", 0},
         EditCase{"UpWithEmptyRecallBeeps", "P> ", "", kUp, "", 1},
-        EditCase{"UpWithLongRecallTakesTheCapacity", k70, std::string(20, 'r'), kUp, std::string(9, 'r'), 0},
+        EditCase{"UpWithLongRecallTakesTheCapacity", k70, std::string(20, 'r'), kUp,
+                 std::string(9, 'r'), 0},
         EditCase{"PgUpIsNoEditingKey", "P> ", "R", kPgUp, "", 1},
         EditCase{"FullTextBeeps", k78, "", "ab", "a", 1},
         EditCase{"FullTextBeepsInOverwriteModeToo", k78, "", "a" + kHome + kIns + "b", "a", 1},
-        EditCase{"HighCodesAcceptedAnd255Refused", "P> ", "", "\x80\xae\xfe\xff", "\x80\xae\xfe", 1},
+        EditCase{"HighCodesAcceptedAnd255Refused", "P> ", "", "\x80\xae\xfe\xff", "\x80\xae\xfe",
+                 1},
         EditCase{"ControlCodesRefused", "P> ", "", "a\x01\x1f\tb", "ab", 3},
         EditCase{"UnknownExtendedKeyRefused", "P> ", "", std::string("a\0\x3b", 3) + "b", "ab", 1},
         EditCase{"FullLineRedrawsStayOffColumn80", "0123456789", std::string(69, 'u'),
-                 kUp + kBs + "z" + kHome + kDel + kUp + kEsc + kUp,
-                 std::string(69, 'u'), 0}),
+                 kUp + kBs + "z" + kHome + kDel + kUp + kEsc + kUp, std::string(69, 'u'), 0}),
     [](const ::testing::TestParamInfo<EditCase>& p) { return std::string(p.param.name); });
 
 struct CursorCase {
   const char* name;
   std::string prompt;
-  std::string keys;       // the column is taken at the read after the last of them
+  std::string keys;  // the column is taken at the read after the last of them
   int column;
 };
 
@@ -163,18 +169,18 @@ TEST_P(EditorCursor, StandsAtTheColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EditorCursor,
-    ::testing::Values(
-        CursorCase{"AtTheStart", "P> ", "", 4},
-        CursorCase{"BehindTyping", "P> ", "abc", 7},
-        CursorCase{"Home", "P> ", "abc" + kHome, 4},
-        CursorCase{"LeftStopsAtTheStart", "P> ", "a" + kLeft + kLeft, 4},
-        CursorCase{"RightStopsBehindTheText", "P> ", "ab" + kHome + kRight + kRight + kRight, 6},
-        CursorCase{"BackSpaceMovesLeft", "P> ", "abc" + kLeft + kBs, 5},
-        CursorCase{"DelKeepsTheColumn", "P> ", "abc" + kLeft + kDel, 6},
-        CursorCase{"EscGoesToTheStart", "P> ", "abc" + std::string(1, kEsc), 4},
-        CursorCase{"FullTextTypingReaches80", k78, "a", 80},
-        CursorCase{"FullTextEndReaches80", k78, "a" + kHome + kEnd, 80},
-        CursorCase{"FullTextRightStopsAt79", k78, "a" + kHome + kRight, 79}),
+    ::testing::Values(CursorCase{"AtTheStart", "P> ", "", 4},
+                      CursorCase{"BehindTyping", "P> ", "abc", 7},
+                      CursorCase{"Home", "P> ", "abc" + kHome, 4},
+                      CursorCase{"LeftStopsAtTheStart", "P> ", "a" + kLeft + kLeft, 4},
+                      CursorCase{"RightStopsBehindTheText", "P> ",
+                                 "ab" + kHome + kRight + kRight + kRight, 6},
+                      CursorCase{"BackSpaceMovesLeft", "P> ", "abc" + kLeft + kBs, 5},
+                      CursorCase{"DelKeepsTheColumn", "P> ", "abc" + kLeft + kDel, 6},
+                      CursorCase{"EscGoesToTheStart", "P> ", "abc" + std::string(1, kEsc), 4},
+                      CursorCase{"FullTextTypingReaches80", k78, "a", 80},
+                      CursorCase{"FullTextEndReaches80", k78, "a" + kHome + kEnd, 80},
+                      CursorCase{"FullTextRightStopsAt79", k78, "a" + kHome + kRight, 79}),
     [](const ::testing::TestParamInfo<CursorCase>& p) { return std::string(p.param.name); });
 
 TEST(Editor, UpWithLongRecallLeavesTheCursorBehindIt) {

@@ -29,27 +29,39 @@ struct Row {
 
 const char* KindName(Kind kind) {
   switch (kind) {
-    case Kind::kFormatReal: return "FormatReal";
-    case Kind::kFixed: return "FixedForm";
-    case Kind::kExponent: return "ExponentForm";
-    case Kind::kPadLeft: return "PadLeft";
-    case Kind::kPadRight: return "PadRight";
+    case Kind::kFormatReal:
+      return "FormatReal";
+    case Kind::kFixed:
+      return "FixedForm";
+    case Kind::kExponent:
+      return "ExponentForm";
+    case Kind::kPadLeft:
+      return "PadLeft";
+    case Kind::kPadRight:
+      return "PadRight";
   }
   return "?";
 }
 
 std::string Apply(const Row& row) {
   switch (row.kind) {
-    case Kind::kPadLeft: return PadLeft(row.value, row.w).str();
-    case Kind::kPadRight: return PadRight(row.value, row.w).str();
-    default: break;
+    case Kind::kPadLeft:
+      return PadLeft(row.value, row.w).str();
+    case Kind::kPadRight:
+      return PadRight(row.value, row.w).str();
+    default:
+      break;
   }
   const Real6 v = Real6::Constant(row.value);
   switch (row.kind) {
-    case Kind::kFormatReal: return FormatReal(v, row.w, row.d).str();
-    case Kind::kFixed: return FixedForm(v, row.w, row.d).str();
-    case Kind::kExponent: return ExponentForm(v, row.w).str();
-    default: return {};
+    case Kind::kFormatReal:
+      return FormatReal(v, row.w, row.d).str();
+    case Kind::kFixed:
+      return FixedForm(v, row.w, row.d).str();
+    case Kind::kExponent:
+      return ExponentForm(v, row.w).str();
+    default:
+      return {};
   }
 }
 
@@ -100,13 +112,16 @@ TEST(NumberPrinting, Table) {
       {E, "123456789", 14, 0, " 1.2345679E+08"},
       {E, "1", 17, 0, " 1.0000000000E+00"},
       {E, "0", 12, 0, " 0.00000E+00"},
-      {E, "9.9999999", 12, 0, " 1.00000E+01"},      // carry out of the first digit
-      {E, "1.25", 8, 0, " 1.3E+00"},                // exact tie: away from zero
+      {E, "9.9999999", 12, 0, " 1.00000E+01"},  // carry out of the first digit
+      {E, "1.25", 8, 0, " 1.3E+00"},            // exact tie: away from zero
       {E, "-1.25", 8, 0, "-1.3E+00"},
-      {E, "1.25", 4, 0, " 1.3E+00"},                // at least 2 digits; never cut
+      {E, "1.25", 4, 0, " 1.3E+00"},                        // at least 2 digits; never cut
       {E, "0.1", 30, 0, "              1.0000000000E-01"},  // at most 11 digits
-      {E, "2.93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625E-39",
-       17, 0, " 2.9387358771E-39"},                // the smallest Real6
+      {E,
+       "2."
+       "93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625E-"
+       "39",
+       17, 0, " 2.9387358771E-39"},  // the smallest Real6
       // FixedForm rounding: D decimals or 11 significant digits, whichever is coarser
       {X, "0.125", 8, 2, "    0.13"},
       {X, "-0.125", 8, 2, "   -0.13"},
@@ -114,7 +129,7 @@ TEST(NumberPrinting, Table) {
       {X, "123456.789012345", 20, 8, "     123456.78901000"},
       {X, "99999999999.5", 4, 2, "100000000000.00"},
       {X, "0.00004", 1, 4, "0.0000"},
-      {X, "0.03125", 1, 4, "0.0313"},    // exact tie at the last decimal: away from zero
+      {X, "0.03125", 1, 4, "0.0313"},  // exact tie at the last decimal: away from zero
       {X, "-0.03125", 1, 4, "-0.0313"},
       {X, "0.03125", 1, 0, "0"},
       {X, "170141183460314489226776631181521715200", 0, 1,  // the largest Real6
@@ -137,9 +152,9 @@ TEST(NumberPrinting, CountIntegerDigits) {
   const struct {
     const char* value;
     int count;
-  } rows[] = {{"0.5", 1}, {"9.99", 1}, {"10", 2}, {"-5", 2}, {"-123.4", 4}, {"0", 1},
-              {"-0.5", 2}, {"999999.99996", 6}, {"1000000", 7},
-              {"1.0E37", 37},   // the nearest Real6 lies below 10^37
+  } rows[] = {{"0.5", 1},     {"9.99", 1},    {"10", 2},   {"-5", 2},
+              {"-123.4", 4},  {"0", 1},       {"-0.5", 2}, {"999999.99996", 6},
+              {"1000000", 7}, {"1.0E37", 37},  // the nearest Real6 lies below 10^37
               {"1.0E20", 21}};  // just below 10^20, but the rounded divisions reach 10 on the way
   for (const auto& row : rows) {
     EXPECT_EQ(CountIntegerDigits(Real6::Constant(row.value)), row.count) << row.value;
@@ -159,8 +174,9 @@ TEST(NumberPrinting, RaiseToPowerGivesTheNearestReal6) {
   EXPECT_EQ(RaiseToPower(Real6::FromInt(10), Real6::FromInt(39)),
             Real6::Constant("170141183460314489226776631181521715200"));
   // The small-number threshold for 4 decimals is 9.99 * 10^-3 computed in Real6.
-  const Real6 t = Real6::Mul(Real6::Constant("9.99"),
-                             RaiseToPower(Real6::FromInt(10), Real6::FromInt(-3))).value;
+  const Real6 t =
+      Real6::Mul(Real6::Constant("9.99"), RaiseToPower(Real6::FromInt(10), Real6::FromInt(-3)))
+          .value;
   EXPECT_NEAR(t.ToDouble(), 0.00999, 1e-14);
 }
 
@@ -285,7 +301,8 @@ Real6 Neighbour(Real6 v, int steps) {
   if (magnitude < (std::int64_t{1} << 39) || magnitude >= (std::int64_t{256} << 39)) return v;
   Real6::Bytes r;
   r[0] = static_cast<std::uint8_t>(magnitude >> 39);
-  for (int i = 1; i <= 5; ++i) r[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(magnitude >> (8 * (i - 1)));
+  for (int i = 1; i <= 5; ++i)
+    r[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(magnitude >> (8 * (i - 1)));
   r[5] = static_cast<std::uint8_t>((r[5] & 0x7F) | (b[5] & 0x80));
   return Real6::FromBytes(r);
 }
@@ -321,7 +338,8 @@ TEST(NumberPrinting, CountIntegerDigitsAsTheRoundedDivisionsCount) {
   for (int i = 0; i < 20000; ++i) {
     Real6::Bytes bytes;
     const std::uint64_t bits = random();
-    for (int b = 0; b < 6; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    for (int b = 0; b < 6; ++b)
+      bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
     bytes[0] = static_cast<std::uint8_t>(120 + bits % 136);  // about 1E-3 up to the largest
     values.push_back(Real6::FromBytes(bytes));
   }
@@ -332,9 +350,12 @@ TEST(NumberPrinting, CountIntegerDigitsAsTheRoundedDivisionsCount) {
 }
 
 TEST(NumberPrinting, NeighbourStepsOneUnitOfTheLastPlace) {
-  EXPECT_EQ(Neighbour(Real6::FromInt(1), 1), Real6::Constant("1.000000000001818989403545856475830078125"));
-  EXPECT_EQ(Neighbour(Real6::FromInt(1), -1), Real6::Constant("0.9999999999990905052982270717620849609375"));
-  EXPECT_EQ(Neighbour(Real6::FromInt(-2), 1), Real6::Constant("-2.00000000000363797880709171295166015625"));
+  EXPECT_EQ(Neighbour(Real6::FromInt(1), 1),
+            Real6::Constant("1.000000000001818989403545856475830078125"));
+  EXPECT_EQ(Neighbour(Real6::FromInt(1), -1),
+            Real6::Constant("0.9999999999990905052982270717620849609375"));
+  EXPECT_EQ(Neighbour(Real6::FromInt(-2), 1),
+            Real6::Constant("-2.00000000000363797880709171295166015625"));
 }
 
 // The forms are computed with 128-bit integers where these hold the scaled value, and from the
@@ -355,7 +376,8 @@ TEST(NumberPrinting, FixedAndExponentFormsMatchAnExactOracle) {
   };
   auto randomSignificand = [&random](Real6::Bytes& bytes) {
     const std::uint64_t bits = random();
-    for (int b = 1; b < 6; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    for (int b = 1; b < 6; ++b)
+      bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
   };
   // Magnitudes from about 1E-33 to 1E-17: where the exponent form leaves the 128-bit integers.
   for (int i = 0; i < 2000; ++i) {
@@ -386,14 +408,16 @@ TEST(NumberPrinting, FixedAndExponentFormsMatchAnExactOracle) {
   for (int i = 0; i < 3000; ++i) {
     const std::uint64_t bits = random();
     Real6::Bytes bytes;
-    for (int b = 0; b < 6; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    for (int b = 0; b < 6; ++b)
+      bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
     check(Real6::FromBytes(bytes));
   }
   // Short binary fractions: exact decimal ties at the rounding place are frequent here.
   for (int i = 0; i < 3000; ++i) {
     const std::int64_t whole = static_cast<std::int64_t>(random() % 2000001) - 1000000;
     const int shift = static_cast<int>(random() % 24);
-    const Real6 v = Real6::Div(Real6::FromInt(whole), Real6::FromInt(std::int64_t{1} << shift)).value;
+    const Real6 v =
+        Real6::Div(Real6::FromInt(whole), Real6::FromInt(std::int64_t{1} << shift)).value;
     check(v);
   }
 }
@@ -405,9 +429,11 @@ TEST(NumberPrinting, FormatRealFieldsOfAnyValue) {
   for (int i = 0; i < 1500; ++i) {
     const std::uint64_t bits = random();
     Real6::Bytes bytes;
-    for (int b = 0; b < 6; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    for (int b = 0; b < 6; ++b)
+      bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
     const Real6 v = Real6::FromBytes(bytes);
-    for (const auto& [w, d] : {std::pair{12, 4}, std::pair{14, 4}, std::pair{8, 0}, std::pair{20, 11}}) {
+    for (const auto& [w, d] :
+         {std::pair{12, 4}, std::pair{14, 4}, std::pair{8, 0}, std::pair{20, 11}}) {
       const std::string field = FormatReal(v, w, d).str();
       const std::string trimmed = field.substr(field.find_first_not_of(' '));
       if (v.Magnitude() > Real6::Constant("1.0E37")) {
@@ -417,8 +443,10 @@ TEST(NumberPrinting, FormatRealFieldsOfAnyValue) {
         continue;
       }
       const bool fixed = trimmed == OracleFixed(v, d);
-      const bool exponent = trimmed == OracleExponent(v, std::clamp(w - 6, 2, 11)).substr(v.IsNegative() ? 0 : 1);
-      ASSERT_TRUE(fixed || exponent) << v.ExactDecimal() << " (" << w << "," << d << "): '" << field << "'";
+      const bool exponent =
+          trimmed == OracleExponent(v, std::clamp(w - 6, 2, 11)).substr(v.IsNegative() ? 0 : 1);
+      ASSERT_TRUE(fixed || exponent)
+          << v.ExactDecimal() << " (" << w << "," << d << "): '" << field << "'";
       // The fixed form is taken only while the integer part fits the field; a carry of the
       // rounding may add one character.
       ASSERT_LE(field.size(), static_cast<std::size_t>(w + 1)) << v.ExactDecimal();

@@ -82,7 +82,10 @@ TEST(PrintingTest, AQueuedJobIsNamedInOneLine) {
 }
 
 TEST(PrintingTest, EscDuringTheWaitGivesUpAndOtherKeysAreDiscarded) {
-  PrintRun run(std::string("a\0\x48\x1b" "b", 5));
+  PrintRun run(
+      std::string("a\0\x48\x1b"
+                  "b",
+                  5));
   run.printer.polls = 3;
   EXPECT_EQ(run.Finish("PRN"), 0);
   EXPECT_EQ(run.screen.Transcript(),
@@ -98,7 +101,8 @@ TEST(PrintingTest, CtrlCGivesUpTooForAProgramThatReceivesItAsAKey) {
   PrintRun run("\x03");
   run.printer.polls = 2;
   EXPECT_EQ(run.Finish("prn"), 0);
-  EXPECT_NE(run.screen.Transcript().find("WAITING FOR THE PRINT SPOOLER GIVEN UP\n"), std::string::npos);
+  EXPECT_NE(run.screen.Transcript().find("WAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
+            std::string::npos);
 }
 
 TEST(PrintingTest, WithoutEscTheWaitGoesOnToTheSpoolersAnswer) {
@@ -113,7 +117,8 @@ TEST(PrintingTest, WithoutEscTheWaitGoesOnToTheSpoolersAnswer) {
 TEST(PrintingTest, OtherPrinterNamesGetTheAccessMessageAndALostFileIsSaid) {
   PrintRun run("");
   run.printer.result.status = HandOverStatus::kRefused;
-  run.printer.result.message = "lp: Error - The printer or class does not exist. " + std::string(60, 'x');
+  run.printer.result.message =
+      "lp: Error - The printer or class does not exist. " + std::string(60, 'x');
   run.printer.result.errorNumber = 30;
   EXPECT_EQ(run.Finish("lpt2"), 0);
   const std::string reason = run.printer.result.message.substr(0, 79);

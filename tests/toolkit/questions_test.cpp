@@ -119,11 +119,10 @@ TEST(YesNo, HintAndHelpLines) {
   Dialogue d("maybe\r?\r\r");
   const bool answer = AskYesNo(d.session, "AGAIN (from beginning)", 'N');
   EXPECT_FALSE(answer);
-  EXPECT_EQ(d.screen.Transcript(),
-            "AGAIN (from beginning) (N,y)? maybe\n" + kHintWithEnter +
-                "AGAIN (from beginning) (N,y)? ?\n"
-                "The item is self-explanatory.\n"
-                "AGAIN (from beginning) (N,y)?\n");
+  EXPECT_EQ(d.screen.Transcript(), "AGAIN (from beginning) (N,y)? maybe\n" + kHintWithEnter +
+                                       "AGAIN (from beginning) (N,y)? ?\n"
+                                       "The item is self-explanatory.\n"
+                                       "AGAIN (from beginning) (N,y)?\n");
   EXPECT_EQ(d.screen.At(4, 1).color, kHelpColor);
   EXPECT_EQ(d.screen.At(5, 1).color, kNormalColor);
   EXPECT_EQ(d.screen.TextColor(), kNormalColor);
@@ -150,7 +149,9 @@ TEST(YesNo, WithHelpReturnsOnALoneQuestionMark) {
 // --- The abort confirmation ---
 
 TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode0) {
-  Dialogue d("ab\x03\x1b" "y\r");
+  Dialogue d(
+      "ab\x03\x1b"
+      "y\r");
   EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "DIRECTORY", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "\n" + kDateLine);
   EXPECT_EQ(d.releases, 1);
@@ -349,19 +350,17 @@ TEST_P(IntegerConversions, ValueOrFirstPositionNotTaken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IntegerConversions,
-    ::testing::Values(ConversionCase{"", 0, 1}, ConversionCase{"  ", 0, 1},
-                      ConversionCase{"+", 0, 2}, ConversionCase{"  -", 0, 4},
-                      ConversionCase{"  -12", -12, 0}, ConversionCase{"2147483647", 2147483647, 0},
-                      ConversionCase{"-2147483647", -2147483647, 0},
-                      ConversionCase{"2147483648", 0, 10}, ConversionCase{"-2147483648", 0, 11},
-                      ConversionCase{"0000000000012", 12, 0}, ConversionCase{"$", 0, 2},
-                      ConversionCase{"$G", 0, 2}, ConversionCase{"$ff", 255, 0},
-                      ConversionCase{"-$14", -20, 0}, ConversionCase{"$7FFFFFFF", 2147483647, 0},
-                      ConversionCase{"$80000000", -2147483648LL, 0},
-                      ConversionCase{"$000000000001", 1, 0}, ConversionCase{"$100000000", 0, 10},
-                      ConversionCase{"1-", 0, 2}, ConversionCase{"- 1", 0, 2},
-                      ConversionCase{"1$", 0, 2}, ConversionCase{"$$1", 0, 2},
-                      ConversionCase{"12 ", 0, 3}, ConversionCase{"\t1", 0, 1}),
+    ::testing::Values(
+        ConversionCase{"", 0, 1}, ConversionCase{"  ", 0, 1}, ConversionCase{"+", 0, 2},
+        ConversionCase{"  -", 0, 4}, ConversionCase{"  -12", -12, 0},
+        ConversionCase{"2147483647", 2147483647, 0}, ConversionCase{"-2147483647", -2147483647, 0},
+        ConversionCase{"2147483648", 0, 10}, ConversionCase{"-2147483648", 0, 11},
+        ConversionCase{"0000000000012", 12, 0}, ConversionCase{"$", 0, 2},
+        ConversionCase{"$G", 0, 2}, ConversionCase{"$ff", 255, 0}, ConversionCase{"-$14", -20, 0},
+        ConversionCase{"$7FFFFFFF", 2147483647, 0}, ConversionCase{"$80000000", -2147483648LL, 0},
+        ConversionCase{"$000000000001", 1, 0}, ConversionCase{"$100000000", 0, 10},
+        ConversionCase{"1-", 0, 2}, ConversionCase{"- 1", 0, 2}, ConversionCase{"1$", 0, 2},
+        ConversionCase{"$$1", 0, 2}, ConversionCase{"12 ", 0, 3}, ConversionCase{"\t1", 0, 1}),
     [](const ::testing::TestParamInfo<ConversionCase>& p) {
       return testing_support::NameFromText(p.index, p.param.text);
     });
@@ -406,12 +405,16 @@ TEST(Integer, CancelledAbortAsksAgain) {
 TEST(PressToContinue, DiscardsWhatWasTyped) {
   Dialogue d("abc\rnext");
   PressToContinue(d.session);
-  EXPECT_EQ(d.screen.Transcript(), "TO CONTINUE: PRESS \xae\xcd\xbc" "abc\n");
+  EXPECT_EQ(d.screen.Transcript(),
+            "TO CONTINUE: PRESS \xae\xcd\xbc"
+            "abc\n");
   EXPECT_EQ(d.screen.KeysLeft(), 4u);
 }
 
 TEST(PressToContinue, CancelledAbortEndsThePause) {
-  Dialogue d("\x03x" "after");
+  Dialogue d(
+      "\x03x"
+      "after");
   PressToContinue(d.session);
   EXPECT_EQ(d.screen.Transcript(), "TO CONTINUE: PRESS \xae\xcd\xbc\n" + kAbortLines);
   EXPECT_EQ(d.screen.KeysLeft(), 5u);

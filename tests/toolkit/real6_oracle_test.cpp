@@ -75,7 +75,8 @@ void SetExact(mpfr_ptr target, Real6 v) {
     mpfr_set_zero(target, 1);
     return;
   }
-  mpfr_set_ui_2exp(target, static_cast<unsigned long>(v.Significand()), v.BiasedExponent() - 168, MPFR_RNDN);
+  mpfr_set_ui_2exp(target, static_cast<unsigned long>(v.Significand()), v.BiasedExponent() - 168,
+                   MPFR_RNDN);
   if (v.IsNegative()) mpfr_neg(target, target, MPFR_RNDN);
 }
 
@@ -99,11 +100,14 @@ Real6::Result Judge(mpfr_ptr rounded) {
 
 std::string Show(Real6 v) {
   std::ostringstream out;
-  out << v.ExactDecimal() << " (e=" << v.BiasedExponent() << " s=0x" << std::hex << v.Significand() << ")";
+  out << v.ExactDecimal() << " (e=" << v.BiasedExponent() << " s=0x" << std::hex << v.Significand()
+      << ")";
   return out.str();
 }
 
-std::string Show(const Real6::Result& r) { return r.overflow ? std::string("overflow") : Show(r.value); }
+std::string Show(const Real6::Result& r) {
+  return r.overflow ? std::string("overflow") : Show(r.value);
+}
 
 bool Same(const Real6::Result& a, const Real6::Result& b) {
   return a.overflow == b.overflow && a.value.ToBytes() == b.value.ToBytes();
@@ -149,16 +153,27 @@ class OperandSource {
     const int ea = 1 + static_cast<int>(Below(255));
     int eb;
     switch (Below(5)) {
-      case 0: eb = ea + static_cast<int>(Below(7)) - 3; break;
-      case 1: eb = ea - 39 - static_cast<int>(Below(4)); break;
-      case 2: eb = ea + static_cast<int>(Below(91)) - 45; break;
-      case 3: eb = 1 + static_cast<int>(Below(255)); break;
-      default: eb = Below(2) == 0 ? 255 - static_cast<int>(Below(3)) : 1 + static_cast<int>(Below(3)); break;
+      case 0:
+        eb = ea + static_cast<int>(Below(7)) - 3;
+        break;
+      case 1:
+        eb = ea - 39 - static_cast<int>(Below(4));
+        break;
+      case 2:
+        eb = ea + static_cast<int>(Below(91)) - 45;
+        break;
+      case 3:
+        eb = 1 + static_cast<int>(Below(255));
+        break;
+      default:
+        eb = Below(2) == 0 ? 255 - static_cast<int>(Below(3)) : 1 + static_cast<int>(Below(3));
+        break;
     }
     a = Operand(ea);
     b = Operand(eb);
     Sprinkle(a, b);
-    if (Below(8) == 0) b = Make(Below(2) == 0, a.BiasedExponent(), a.Significand());  // same magnitude
+    if (Below(8) == 0)
+      b = Make(Below(2) == 0, a.BiasedExponent(), a.Significand());  // same magnitude
   }
 
   // A pair for * and /: the result exponent aimed near either end of the range or anywhere.
@@ -166,9 +181,15 @@ class OperandSource {
     const int ea = 1 + static_cast<int>(Below(255));
     int target;  // the biased exponent of the result, give or take one
     switch (Below(3)) {
-      case 0: target = static_cast<int>(Below(5)) - 2; break;          // around 2^-128
-      case 1: target = 253 + static_cast<int>(Below(5)); break;        // around the largest
-      default: target = 1 + static_cast<int>(Below(255)); break;
+      case 0:
+        target = static_cast<int>(Below(5)) - 2;
+        break;  // around 2^-128
+      case 1:
+        target = 253 + static_cast<int>(Below(5));
+        break;  // around the largest
+      default:
+        target = 1 + static_cast<int>(Below(255));
+        break;
     }
     // product: ea + eb - 129 = target; quotient: ea - eb + 129 = target
     const int eb = division ? ea + 129 - target : target + 129 - ea;
@@ -199,10 +220,17 @@ class OperandSource {
     const std::uint64_t mask = (std::uint64_t{1} << bits) - 1;
     std::uint64_t low = std::uint64_t{1} << (bits - 1);
     switch (Below(4)) {
-      case 0: break;
-      case 1: low += 1 + Below(3); break;
-      case 2: low -= 1 + Below(3); break;
-      default: low += (Below(2) == 0 ? 1 : mask) << Below(17); break;
+      case 0:
+        break;
+      case 1:
+        low += 1 + Below(3);
+        break;
+      case 2:
+        low -= 1 + Below(3);
+        break;
+      default:
+        low += (Below(2) == 0 ? 1 : mask) << Below(17);
+        break;
     }
     std::uint64_t sb = (low & mask) * inverse & mask;
     if (bits == 39) sb |= kHidden;
@@ -257,10 +285,18 @@ void CheckOperation(const char* name, Real6Op op, MpfrOp reference, bool scalePa
 
 }  // namespace
 
-TEST(Real6Oracle, AdditionMatchesMpfr) { CheckOperation("Add", Real6::Add, mpfr_add, false, false, 1); }
-TEST(Real6Oracle, SubtractionMatchesMpfr) { CheckOperation("Sub", Real6::Sub, mpfr_sub, false, false, 2); }
-TEST(Real6Oracle, MultiplicationMatchesMpfr) { CheckOperation("Mul", Real6::Mul, mpfr_mul, true, false, 3); }
-TEST(Real6Oracle, DivisionMatchesMpfr) { CheckOperation("Div", Real6::Div, mpfr_div, true, true, 4); }
+TEST(Real6Oracle, AdditionMatchesMpfr) {
+  CheckOperation("Add", Real6::Add, mpfr_add, false, false, 1);
+}
+TEST(Real6Oracle, SubtractionMatchesMpfr) {
+  CheckOperation("Sub", Real6::Sub, mpfr_sub, false, false, 2);
+}
+TEST(Real6Oracle, MultiplicationMatchesMpfr) {
+  CheckOperation("Mul", Real6::Mul, mpfr_mul, true, false, 3);
+}
+TEST(Real6Oracle, DivisionMatchesMpfr) {
+  CheckOperation("Div", Real6::Div, mpfr_div, true, true, 4);
+}
 
 namespace {
 
@@ -307,9 +343,14 @@ std::string RandomDigits(OperandSource& source, std::size_t count) {
 std::string RandomText(OperandSource& source) {
   std::string text;
   switch (source.Below(3)) {
-    case 0: break;
-    case 1: text += '-'; break;
-    default: text += '+'; break;
+    case 0:
+      break;
+    case 1:
+      text += '-';
+      break;
+    default:
+      text += '+';
+      break;
   }
   const std::size_t count = source.Below(10) == 0 ? 1 + source.Below(300) : 1 + source.Below(25);
   std::string digits = RandomDigits(source, count);
@@ -320,9 +361,17 @@ std::string RandomText(OperandSource& source) {
     text += source.Below(2) == 0 ? "E" : "e";
     long exponent;
     switch (source.Below(3)) {
-      case 0: exponent = 38 - static_cast<long>(std::min<std::size_t>(point, count)) + static_cast<long>(source.Below(3)); break;
-      case 1: exponent = -39 - static_cast<long>(std::min<std::size_t>(point, count)) + static_cast<long>(source.Below(3)); break;
-      default: exponent = static_cast<long>(source.Below(121)) - 60; break;
+      case 0:
+        exponent = 38 - static_cast<long>(std::min<std::size_t>(point, count)) +
+                   static_cast<long>(source.Below(3));
+        break;
+      case 1:
+        exponent = -39 - static_cast<long>(std::min<std::size_t>(point, count)) +
+                   static_cast<long>(source.Below(3));
+        break;
+      default:
+        exponent = static_cast<long>(source.Below(121)) - 60;
+        break;
     }
     if (exponent >= 0 && source.Below(2) == 0) text += '+';
     text += std::to_string(exponent);
@@ -360,13 +409,17 @@ std::string RandomShortText(OperandSource& source) {
 std::string MidpointText(OperandSource& source, mpfr_ptr scratch) {
   const std::uint64_t significand = source.Significand();
   const int exponent = static_cast<int>(source.Below(257));
-  mpfr_set_ui_2exp(scratch, static_cast<unsigned long>(2 * significand + 1), exponent - 169, MPFR_RNDN);
+  mpfr_set_ui_2exp(scratch, static_cast<unsigned long>(2 * significand + 1), exponent - 169,
+                   MPFR_RNDN);
   if (source.Below(2) == 0) mpfr_neg(scratch, scratch, MPFR_RNDN);
   const std::string exact = ExactText(scratch);
   switch (source.Below(4)) {
-    case 0: return exact;
-    case 1: return Nudge(exact, 230, source.Below(2) == 0);
-    default: return Nudge(exact, 240 + source.Below(100), source.Below(2) == 0);
+    case 0:
+      return exact;
+    case 1:
+      return Nudge(exact, 230, source.Below(2) == 0);
+    default:
+      return Nudge(exact, 240 + source.Below(100), source.Below(2) == 0);
   }
 }
 
@@ -378,9 +431,11 @@ void ExpectParsesLikeMpfr(const std::string& text, mpfr_ptr reference, int& mism
     return;
   }
   const Real6::Result expected = Judge(reference);
-  const bool same = got.ok && got.overflow == expected.overflow && got.value.ToBytes() == expected.value.ToBytes();
+  const bool same = got.ok && got.overflow == expected.overflow &&
+                    got.value.ToBytes() == expected.value.ToBytes();
   if (!same && ++mismatches <= 5) {
-    ADD_FAILURE() << "FromDecimal(\"" << text << "\"): got " << (got.ok ? (got.overflow ? "overflow" : Show(got.value)) : "not ok")
+    ADD_FAILURE() << "FromDecimal(\"" << text << "\"): got "
+                  << (got.ok ? (got.overflow ? "overflow" : Show(got.value)) : "not ok")
                   << ", MPFR gives " << Show(expected);
   }
 }
@@ -391,7 +446,8 @@ TEST(Real6Oracle, FromDecimalMatchesMpfrOnRandomTexts) {
   OperandSource source(5);
   Mp reference(40);
   int mismatches = 0;
-  for (int i = 0; i < kTexts; ++i) ExpectParsesLikeMpfr(RandomText(source), reference.get(), mismatches);
+  for (int i = 0; i < kTexts; ++i)
+    ExpectParsesLikeMpfr(RandomText(source), reference.get(), mismatches);
   EXPECT_EQ(mismatches, 0);
 }
 
@@ -399,7 +455,8 @@ TEST(Real6Oracle, FromDecimalMatchesMpfrOnShortTexts) {
   OperandSource source(8);
   Mp reference(40);
   int mismatches = 0;
-  for (int i = 0; i < kTexts; ++i) ExpectParsesLikeMpfr(RandomShortText(source), reference.get(), mismatches);
+  for (int i = 0; i < kTexts; ++i)
+    ExpectParsesLikeMpfr(RandomShortText(source), reference.get(), mismatches);
   EXPECT_EQ(mismatches, 0);
 }
 
@@ -408,7 +465,8 @@ TEST(Real6Oracle, FromDecimalMatchesMpfrAtAndBesideMidpoints) {
   Mp reference(40);
   Mp scratch(64);
   int mismatches = 0;
-  for (int i = 0; i < kTexts; ++i) ExpectParsesLikeMpfr(MidpointText(source, scratch.get()), reference.get(), mismatches);
+  for (int i = 0; i < kTexts; ++i)
+    ExpectParsesLikeMpfr(MidpointText(source, scratch.get()), reference.get(), mismatches);
   EXPECT_EQ(mismatches, 0);
 }
 
@@ -426,14 +484,16 @@ TEST(Real6Oracle, ExactDecimalIsExactAndReadsBack) {
     const bool exact = ternary == 0 && mpfr_equal_p(reference.get(), back.get()) != 0;
     // Shape: no trailing zeros in a fraction, no leading zeros, "-" only for negatives.
     const std::size_t point = text.find('.');
-    const std::string whole = text.substr(x.IsNegative() ? 1 : 0, point == std::string::npos ? std::string::npos : point - (x.IsNegative() ? 1 : 0));
-    const bool shaped = (point == std::string::npos || text.back() != '0') && (whole == "0" || whole[0] != '0') &&
-                        (text[0] == '-') == x.IsNegative();
+    const std::string whole = text.substr(
+        x.IsNegative() ? 1 : 0,
+        point == std::string::npos ? std::string::npos : point - (x.IsNegative() ? 1 : 0));
+    const bool shaped = (point == std::string::npos || text.back() != '0') &&
+                        (whole == "0" || whole[0] != '0') && (text[0] == '-') == x.IsNegative();
     const Real6::Parsed parsed = Real6::FromDecimal(text);
     const bool readsBack = parsed.ok && !parsed.overflow && parsed.value == x;
     if (!(exact && shaped && readsBack) && ++mismatches <= 5) {
-      ADD_FAILURE() << Show(x) << " gives " << text << (exact ? "" : " (not exact)") << (shaped ? "" : " (shape)")
-                    << (readsBack ? "" : " (does not read back)");
+      ADD_FAILURE() << Show(x) << " gives " << text << (exact ? "" : " (not exact)")
+                    << (shaped ? "" : " (shape)") << (readsBack ? "" : " (does not read back)");
     }
   }
   EXPECT_EQ(mismatches, 0);

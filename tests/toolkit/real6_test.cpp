@@ -15,7 +15,8 @@ constexpr std::uint64_t kAllOnes = (std::uint64_t{1} << 40) - 1;
 
 // (-1)^negative * significand * 2^(exponent - 168), significand with its hidden bit at bit 39.
 Real6 Make(bool negative, int exponent, std::uint64_t significand) {
-  std::uint64_t m = (significand & ((std::uint64_t{1} << 39) - 1)) | (negative ? std::uint64_t{1} << 39 : 0);
+  std::uint64_t m =
+      (significand & ((std::uint64_t{1} << 39) - 1)) | (negative ? std::uint64_t{1} << 39 : 0);
   Real6::Bytes b{};
   b[0] = static_cast<std::uint8_t>(exponent);
   for (std::size_t i = 1; i <= 5; ++i) {
@@ -66,9 +67,10 @@ TEST(Real6Bytes, LayoutOfKnownValues) {
 }
 
 TEST(Real6Bytes, RoundTripAndZeroExponentMeansZero) {
-  const Real6::Bytes samples[] = {
-      {0x81, 0x01, 0x02, 0x03, 0x04, 0x85}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
-      {0x01, 0, 0, 0, 0, 0}, {0x90, 0xAA, 0x55, 0xAA, 0x55, 0x2A}};
+  const Real6::Bytes samples[] = {{0x81, 0x01, 0x02, 0x03, 0x04, 0x85},
+                                  {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+                                  {0x01, 0, 0, 0, 0, 0},
+                                  {0x90, 0xAA, 0x55, 0xAA, 0x55, 0x2A}};
   for (const auto& b : samples) EXPECT_EQ(Real6::FromBytes(b).ToBytes(), b);
   // Any mantissa or sign bits under a zero exponent still read as (positive) zero.
   const Real6 z = Real6::FromBytes({0x00, 0x12, 0x34, 0x56, 0x78, 0x9A});
@@ -119,7 +121,7 @@ TEST(Real6Arith, RoundsTiesToEven) {
 }
 
 TEST(Real6Arith, CarriesIntoANewExponent) {
-  const Real6 justBelowTwo = Make(false, 129, kAllOnes);  // 2 - 2^-39
+  const Real6 justBelowTwo = Make(false, 129, kAllOnes);         // 2 - 2^-39
   const Real6 two = Value(Real6::Add(justBelowTwo, Pow2(-40)));  // tie, odd: up
   EXPECT_EQ(two, kTwo);
   EXPECT_EQ(two.BiasedExponent(), 130);
@@ -172,10 +174,11 @@ TEST(Real6Range, SmallestValueAndUnderflowToZero) {
   ExpectPositiveZero(Value(Real6::Div(kSmallest, kTwo)));
   ExpectPositiveZero(Value(Real6::Mul(kSmallest.Negated(), Pow2(-1))));
   // (1 - 2^-20)(1 + 2^-20) 2^-128 = 2^-128 (1 - 2^-40) rounds to itself, below 2^-128: zero.
-  ExpectPositiveZero(
-      Value(Real6::Mul(Make(false, 128, kAllOnes << 20 & kAllOnes), Above(-128, std::uint64_t{1} << 19))));
+  ExpectPositiveZero(Value(Real6::Mul(Make(false, 128, kAllOnes << 20 & kAllOnes),
+                                      Above(-128, std::uint64_t{1} << 19))));
   // (1 - 2^-21)(1 + 2^-21) 2^-128 = 2^-128 (1 - 2^-42) rounds up to 2^-128 itself.
-  EXPECT_EQ(Value(Real6::Mul(Make(false, 128, kAllOnes << 19 & kAllOnes), Above(-128, std::uint64_t{1} << 18))),
+  EXPECT_EQ(Value(Real6::Mul(Make(false, 128, kAllOnes << 19 & kAllOnes),
+                             Above(-128, std::uint64_t{1} << 18))),
             kSmallest);
   // Subtraction landing just below the boundary: 2^-127 - (2^-128 + 2^-167) = 2^-128 - 2^-167.
   ExpectPositiveZero(Value(Real6::Sub(Pow2(-127), Above(-128, 1))));
@@ -202,9 +205,18 @@ TEST(Real6Arith, SignsOfProductsAndQuotients) {
 }
 
 TEST(Real6Compare, TotalOrderWithSignedValues) {
-  const std::vector<Real6> ascending = {kLargest.Negated(), Real6::FromInt(-2), Make(true, 128, kAllOnes),
-                                        kSmallest.Negated(), Real6{}, kSmallest, Above(-128, 1),
-                                        Make(false, 128, kAllOnes), kOne, Above(0, 1), kTwo, kLargest};
+  const std::vector<Real6> ascending = {kLargest.Negated(),
+                                        Real6::FromInt(-2),
+                                        Make(true, 128, kAllOnes),
+                                        kSmallest.Negated(),
+                                        Real6{},
+                                        kSmallest,
+                                        Above(-128, 1),
+                                        Make(false, 128, kAllOnes),
+                                        kOne,
+                                        Above(0, 1),
+                                        kTwo,
+                                        kLargest};
   for (std::size_t i = 0; i < ascending.size(); ++i) {
     for (std::size_t j = 0; j < ascending.size(); ++j) {
       const Real6 a = ascending[i];
@@ -264,7 +276,9 @@ namespace {
 
 // 2^-128 (1 - 2^-41): halfway between 2^-128 and the unrepresentable 2^-128 (1 - 2^-40) below it.
 const char* const kBoundaryMidpoint =
-    "2.9387358770543823875667952452325439263130881509908112053318267413470621798907377328084126848206647508732203277759"
+    "2."
+    "9387358770543823875667952452325439263130881509908112053318267413470621798907377328084126848206"
+    "647508732203277759"
     "253978729248046875E-39";
 
 struct DecimalCase {
@@ -300,25 +314,41 @@ TEST(Real6FromDecimal, NearestValueOfAcceptedTexts) {
       {"1.8E38", "overflow"},
       {"1E39", "overflow"},
       {"-1E99999999999999999999", "overflow"},
-      {"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000", "overflow"},
+      {"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "000",
+       "overflow"},
       // 2^-128 itself, the tie just below it (to even: 2^-128), and less than that: 0.
-      {"2.93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625E-39",
-       "0.00000000000000000000000000000000000000293873587705571876992184134305561419454666389193021880377187926569604"
+      {"2."
+       "93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625E-"
+       "39",
+       "0."
+       "0000000000000000000000000000000000000029387358770557187699218413430556141945466638919302188"
+       "0377187926569604"
        "314863681793212890625"},
       {kBoundaryMidpoint,
-       "0.00000000000000000000000000000000000000293873587705571876992184134305561419454666389193021880377187926569604"
+       "0."
+       "0000000000000000000000000000000000000029387358770557187699218413430556141945466638919302188"
+       "0377187926569604"
        "314863681793212890625"},
-      {"2.93873587705438238756679524523254392631308815099081120533182674134706217989073773280841268482066475087322032777"
+      {"2."
+       "9387358770543823875667952452325439263130881509908112053318267413470621798907377328084126848"
+       "2066475087322032777"
        "59253978729248046874999E-39",
        "0"},
       {"2.9E-39", "0"},
       {"1E-99999999999999999999", "0"},
-      {"0.000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001", "0"},
+      {"0."
+       "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "00001",
+       "0"},
       // Digits far beyond the significant ones still decide a rounding: 1 + 2^-40 is a tie (to 1),
       // anything above it goes up.
       {"1.0000000000009094947017729282379150390625", "1"},
-      {"1.00000000000090949470177292823791503906250000000000000000000000000000000000000000000000000000000000000000000000000"
-       "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      {"1."
+       "0000000000009094947017729282379150390625000000000000000000000000000000000000000000000000000"
+       "0000000000000000000000"
+       "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       "000000000000000000000"
        "0000000000000000000000000000000000000000000000000000000000000000000000000000000001",
        "1.000000000001818989403545856475830078125"},
   };
@@ -338,9 +368,9 @@ TEST(Real6FromDecimal, NearestValueOfAcceptedTexts) {
 }
 
 TEST(Real6FromDecimal, RefusesOtherTexts) {
-  const char* const bad[] = {"",    "+",   "-",    ".",    "+.",   "1.2.3", "1E",  "1E+",   "E5",  "1 ",
-                             " 1",  "1,5", "0x10", "1E5.5", "--1", "1e-",   "1D5", "1E5E5", "+-1", "5.E",
-                             "1.5-", "inf", "nan"};
+  const char* const bad[] = {"",    "+",     "-",   ".",   "+.",   "1.2.3", "1E",  "1E+",
+                             "E5",  "1 ",    " 1",  "1,5", "0x10", "1E5.5", "--1", "1e-",
+                             "1D5", "1E5E5", "+-1", "5.E", "1.5-", "inf",   "nan"};
   for (const char* text : bad) {
     const Real6::Parsed p = Real6::FromDecimal(text);
     EXPECT_FALSE(p.ok) << '"' << text << '"';
@@ -403,10 +433,14 @@ TEST(Real6ExactDecimal, AllDigitsOfTheValue) {
       {kLargest, "170141183460314489226776631181521715200"},
       {Pow2(126), "85070591730234615865843651857942052864"},
       {kSmallest.Negated(),
-       "-0.00000000000000000000000000000000000000293873587705571876992184134305561419454666389193021880377187926569604"
+       "-0."
+       "0000000000000000000000000000000000000029387358770557187699218413430556141945466638919302188"
+       "0377187926569604"
        "314863681793212890625"},
       {Make(false, 1, kAllOnes),
-       "0.00000000000000000000000000000000000000587747175410609201042349829481894731615902482010280721378354843399616"
+       "0."
+       "0000000000000000000000000000000000000058774717541060920104234982948189473161590248201028072"
+       "1378354843399616"
        "242228931506697583823928265900349288131110370159149169921875"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.in.ExactDecimal(), c.text);

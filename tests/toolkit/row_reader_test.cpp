@@ -162,85 +162,183 @@ const Program P = Program::kPraxen;
 INSTANTIATE_TEST_SUITE_P(
     Files, FileRowsTest,
     testing::Values(
-        FileCase{"zolta continuation", Z, "  X + 2Y &\n + Z = 13 ! first\n",
-                 {Row("X+2Y+Z=13"), kAtEnd}, "ROW01>  X + 2Y &\n     > + Z = 13 ! first\n"},
-        FileCase{"praxen continuation", P, "1 2 3 &\n4 5\n", {Row("1 2 3,4 5"), kAtEnd},
+        FileCase{"zolta continuation",
+                 Z,
+                 "  X + 2Y &\n + Z = 13 ! first\n",
+                 {Row("X+2Y+Z=13"), kAtEnd},
+                 "ROW01>  X + 2Y &\n     > + Z = 13 ! first\n"},
+        FileCase{"praxen continuation",
+                 P,
+                 "1 2 3 &\n4 5\n",
+                 {Row("1 2 3,4 5"), kAtEnd},
                  "ROW01>1 2 3 &\n     >4 5\n"},
         FileCase{"asterisk mark", P, "1 2*\n3\n", {Row("1 2,3"), kAtEnd}, "ROW01>1 2*\n     >3\n"},
-        FileCase{"mark alone adds nothing (zolta)", Z, "X+Y&\n&\n*\n=1\n", {Row("X+Y=1"), kAtEnd},
+        FileCase{"mark alone adds nothing (zolta)",
+                 Z,
+                 "X+Y&\n&\n*\n=1\n",
+                 {Row("X+Y=1"), kAtEnd},
                  "ROW01>X+Y&\n     >&\n     >*\n     >=1\n"},
-        FileCase{"mark alone adds nothing (praxen)", P, "1 2 &\n&  \n3\n", {Row("1 2,3"), kAtEnd},
+        FileCase{"mark alone adds nothing (praxen)",
+                 P,
+                 "1 2 &\n&  \n3\n",
+                 {Row("1 2,3"), kAtEnd},
                  "ROW01>1 2 &\n     >&\n     >3\n"},
         // Leading blanks stay in praxen, so the mark is not at position 1: the line adds ",".
-        FileCase{"blanks before a lone mark (praxen)", P, "1 2 &\n  &\n3\n", {Row("1 2,,3"), kAtEnd},
+        FileCase{"blanks before a lone mark (praxen)",
+                 P,
+                 "1 2 &\n  &\n3\n",
+                 {Row("1 2,,3"), kAtEnd},
                  "ROW01>1 2 &\n     >  &\n     >3\n"},
-        FileCase{"blanks before a lone mark (zolta)", Z, "X+&\n  &\n=1\n", {Row("X+=1"), kAtEnd},
+        FileCase{"blanks before a lone mark (zolta)",
+                 Z,
+                 "X+&\n  &\n=1\n",
+                 {Row("X+=1"), kAtEnd},
                  "ROW01>X+&\n     >  &\n     >=1\n"},
         FileCase{"a lone mark starts a row", P, "&\n1\n", {Row("1"), kAtEnd}, "ROW01>&\n     >1\n"},
-        FileCase{"comment after the mark", Z, "X + Y & ! note\n= 1\n", {Row("X+Y=1"), kAtEnd},
+        FileCase{"comment after the mark",
+                 Z,
+                 "X + Y & ! note\n= 1\n",
+                 {Row("X+Y=1"), kAtEnd},
                  "ROW01>X + Y & ! note\n     >= 1\n"},
-        FileCase{"blank and comment lines between mark and continuation", P,
-                 "1 &\n\n! c\n   \n2\n3\n", {Row("1,2"), Row("3"), kAtEnd},
+        FileCase{"blank and comment lines between mark and continuation",
+                 P,
+                 "1 &\n\n! c\n   \n2\n3\n",
+                 {Row("1,2"), Row("3"), kAtEnd},
                  "ROW01>1 &\n     >\n     >! c\n     >\n     >2\nROW02>3\n"},
-        FileCase{"skipped lines keep the row number", Z, "\n! x\nX=1\n\n! y\nY=2\n",
+        FileCase{"skipped lines keep the row number",
+                 Z,
+                 "\n! x\nX=1\n\n! y\nY=2\n",
                  {Row("X=1"), Row("Y=2"), kAtEnd},
                  "ROW01>\nROW01>! x\nROW01>X=1\nROW02>\nROW02>! y\nROW02>Y=2\n"},
-        FileCase{"blank mark inside a row (zolta)", Z, "X & Y = 1\n", {kFailed},
+        FileCase{"blank mark inside a row (zolta)",
+                 Z,
+                 "X & Y = 1\n",
+                 {kFailed},
                  "ROW01>X & Y = 1\n" + kMisplaced + "\n"},
-        FileCase{"asterisk inside a row (zolta)", Z, "2*X = 3\n", {kFailed},
+        FileCase{"asterisk inside a row (zolta)",
+                 Z,
+                 "2*X = 3\n",
+                 {kFailed},
                  "ROW01>2*X = 3\n" + kMisplaced + "\n"},
-        FileCase{"the earlier mark counts", Z, "X&*\n", {kFailed}, "ROW01>X&*\n" + kMisplaced + "\n"},
-        FileCase{"the earlier mark counts, other order", P, "1*&\n", {kFailed},
+        FileCase{
+            "the earlier mark counts", Z, "X&*\n", {kFailed}, "ROW01>X&*\n" + kMisplaced + "\n"},
+        FileCase{"the earlier mark counts, other order",
+                 P,
+                 "1*&\n",
+                 {kFailed},
                  "ROW01>1*&\n\a" + kMisplaced + "\n"},
-        FileCase{"praxen beeps before a misplaced mark", P, "1 & 2\n", {kFailed},
+        FileCase{"praxen beeps before a misplaced mark",
+                 P,
+                 "1 & 2\n",
+                 {kFailed},
                  "ROW01>1 & 2\n\a" + kMisplaced + "\n"},
-        FileCase{"misplaced on a continuation line", Z, "X+&\n&Y=1\n", {kFailed},
+        FileCase{"misplaced on a continuation line",
+                 Z,
+                 "X+&\n&Y=1\n",
+                 {kFailed},
                  "ROW01>X+&\n     >&Y=1\n" + kMisplaced + "\n"},
-        FileCase{"end keywords", Z, "X=1\nend\nY=2\n", {Row("X=1"), kAtEnd}, "ROW01>X=1\nROW02>end\n"},
+        FileCase{
+            "end keywords", Z, "X=1\nend\nY=2\n", {Row("X=1"), kAtEnd}, "ROW01>X=1\nROW02>end\n"},
         FileCase{"Loppu", Z, "Loppu\n", {kAtEnd}, "ROW01>Loppu\n"},
         FileCase{"text behind the keyword", Z, "ENDX + Y = 1\n", {kAtEnd}, "ROW01>ENDX + Y = 1\n"},
         FileCase{"spread keyword (zolta)", Z, "E N D\n", {kAtEnd}, "ROW01>E N D\n"},
-        FileCase{"spread keyword (praxen)", P, "E N D\nend\n", {Row("E N D"), kAtEnd},
+        FileCase{"spread keyword (praxen)",
+                 P,
+                 "E N D\nend\n",
+                 {Row("E N D"), kAtEnd},
                  "ROW01>E N D\nROW02>end\n"},
-        FileCase{"blanks before the keyword (praxen)", P, "   End 1 2\n", {kAtEnd},
+        FileCase{"blanks before the keyword (praxen)",
+                 P,
+                 "   End 1 2\n",
+                 {kAtEnd},
                  "ROW01>   End 1 2\n"},
-        FileCase{"keyword inside a row", Z, "X + END = 2\n", {Row("X+END=2"), kAtEnd},
+        FileCase{"keyword inside a row",
+                 Z,
+                 "X + END = 2\n",
+                 {Row("X+END=2"), kAtEnd},
                  "ROW01>X + END = 2\n"},
-        FileCase{"both keywords (zolta)", Z, "END LOPPU\nLOPPU END\n",
-                 {Row("ENDLOPPU"), Row("LOPPUEND"), kAtEnd}, "ROW01>END LOPPU\nROW02>LOPPU END\n"},
-        FileCase{"both keywords (praxen)", P, "END LOPPU\n", {Row("END LOPPU"), kAtEnd},
+        FileCase{"both keywords (zolta)",
+                 Z,
+                 "END LOPPU\nLOPPU END\n",
+                 {Row("ENDLOPPU"), Row("LOPPUEND"), kAtEnd},
+                 "ROW01>END LOPPU\nROW02>LOPPU END\n"},
+        FileCase{"both keywords (praxen)",
+                 P,
+                 "END LOPPU\n",
+                 {Row("END LOPPU"), kAtEnd},
                  "ROW01>END LOPPU\n"},
-        FileCase{"keyword in a comment", P, "! END\n1 ! END\n", {Row("1"), kAtEnd},
+        FileCase{"keyword in a comment",
+                 P,
+                 "! END\n1 ! END\n",
+                 {Row("1"), kAtEnd},
                  "ROW01>! END\nROW01>1 ! END\n"},
-        FileCase{"end while a continuation is pending", Z, "X+Y&\nEND\n", {kAtEnd},
+        FileCase{"end while a continuation is pending",
+                 Z,
+                 "X+Y&\nEND\n",
+                 {kAtEnd},
                  "ROW01>X+Y&\n     >END\n"},
-        FileCase{"premature end", Z, "X+Y&\n", {kFailed},
+        FileCase{"premature end",
+                 Z,
+                 "X+Y&\n",
+                 {kFailed},
                  "ROW01>X+Y&\nPREMATURE END OF FILE c:\\data\\in.dat\n"},
-        FileCase{"premature end after comment lines", Z, "X=1\nX+Y&\n! more\n\n",
+        FileCase{"premature end after comment lines",
+                 Z,
+                 "X=1\nX+Y&\n! more\n\n",
                  {Row("X=1"), kFailed},
                  "ROW01>X=1\nROW02>X+Y&\n     >! more\n     >\n"
                  "PREMATURE END OF FILE c:\\data\\in.dat\n"},
-        FileCase{"premature end beeps after (praxen)", P, "1 &\n! c\n", {kFailed},
+        FileCase{"premature end beeps after (praxen)",
+                 P,
+                 "1 &\n! c\n",
+                 {kFailed},
                  "ROW01>1 &\n     >! c\nPREMATURE END OF FILE c:\\data\\in.dat\n\a"},
-        FileCase{"premature end at Ctrl-Z", P, "1 &\n\x1A" "2\n", {kFailed},
+        FileCase{"premature end at Ctrl-Z",
+                 P,
+                 "1 &\n\x1A"
+                 "2\n",
+                 {kFailed},
                  "ROW01>1 &\nPREMATURE END OF FILE c:\\data\\in.dat\n\a"},
         FileCase{"empty file", Z, "", {kAtEnd}, ""},
-        FileCase{"Ctrl-Z first", Z, "\x1A" "X=1\n", {kAtEnd}, ""},
+        FileCase{"Ctrl-Z first",
+                 Z,
+                 "\x1A"
+                 "X=1\n",
+                 {kAtEnd},
+                 ""},
         FileCase{"comment lines only", P, "! a\n!b\n", {kAtEnd}, "ROW01>! a\nROW01>!b\n"},
-        FileCase{"no end row needed, CR LF", Z, "X=1\r\nY=2", {Row("X=1"), Row("Y=2"), kAtEnd},
+        FileCase{"no end row needed, CR LF",
+                 Z,
+                 "X=1\r\nY=2",
+                 {Row("X=1"), Row("Y=2"), kAtEnd},
                  "ROW01>X=1\nROW02>Y=2\n"},
         FileCase{"question mark is a row in a file", Z, "?\n", {Row("?"), kAtEnd}, "ROW01>?\n"},
-        FileCase{"zolta drops every blank and control character", Z, "\tA \x01 B = 1\t\n",
-                 {Row("AB=1"), kAtEnd}, "ROW01>\tA \x01 B = 1\t\n"},
-        FileCase{"praxen trims trailing blanks only", P, "  1 2\t \n", {Row("  1 2"), kAtEnd},
+        FileCase{"zolta drops every blank and control character",
+                 Z,
+                 "\tA \x01 B = 1\t\n",
+                 {Row("AB=1"), kAtEnd},
+                 "ROW01>\tA \x01 B = 1\t\n"},
+        FileCase{"praxen trims trailing blanks only",
+                 P,
+                 "  1 2\t \n",
+                 {Row("  1 2"), kAtEnd},
                  "ROW01>  1 2\t\n"},
         FileCase{"upper case (praxen)", P, "1e3 x\n", {Row("1E3 X"), kAtEnd}, "ROW01>1e3 x\n"},
-        FileCase{"Nordic letters (zolta, UTF-8)", Z, "\xC3\xA4x+\xC3\xA5+\xC3\xB6=1\n",
-                 {Row("\x8EX+\x8F+\x99=1"), kAtEnd}, "ROW01>\x84x+\x86+\x94=1\n"},
-        FileCase{"Nordic letters (zolta, code page 437)", Z, "\x84x+\x86+\x94=1\n",
-                 {Row("\x8EX+\x8F+\x99=1"), kAtEnd}, "ROW01>\x84x+\x86+\x94=1\n"},
-        FileCase{"Nordic letters pass unchanged (praxen)", P, "\xC3\xA4 \xC3\xA5 \xC3\xB6 a\n",
-                 {Row("\x84 \x86 \x94 A"), kAtEnd}, "ROW01>\x84 \x86 \x94 a\n"}),
+        FileCase{"Nordic letters (zolta, UTF-8)",
+                 Z,
+                 "\xC3\xA4x+\xC3\xA5+\xC3\xB6=1\n",
+                 {Row("\x8EX+\x8F+\x99=1"), kAtEnd},
+                 "ROW01>\x84x+\x86+\x94=1\n"},
+        FileCase{"Nordic letters (zolta, code page 437)",
+                 Z,
+                 "\x84x+\x86+\x94=1\n",
+                 {Row("\x8EX+\x8F+\x99=1"), kAtEnd},
+                 "ROW01>\x84x+\x86+\x94=1\n"},
+        FileCase{"Nordic letters pass unchanged (praxen)",
+                 P,
+                 "\xC3\xA4 \xC3\xA5 \xC3\xB6 a\n",
+                 {Row("\x84 \x86 \x94 A"), kAtEnd},
+                 "ROW01>\x84 \x86 \x94 a\n"}),
     [](const testing::TestParamInfo<FileCase>& param) {
       std::string name;
       for (char ch : std::string(param.param.what)) {
@@ -263,13 +361,15 @@ TEST(FileRowTest, LineLengthLimits) {
       {P, "1 !" + std::string(130, 'c'), false},
       {Z, std::string(300, 'A'), false},
       // Characters are counted after decoding: 132 letters of two bytes each are 132.
-      {Z, [] {
+      {Z,
+       [] {
          std::string s;
          for (int i = 0; i < 132; ++i) s += "\xC3\xA4";
          return s;
        }(),
        true},
-      {Z, [] {
+      {Z,
+       [] {
          std::string s;
          for (int i = 0; i < 133; ++i) s += "\xC3\xA4";
          return s;
@@ -286,8 +386,7 @@ TEST(FileRowTest, LineLengthLimits) {
       EXPECT_EQ(reader.Bells(), 0);
       EXPECT_EQ(reader.Read(2), Row("Y=2"));
     } else {
-      const std::string expectedEnd =
-          c.program == P ? "\a" + kTooLong + "\n" : kTooLong + "\n";
+      const std::string expectedEnd = c.program == P ? "\a" + kTooLong + "\n" : kTooLong + "\n";
       ASSERT_GE(t.size(), expectedEnd.size());
       EXPECT_EQ(t.substr(t.size() - expectedEnd.size()), expectedEnd) << c.line;
       EXPECT_EQ(reader.Bells(), c.program == P ? 1 : 0);
@@ -340,9 +439,9 @@ TEST(FileRowTest, CombinedRowLimit) {
     } else {
       EXPECT_EQ(r, kFailed);
       const std::string t = reader.Transcript();
-      const std::string expectedEnd =
-          c.program == Z ? "THE COMBINED ROW EXCEEDS 2047 CHARACTERS\n"
-                         : "THE COMBINED ROW EXCEEDS 1023 CHARACTERS\n\a";
+      const std::string expectedEnd = c.program == Z
+                                          ? "THE COMBINED ROW EXCEEDS 2047 CHARACTERS\n"
+                                          : "THE COMBINED ROW EXCEEDS 1023 CHARACTERS\n\a";
       EXPECT_EQ(t.substr(t.size() - expectedEnd.size()), expectedEnd);
       EXPECT_EQ(reader.Bells(), c.program == Z ? 0 : 1);
     }
@@ -440,8 +539,7 @@ TEST(KeyboardRowTest, ErrorsBeepAndRestartTheRow) {
   // zolta beeps after each message; the row starts again with its label and a blank buffer.
   Reader zolta(Z, "ABCDEFGH&\r&X\rX=1\r");
   EXPECT_EQ(zolta.Read(1), Row("X=1"));
-  EXPECT_EQ(zolta.Transcript(),
-            "ROW01>ABCDEFGH&\n     >&X\n" + kMisplaced + "\n\aROW01>X=1\n");
+  EXPECT_EQ(zolta.Transcript(), "ROW01>ABCDEFGH&\n     >&X\n" + kMisplaced + "\n\aROW01>X=1\n");
   EXPECT_EQ(zolta.Bells(), 1);
   // The restarted row's lines replace the slots; the abandoned second line stays in its slot.
   EXPECT_EQ(zolta.recall()[0].str(), "X=1");
@@ -486,8 +584,7 @@ TEST(KeyboardRowTest, HelpRestartsTheRowInZolta) {
   Reader reader(Z, "X=&\r?\r" + kUp + "\r" + kUp + "\rX=1\r");
   EXPECT_EQ(reader.Read(1), Row("X=1"));
   EXPECT_EQ(reader.HelpCalls(), 2);
-  EXPECT_EQ(reader.Transcript(),
-            "ROW01>X=&\n     >?\nHELP\nROW01>X=&\n     >?\nHELP\nROW01>X=1\n");
+  EXPECT_EQ(reader.Transcript(), "ROW01>X=&\n     >?\nHELP\nROW01>X=&\n     >?\nHELP\nROW01>X=1\n");
   EXPECT_EQ(reader.recall()[1].str(), "?");
   EXPECT_EQ(reader.Bells(), 0);
 }

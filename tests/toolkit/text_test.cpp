@@ -28,7 +28,10 @@ TEST(TextRoutines, Table) {
       {"LowerCaseAscii", LowerCaseAscii, nordicUpper, nordicUpper},
       {"UpperCaseNordic", UpperCaseNordic, "x" + nordicLower + "y", "X" + nordicUpper + "Y"},
       {"UpperCaseNordic", UpperCaseNordic, "\x81\x82\xE1", "\x81\x82\xE1"},  // other codes stay
-      {"SqueezeBlanks", SqueezeBlanks, std::string(" a\tb \x01" "c\x1F d ") + '\0' + "!\x7F",
+      {"SqueezeBlanks", SqueezeBlanks,
+       std::string(" a\tb \x01"
+                   "c\x1F d ") +
+           '\0' + "!\x7F",
        "abcd!\x7F"},
       {"SqueezeBlanks", SqueezeBlanks, "", ""},
       {"TrimTrailingBlanks", TrimTrailingBlanks, "  a b \t\x01  ", "  a b"},

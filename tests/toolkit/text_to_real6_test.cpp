@@ -28,11 +28,16 @@ TEST(TextToReal6, AcceptedTexts) {
     Real6 value;
   };
   const std::vector<Case> cases = {
-      {"5", Real6::FromInt(5)},        {"-5", Real6::FromInt(-5)},
-      {"+.5", Real6::Constant("0.5")}, {"5.", Real6::FromInt(5)},
-      {"0.125", Real6::Constant("0.125")}, {"007", Real6::FromInt(7)},
-      {"-.75", Real6::Constant("-0.75")},  {"1.0", Real6::FromInt(1)},
-      {"-1.0", Real6::FromInt(-1)},        {"1099511627776", Real6::FromInt(1099511627776)},
+      {"5", Real6::FromInt(5)},
+      {"-5", Real6::FromInt(-5)},
+      {"+.5", Real6::Constant("0.5")},
+      {"5.", Real6::FromInt(5)},
+      {"0.125", Real6::Constant("0.125")},
+      {"007", Real6::FromInt(7)},
+      {"-.75", Real6::Constant("-0.75")},
+      {"1.0", Real6::FromInt(1)},
+      {"-1.0", Real6::FromInt(-1)},
+      {"1099511627776", Real6::FromInt(1099511627776)},
       // 2^40 + 1 needs 41 bits: the last step rounds to even.
       {"1099511627777", Real6::FromInt(1099511627776)},
   };
@@ -71,7 +76,7 @@ TEST(TextToReal6, IntegerPartOfAtMost38Digits) {
   EXPECT_TRUE(Convert("+" + std::string(38, '1')).ok);
   EXPECT_TRUE(Convert("." + std::string(200, '9')).ok);  // the fraction has no limit
   for (const std::string& text : {std::string(39, '9'), std::string(39, '0'),
-                                 "-" + std::string(39, '1'), std::string(39, '1') + ".5"}) {
+                                  "-" + std::string(39, '1'), std::string(39, '1') + ".5"}) {
     const Converted got = Convert(text);
     EXPECT_FALSE(got.ok) << text;
     EXPECT_TRUE(got.value.IsZero()) << text;
@@ -81,8 +86,8 @@ TEST(TextToReal6, IntegerPartOfAtMost38Digits) {
 }
 
 TEST(TextToReal6, RefusedTextsLeaveZero) {
-  for (const std::string text : {"", ".", "+", "-", "+.", "1.2.3", "--5", "5-", "1E3", "1,5",
-                                 "+-1", " 1", "1 ", "..5", "1..", "X", "1+1"}) {
+  for (const std::string text : {"", ".", "+", "-", "+.", "1.2.3", "--5", "5-", "1E3", "1,5", "+-1",
+                                 " 1", "1 ", "..5", "1..", "X", "1+1"}) {
     const Converted got = Convert(text);
     EXPECT_FALSE(got.ok) << '"' << text << '"';
     EXPECT_TRUE(got.value.IsZero()) << '"' << text << '"';
