@@ -14,6 +14,8 @@ DESTDIR    ?=
 TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev cups-daemon cups-client cups-filters poppler-utils
 # The package test builds a package and checks it.
 TEST_PACKAGES += dpkg-dev file lintian
+# The format check of make test.
+TEST_PACKAGES += clang-format
 # Build tools: present when their command is, however they were installed.
 BUILD_PACKAGES := cmake:cmake ninja-build:ninja g++:g++ pkg-config:pkg-config
 # dpkg-shlibdeps and file find the package's dependencies.
@@ -50,8 +52,8 @@ test-deps:
 	@$(ENSURE_PACKAGES) $(BUILD_PACKAGES) $(TEST_PACKAGES)
 	@$(CHECK_CMAKE)
 
-# The project's own build: warnings are errors.
-test: test-deps
+# The project's own build: warnings are errors, and the sources are as .clang-format has them.
+test: test-deps format-check
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
