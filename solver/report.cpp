@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kBlinkingYellow = toolkit::kNormalColor + 128;
 
-bool IsPrn(const CountedString& name) { return toolkit::UpperCaseAscii(name).view() == "PRN"; }
-
 void PauseOnScreen(ReportOutput& out, int& counter) {
   if (out.ToScreen() && counter >= kScreenPauseLines) {
     toolkit::PressToContinue(out.session());
@@ -41,14 +39,7 @@ std::string ValueField(Real6 value) { return " " + toolkit::FormatReal(value, 12
   if (toolkit::IsPrinterDevice(name) && out.state().outputFile) {
     toolkit::StopOnFailedPrintWrite(session, name, *out.state().outputFile);
   }
-  if (session.console.Column() != 1) session.console.WriteLineEnd();
-  toolkit::Beep(session);
-  if (IsPrn(name)) {
-    session.console.Write("PRINTER NOT ACCESSIBLE");
-  } else {
-    session.console.Write("ACCESS TO " + toolkit::DisplayName(name).str() + " DENIED BY MS-DOS");
-  }
-  session.console.WriteLineEnd();
+  toolkit::WriteOutputRefusal(session, name);
   session.ReleaseBlocks();
   toolkit::EndProgram(0);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/code_page.h"
 #include "platform/devices.h"
+#include "toolkit/file_names.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/text.h"
 
@@ -108,16 +109,19 @@ void StopOnFailedPrintWrite(Session& session, const CountedString& outputName,
   StopOnPrintFailure(session, outputName, result);
 }
 
-void StopOnPrintFailure(Session& session, const CountedString& outputName,
-                        const platform::HandOverResult& result) {
-  platform::Console& console = session.console;
-  if (console.Column() != 1) console.WriteLineEnd();
+void WriteOutputRefusal(Session& session, const CountedString& outputName) {
+  if (session.console.Column() != 1) session.console.WriteLineEnd();
   Beep(session);
   if (UpperCaseAscii(outputName).view() == "PRN") {
     WriteLine(session, "PRINTER NOT ACCESSIBLE");
   } else {
-    WriteLine(session, "ACCESS TO " + outputName.str() + " DENIED BY MS-DOS");
+    WriteLine(session, "ACCESS TO " + DisplayName(outputName).str() + " DENIED BY MS-DOS");
   }
+}
+
+void StopOnPrintFailure(Session& session, const CountedString& outputName,
+                        const platform::HandOverResult& result) {
+  WriteOutputRefusal(session, outputName);
   // lp's message can be long; it is cut so that it stays on one row.
   WriteLine(session, HandOverReasonText(result).substr(0, platform::kScreenColumns - 1));
   if (!result.keptFile.empty()) {

@@ -29,6 +29,10 @@ void FinishPrintJob(Session& session, const CountedString& outputName, platform:
 [[noreturn]] void StopOnFailedPrintWrite(Session& session, const CountedString& outputName,
                                          platform::TextOutput& job);
 
+// On a fresh row, a beep and the refusal of an output that cannot be written: "PRINTER NOT
+// ACCESSIBLE" for PRN, the access message with its name for any other.
+void WriteOutputRefusal(Session& session, const CountedString& outputName);
+
 // The printer could not take the report: a beep, "PRINTER NOT ACCESSIBLE" for PRN (for another
 // printer device the access message with its name), the reason, where the report is kept;
 // then the storage is released and the program ends with exit code 0.
