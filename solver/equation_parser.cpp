@@ -73,37 +73,75 @@ std::string Message(std::string_view a, long long number, std::string_view b) {
   return text;
 }
 
-// The numbers of up to N names (1 to N) by a hash of the name, so that a name is found without
-// comparing it with every name before it. The names themselves stay in the caller's table.
-template <int N>
-class NameIndex {
- public:
-  // The number of name in table, 0 when it has none.
-  template <typename Table>
-  int Find(const Table& table, const CountedString& name) const {
-    for (std::size_t slot = Hash(name);; slot = (slot + 1) % kSlots) {
-      const int number = slots_[slot];
-      if (number == 0 || table[number] == name) return number;
+// A name of up to 15 characters as two words: the characters, zero-padded, and the length in
+// the top byte. Equal keys are equal names, compared without touching the strings.
+struct NameKey {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  friend bool operator==(const NameKey&, const NameKey&) = default;
+};
+
+constexpr std::size_t kKeyedNameLength = 15;
+static_assert(kMaxNameLength <= static_cast<int>(kKeyedNameLength));
+
+// name: at most kKeyedNameLength characters (the rows refuse longer names before keying).
+constexpr NameKey KeyOf(std::string_view name) {
+  NameKey key;
+  for (std::size_t i = 0; i < name.size() && i < kKeyedNameLength; ++i) {
+    const std::uint64_t c = static_cast<unsigned char>(name[i]);
+    if (i < 8) {
+      key.low |= c << (8 * i);
+    } else {
+      key.high |= c << (8 * (i - 8));
     }
   }
-  // Gives name (not yet in the index) its number.
-  void Insert(const CountedString& name, int number) {
-    std::size_t slot = Hash(name);
-    while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
-    slots_[slot] = static_cast<std::int8_t>(number);
+  key.high |= static_cast<std::uint64_t>(name.size() & 0xFF) << 56;
+  return key;
+}
+
+// The keys of the names of one row, computed once as the row is split.
+using RowKeys = OneBased<NameKey, kMaxRowTerms>;
+
+RowKeys KeysOf(const RowNames& rowNames, std::int16_t termCount) {
+  RowKeys keys;
+  for (int k = 1; k <= termCount && k <= kMaxRowTerms; ++k) keys[k] = KeyOf(rowNames[k].view());
+  return keys;
+}
+
+// The numbers (1 to 30) of up to 30 names by a hash of their keys, so that a name is found
+// without comparing it with every name before it.
+class NameIndex {
+ public:
+  static constexpr int kCapacity = 30;
+
+  // The number of the name, 0 when it has none.
+  int Find(const NameKey& key) const {
+    for (std::size_t slot = SlotOf(key);; slot = (slot + 1) % kSlots) {
+      const int number = numbers_[slot];
+      if (number == 0 || keys_[static_cast<std::size_t>(number)] == key) return number;
+    }
+  }
+  // Gives the name (not yet in the index) its number.
+  void Insert(const NameKey& key, int number) {
+    std::size_t slot = SlotOf(key);
+    while (numbers_[slot] != 0) slot = (slot + 1) % kSlots;
+    numbers_[slot] = static_cast<std::int8_t>(number);
+    keys_[static_cast<std::size_t>(number)] = key;
   }
 
  private:
-  static constexpr std::size_t kSlots = 2 * N + 4;  // at most half full: short probe runs
-  static std::size_t Hash(const CountedString& name) {
-    std::uint32_t h = 2166136261u;  // FNV-1a
-    for (unsigned char c : name.view()) h = (h ^ c) * 16777619u;
-    return h % kSlots;
+  static constexpr std::size_t kSlots = 64;  // at most half full: short probe runs
+  static std::size_t SlotOf(const NameKey& key) {
+    const std::uint64_t h = (key.low ^ (key.high * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 58);  // the top 6 bits: 0..63
   }
-  std::int8_t slots_[kSlots] = {};
+  std::array<std::int8_t, kSlots> numbers_{};
+  std::array<NameKey, kCapacity + 1> keys_;  // keys_[number]; entry 0 unused
 };
 
-using VariableIndex = NameIndex<kMaxVariables>;
+static_assert(kMaxVariables <= NameIndex::kCapacity && kMaxRowTerms <= NameIndex::kCapacity);
+
+using VariableIndex = NameIndex;
 
 }  // namespace
 
@@ -114,17 +152,24 @@ void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHan
   }
 }
 
+namespace {
+
+// The first position (from 1) of c within positions 1..length, 0 if none.
+std::int16_t FindCharInRow(char c, const RowBuffer& row, std::int16_t length) {
+  const std::size_t held = row.chars.empty() ? 0 : row.chars.size() - 1;
+  const std::size_t searched = std::min(static_cast<std::size_t>(std::max<int>(length, 0)), held);
+  if (searched == 0) return 0;
+  const void* found = std::memchr(row.chars.data() + 1, c, searched);
+  if (found == nullptr) return 0;
+  return static_cast<std::int16_t>(static_cast<const char*>(found) - row.chars.data());
+}
+
+}  // namespace
+
 std::int16_t FindInRow(const CountedString& text, const RowBuffer& row, std::int16_t length) {
   const int n = static_cast<int>(text.size());
   if (n == 0) return 0;
-  if (n == 1) {  // one character, the usual "=": a plain search
-    const std::size_t held = row.chars.empty() ? 0 : row.chars.size() - 1;
-    const std::size_t searched = std::min(static_cast<std::size_t>(std::max<int>(length, 0)), held);
-    if (searched == 0) return 0;
-    const void* found = std::memchr(row.chars.data() + 1, text[0], searched);
-    if (found == nullptr) return 0;
-    return static_cast<std::int16_t>(static_cast<const char*>(found) - row.chars.data());
-  }
+  if (n == 1) return FindCharInRow(static_cast<char>(text[0]), row, length);  // the usual "="
   for (int i = 1; i <= length - n + 1; ++i) {
     bool match = true;
     for (int k = 0; k < n && match; ++k) {
@@ -135,7 +180,7 @@ std::int16_t FindInRow(const CountedString& text, const RowBuffer& row, std::int
   return 0;
 }
 
-CountedString OSARVIFN(Session& session, const RowBuffer& row, int first, int last) {
+std::string_view OSARVIFN(Session& session, const RowBuffer& row, int first, int last) {
   const int held = static_cast<int>(row.chars.size()) - 1;  // positions the buffer really has
   if (last < first || first < 1 || last > kRowBufferCapacity || last > held) {
     InternalStop(session, "Program error in OSARVIFN");
@@ -144,14 +189,15 @@ CountedString OSARVIFN(Session& session, const RowBuffer& row, int first, int la
   const int kept = count > static_cast<int>(CountedString::kMaxLength)
                        ? static_cast<int>(CountedString::kMaxLength)
                        : count;
-  return CountedString(std::string_view(row.chars).substr(static_cast<std::size_t>(first),
-                                                          static_cast<std::size_t>(kept)));
+  return std::string_view(row.chars).substr(static_cast<std::size_t>(first),
+                                            static_cast<std::size_t>(kept));
 }
 
 void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_t length,
                              bool& ok) {
   ok = false;
   int equals = 0;
+  int p = 0;  // the position of the first "="
   for (int i = 1; i <= length; ++i) {
     const unsigned char c = row.At(i);
     if (!IsAllowed(c)) {
@@ -160,13 +206,12 @@ void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
       WriteLine(session, text);
       return;
     }
-    if (c == '=') ++equals;
+    if (c == '=' && equals++ == 0) p = i;
   }
   if (equals != 1) {
     WriteLine(session, "MISSIGN OR MULTIPLE EQUAL TO (=) SIGN");
     return;
   }
-  const std::int16_t p = FindInRow("=", row, length);
   if (p == length) {
     WriteLine(session, "RIGHT-HAND SIDE MISSING");
     return;
@@ -178,20 +223,41 @@ void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
   ok = true;
 }
 
-void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t length,
-                        RowCoefficients& rowCoefficients, RowNames& rowNames,
-                        std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
+namespace {
+
+// The coefficient text of the term whose sign stands at s (0: an unsigned first term) and whose
+// name starts at n: the sign and the characters before the name, or the sign and "1.0" when
+// there are none; the first 255 characters, as OSARVIFN keeps them. first: where the text
+// starts in the row (0 for the implied "1.0").
+struct CoefficientText {
+  std::string_view text;
+  int first = 0;
+};
+
+CoefficientText CoefficientOf(Session& session, const RowBuffer& row, int s, int n) {
+  if (s + 1 == n) {
+    if (s == 0) return {"1.0"};
+    return {row.At(s) == '-' ? "-1.0" : "+1.0"};
+  }
+  const int first = s > 0 ? s : 1;
+  return {OSARVIFN(session, row, first, n - 1), first};
+}
+
+// ParseEquationTerms, keeping the names' keys as well.
+void ParseTerms(Session& session, const RowBuffer& row, std::int16_t length,
+                RowCoefficients& rowCoefficients, RowNames& rowNames, RowKeys& rowKeys,
+                std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
   ok = false;
   termCount = 0;
   int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
 
-  const int e = FindInRow("=", row, length);
+  const int e = FindCharInRow('=', row, length);
   if (e < 1) InternalStop(session, "PROGRAM FAILURE");  // the character check guarantees one
-  const CountedString rightText = OSARVIFN(session, row, e + 1, length);
+  const std::string_view rightText = OSARVIFN(session, row, e + 1, length);
   bool converted = false;
   toolkit::TextToReal6(rightText, rightHandSide, converted);
   if (!converted || !HiddenTailIsDigits(row, e + 1, length)) {
-    WriteLine(session, "ILLEGAL REAL VALUE " + rightText.str());
+    WriteLine(session, "ILLEGAL REAL VALUE " + std::string(rightText));
     return;
   }
 
@@ -202,43 +268,43 @@ void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t len
       WriteLine(session, Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
       return;
     }
+    // t: the sign (or end) behind the term; n: the first letter of its name (none at t).
     int t = 0;
-    for (int i = s + 1; i < e && t == 0; ++i) {
+    int n = 0;
+    for (int i = s + 1; i < e; ++i) {
       const unsigned char c = row.At(i);
-      if (c == '+' || c == '-' || c == kEndMark) t = i;
+      if (c == '+' || c == '-' || c == kEndMark) {
+        t = i;
+        break;
+      }
+      if (n == 0 && IsNameLetter(c)) n = i;
     }
     if (t == 0 && s < e) t = e;
     if (t == 0) InternalStop(session, "PROGRAM FAILURE");
-
-    int n = 0;
-    for (int i = s + 1; i <= t && n == 0; ++i) {
-      if (IsNameLetter(row.At(i))) n = i;
-    }
     if (n == 0) {
       WriteLine(session, "MISSING VARIABLE NAME");
       return;
     }
 
-    CountedString coefficientText;
-    if (s > 0) coefficientText += static_cast<char>(row.At(s));
-    coefficientText +=
-        (s + 1 < n ? OSARVIFN(session, row, s + 1, n - 1) : CountedString("1.0")).view();
-    const int kept = static_cast<int>(CountedString::kMaxLength) - (s > 0 ? 1 : 0);
+    const CoefficientText coefficientText = CoefficientOf(session, row, s, n);
     Real6 coefficient;
-    toolkit::TextToReal6(coefficientText, coefficient, converted);
-    if (!converted || !HiddenTailIsDigits(row, s + 1, n - 1, kept)) {
-      WriteLine(session, "ILLEGAL REAL VALUE " + coefficientText.str());
+    toolkit::TextToReal6(coefficientText.text, coefficient, converted);
+    if (!converted ||
+        (coefficientText.first > 0 && !HiddenTailIsDigits(row, coefficientText.first, n - 1))) {
+      WriteLine(session, "ILLEGAL REAL VALUE " + std::string(coefficientText.text));
       return;
     }
     rowCoefficients[termCount + 1] = coefficient;
 
-    const CountedString name = OSARVIFN(session, row, n, t - 1);
+    const std::string_view name = OSARVIFN(session, row, n, t - 1);
     if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
-      WriteLine(session, Message(name.str() + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
+      WriteLine(session, Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
       return;
     }
-    rowNames[termCount + 1] = name;
     ++termCount;
+    rowNames[termCount].Clear();  // filled in place: no string is built for the name
+    rowNames[termCount] += name;
+    rowKeys[termCount] = KeyOf(name);
 
     if (t == e || row.At(t) == kEndMark) break;
     s = t;
@@ -246,16 +312,17 @@ void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t len
   ok = true;
 }
 
-void CheckDuplicateNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
-                         bool& ok) {
+// CheckDuplicateNames on the keys of the row's names.
+void CheckDuplicates(Session& session, const RowNames& rowNames, const RowKeys& rowKeys,
+                     std::int16_t termCount, bool& ok) {
   ok = true;
   // The name reported is that of the first term whose name comes again later in the row.
-  NameIndex<kMaxRowTerms> firstTerms;
+  NameIndex firstTerms;
   int reported = 0;
   for (int j = 1; j <= termCount; ++j) {
-    const int first = firstTerms.Find(rowNames, rowNames[j]);
+    const int first = firstTerms.Find(rowKeys[j]);
     if (first == 0) {
-      firstTerms.Insert(rowNames[j], j);
+      firstTerms.Insert(rowKeys[j], j);
     } else if (reported == 0 || first < reported) {
       reported = first;
     }
@@ -266,18 +333,45 @@ void CheckDuplicateNames(Session& session, const RowNames& rowNames, std::int16_
   }
 }
 
-void CheckReservedNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
-                        bool& ok) {
+constexpr std::array<NameKey, std::size(kReservedNames)> kReservedKeys = [] {
+  std::array<NameKey, std::size(kReservedNames)> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = KeyOf(kReservedNames[i]);
+  return keys;
+}();
+
+// CheckReservedNames on the keys of the row's names.
+void CheckReserved(Session& session, const RowNames& rowNames, const RowKeys& rowKeys,
+                   std::int16_t termCount, bool& ok) {
   ok = true;
   for (int i = 1; i <= termCount; ++i) {
-    for (const char* reserved : kReservedNames) {
-      if (rowNames[i].view() == reserved) {
+    for (const NameKey& reserved : kReservedKeys) {
+      if (rowKeys[i] == reserved) {
         WriteLine(session, "String " + rowNames[i].str() + " is reserved");
         ok = false;
         return;
       }
     }
   }
+}
+
+}  // namespace
+
+void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t length,
+                        RowCoefficients& rowCoefficients, RowNames& rowNames,
+                        std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
+  RowKeys rowKeys;
+  ParseTerms(session, row, length, rowCoefficients, rowNames, rowKeys, termCount, rightHandSide,
+             ok);
+}
+
+void CheckDuplicateNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
+                         bool& ok) {
+  CheckDuplicates(session, rowNames, KeysOf(rowNames, termCount), termCount, ok);
+}
+
+void CheckReservedNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
+                        bool& ok) {
+  CheckReserved(session, rowNames, KeysOf(rowNames, termCount), termCount, ok);
 }
 
 namespace {
@@ -289,7 +383,7 @@ void RefuseEquationNumber(Session& session) {
 // EnterRowIntoProblem with the index of the names known so far, kept up to date.
 void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
               const RowCoefficients& rowCoefficients, const RowNames& rowNames,
-              std::int16_t& variableCount, CoefficientTable& coefficients,
+              const RowKeys& rowKeys, std::int16_t& variableCount, CoefficientTable& coefficients,
               VariableNames& variableNames, VariableIndex& index, bool& ok) {
   ok = false;
   if (equation < 1 || equation > kMaxEquations) {
@@ -301,7 +395,7 @@ void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
   OneBased<int, kMaxRowTerms> columns;
   int newNames = 0;
   for (int k = 1; k <= termCount; ++k) {
-    columns[k] = index.Find(variableNames, rowNames[k]);
+    columns[k] = index.Find(rowKeys[k]);
     if (columns[k] == 0) ++newNames;
   }
   if (variableCount + newNames > kMaxVariables) {
@@ -314,7 +408,7 @@ void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
       ++variableCount;
       j = variableCount;
       variableNames[j] = rowNames[k];
-      index.Insert(rowNames[k], j);
+      index.Insert(rowKeys[k], j);
     }
     coefficients[equation][j] = rowCoefficients[k];
   }
@@ -329,10 +423,11 @@ void EnterRowIntoProblem(Session& session, std::int16_t equation, std::int16_t t
                          VariableNames& variableNames, bool& ok) {
   VariableIndex index;
   for (int j = 1; j <= variableCount && j <= kMaxVariables; ++j) {
-    if (index.Find(variableNames, variableNames[j]) == 0) index.Insert(variableNames[j], j);
+    const NameKey key = KeyOf(variableNames[j].view());
+    if (index.Find(key) == 0) index.Insert(key, j);
   }
-  EnterRow(session, equation, termCount, rowCoefficients, rowNames, variableCount, coefficients,
-           variableNames, index, ok);
+  EnterRow(session, equation, termCount, rowCoefficients, rowNames, KeysOf(rowNames, termCount),
+           variableCount, coefficients, variableNames, index, ok);
 }
 
 toolkit::RowReaderProfile ZoltaRowProfile(std::function<void(Session&)> helpRoutine) {
@@ -355,6 +450,7 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
   std::int16_t& equationCount = result.equationCount;
   std::int16_t variableCount = 0;
   VariableIndex index;
+  RowKeys rowKeys;  // the keys of blocks.rowNames
   toolkit::RowBuffer row;
   for (;;) {
     result.status = EquationsStatus::kRead;
@@ -391,15 +487,15 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
     Real6 rightHandSide;
     CheckEquationCharacters(session, row, length, ok);
     if (ok) {
-      ParseEquationTerms(session, row, length, blocks.rowCoefficients, blocks.rowNames, termCount,
-                         rightHandSide, ok);
+      ParseTerms(session, row, length, blocks.rowCoefficients, blocks.rowNames, rowKeys,
+                 termCount, rightHandSide, ok);
     }
-    if (ok) CheckDuplicateNames(session, blocks.rowNames, termCount, ok);
-    if (ok) CheckReservedNames(session, blocks.rowNames, termCount, ok);
+    if (ok) CheckDuplicates(session, blocks.rowNames, rowKeys, termCount, ok);
+    if (ok) CheckReserved(session, blocks.rowNames, rowKeys, termCount, ok);
     if (ok) {
       EnterRow(session, static_cast<std::int16_t>(equationCount + 1), termCount,
-               blocks.rowCoefficients, blocks.rowNames, variableCount, blocks.coefficients,
-               blocks.variableNames, index, ok);
+               blocks.rowCoefficients, blocks.rowNames, rowKeys, variableCount,
+               blocks.coefficients, blocks.variableNames, index, ok);
     }
     if (!ok) {
       toolkit::Beep(session);

@@ -556,9 +556,9 @@ TEST(FindInRow, FirstOccurrenceWithinTheLength) {
 TEST(OSARVIFN, CharactersFromFirstToLastAtMost255) {
   Harness h;
   const toolkit::RowBuffer row = Buffer("ABCDEF" + std::string(300, 'Z'));
-  EXPECT_EQ(OSARVIFN(h.session, row, 2, 4).str(), "BCD");
-  EXPECT_EQ(OSARVIFN(h.session, row, 6, 6).str(), "F");
-  EXPECT_EQ(OSARVIFN(h.session, row, 1, 306).str(), ("ABCDEF" + std::string(249, 'Z')));
+  EXPECT_EQ(OSARVIFN(h.session, row, 2, 4), "BCD");
+  EXPECT_EQ(OSARVIFN(h.session, row, 6, 6), "F");
+  EXPECT_EQ(OSARVIFN(h.session, row, 1, 306), "ABCDEF" + std::string(249, 'Z'));
   EXPECT_EQ(OSARVIFN(h.session, row, 1, 2048).size(), 255u);
   EXPECT_EQ(h.screen.Transcript(), "");
 }

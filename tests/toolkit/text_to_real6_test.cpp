@@ -18,7 +18,7 @@ struct Converted {
 
 Converted Convert(const std::string& text) {
   Converted c{Real6::FromInt(99), true};
-  TextToReal6(CountedString(text), c.value, c.ok);
+  TextToReal6(text, c.value, c.ok);
   return c;
 }
 
