@@ -41,18 +41,32 @@ constexpr bool IsNameLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || c == 142 || c == 143 || c == 153;
 }
 
-bool IsAllowed(unsigned char c) {
-  // A table of all 256 codes: every character of every row is looked up.
-  static constexpr std::array<bool, 256> kAllowed = [] {
-    std::array<bool, 256> allowed{};
-    for (std::size_t code = 0; code < allowed.size(); ++code) {
-      const auto ch = static_cast<unsigned char>(code);
-      allowed[code] = IsNameLetter(ch) || (ch >= '0' && ch <= '9') || ch == '.' || ch == '+' ||
-                      ch == '-' || ch == '=';
+// 1 for a character that may stand in an equation row, else 0: plain comparisons added
+// without branches, so that the check of a whole row runs many characters at a time.
+constexpr unsigned char Allowed(unsigned char c) {
+  const auto below = [c](unsigned char first, unsigned char count) {
+    return static_cast<unsigned char>(c - first) < count;
+  };
+  // At most one of the tests holds, so their sum is 0 or 1.
+  return static_cast<unsigned char>(below('A', 26) + below('0', 10) + below(142, 2) + (c == 153) +
+                                    below('-', 2) + (c == '+') + (c == '='));
+}
+
+// What a character is to the term split: the end of a term, the first letter of its name.
+enum TermChar : std::uint8_t { kTermEnd = 1, kNameStart = 2 };
+
+std::uint8_t TermCharOf(char ch) {
+  // A table of all 256 codes: every character of every left-hand side is looked up.
+  static constexpr std::array<std::uint8_t, 256> kTermChars = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+      const auto c = static_cast<unsigned char>(code);
+      if (c == '+' || c == '-' || c == kEndMark) table[code] = kTermEnd;
+      if (IsNameLetter(c)) table[code] = kNameStart;
     }
-    return allowed;
+    return table;
   }();
-  return kAllowed[c];
+  return kTermChars[static_cast<unsigned char>(ch)];
 }
 
 // OSARVIFN keeps the first 255 characters of a number text. Digits behind them cannot change
@@ -99,13 +113,20 @@ constexpr NameKey KeyOf(std::string_view name) {
   return key;
 }
 
-// The keys of the names of one row, computed once as the row is split.
-using RowKeys = OneBased<NameKey, kMaxRowTerms>;
+// The names of the row being parsed: where each stands (in the row, or in the caller's name
+// table) and its key, so that the names are checked and entered without copying them.
+struct RowTerm {
+  std::string_view name;
+  NameKey key;
+};
+using RowTerms = OneBased<RowTerm, kMaxRowTerms>;
 
-RowKeys KeysOf(const RowNames& rowNames, std::int16_t termCount) {
-  RowKeys keys;
-  for (int k = 1; k <= termCount && k <= kMaxRowTerms; ++k) keys[k] = KeyOf(rowNames[k].view());
-  return keys;
+RowTerms TermsOf(const RowNames& rowNames, std::int16_t termCount) {
+  RowTerms terms;
+  for (int k = 1; k <= termCount && k <= kMaxRowTerms; ++k) {
+    terms[k] = {rowNames[k].view(), KeyOf(rowNames[k].view())};
+  }
+  return terms;
 }
 
 // The numbers (1 to 30) of up to 30 names by a hash of their keys, so that a name is found
@@ -143,6 +164,11 @@ static_assert(kMaxVariables <= NameIndex::kCapacity && kMaxRowTerms <= NameIndex
 
 using VariableIndex = NameIndex;
 
+void SetName(CountedString& entry, std::string_view name) {
+  entry.Clear();
+  entry += name;
+}
+
 }  // namespace
 
 void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHandSides) {
@@ -162,6 +188,12 @@ std::int16_t FindCharInRow(char c, const RowBuffer& row, std::int16_t length) {
   const void* found = std::memchr(row.chars.data() + 1, c, searched);
   if (found == nullptr) return 0;
   return static_cast<std::int16_t>(static_cast<const char*>(found) - row.chars.data());
+}
+
+// OSARVIFN within bounds already checked: positions first..last, the first 255 of them.
+std::string_view RowPart(const char* chars, int first, int last) {
+  const int kept = std::min(last - first + 1, static_cast<int>(CountedString::kMaxLength));
+  return {chars + first, static_cast<std::size_t>(kept)};
 }
 
 }  // namespace
@@ -185,30 +217,28 @@ std::string_view OSARVIFN(Session& session, const RowBuffer& row, int first, int
   if (last < first || first < 1 || last > kRowBufferCapacity || last > held) {
     InternalStop(session, "Program error in OSARVIFN");
   }
-  const int count = last - first + 1;
-  const int kept = count > static_cast<int>(CountedString::kMaxLength)
-                       ? static_cast<int>(CountedString::kMaxLength)
-                       : count;
-  return std::string_view(row.chars).substr(static_cast<std::size_t>(first),
-                                            static_cast<std::size_t>(kept));
+  return RowPart(row.chars.data(), first, last);
 }
 
 void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_t length,
                              bool& ok) {
   ok = false;
-  int equals = 0;
-  int p = 0;  // the position of the first "="
-  for (int i = 1; i <= length; ++i) {
-    const unsigned char c = row.At(i);
-    if (!IsAllowed(c)) {
-      std::string text = "ILLEGAL CHARACTER ";
-      text += static_cast<char>(c);
-      WriteLine(session, text);
-      return;
-    }
-    if (c == '=' && equals++ == 0) p = i;
+  // Counted over the whole row first; the first illegal character is looked for only when
+  // there is one.
+  const char* const chars = row.chars.data();
+  unsigned char allAllowed = 1;
+  for (int i = 1; i <= length; ++i) allAllowed &= Allowed(static_cast<unsigned char>(chars[i]));
+  if (allAllowed == 0) {
+    int i = 1;
+    while (Allowed(row.At(i)) != 0) ++i;
+    std::string text = "ILLEGAL CHARACTER ";
+    text += static_cast<char>(row.At(i));
+    WriteLine(session, text);
+    return;
   }
-  if (equals != 1) {
+  // Exactly one "=": a first one, and none behind it.
+  const std::int16_t p = FindCharInRow('=', row, length);
+  if (p == 0 || std::memchr(chars + p + 1, '=', static_cast<std::size_t>(length - p)) != nullptr) {
     WriteLine(session, "MISSIGN OR MULTIPLE EQUAL TO (=) SIGN");
     return;
   }
@@ -234,25 +264,26 @@ struct CoefficientText {
   int first = 0;
 };
 
-CoefficientText CoefficientOf(Session& session, const RowBuffer& row, int s, int n) {
+CoefficientText CoefficientOf(const char* chars, int s, int n) {
   if (s + 1 == n) {
     if (s == 0) return {"1.0"};
-    return {row.At(s) == '-' ? "-1.0" : "+1.0"};
+    return {chars[s] == '-' ? "-1.0" : "+1.0"};
   }
   const int first = s > 0 ? s : 1;
-  return {OSARVIFN(session, row, first, n - 1), first};
+  return {RowPart(chars, first, n - 1), first};
 }
 
-// ParseEquationTerms, keeping the names' keys as well.
+// ParseEquationTerms with the names as views into the row.
 void ParseTerms(Session& session, const RowBuffer& row, std::int16_t length,
-                RowCoefficients& rowCoefficients, RowNames& rowNames, RowKeys& rowKeys,
-                std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
+                RowCoefficients& rowCoefficients, RowTerms& rowTerms, std::int16_t& termCount,
+                Real6& rightHandSide, bool& ok) {
   ok = false;
   termCount = 0;
   int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
 
   const int e = FindCharInRow('=', row, length);
   if (e < 1) InternalStop(session, "PROGRAM FAILURE");  // the character check guarantees one
+  // This checks the bounds of the row for the terms as well: they all lie before e.
   const std::string_view rightText = OSARVIFN(session, row, e + 1, length);
   bool converted = false;
   toolkit::TextToReal6(rightText, rightHandSide, converted);
@@ -263,30 +294,27 @@ void ParseTerms(Session& session, const RowBuffer& row, std::int16_t length,
 
   // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
   // copied and marked.
-  for (;;) {
-    if (termCount + 1 > kMaxRowTerms) {
+  const char* const chars = row.chars.data();
+  int terms = 0;  // counted here, stored in termCount when the row is done
+  for (;; ++terms) {
+    termCount = static_cast<std::int16_t>(terms);
+    if (terms + 1 > kMaxRowTerms) {
       WriteLine(session, Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
       return;
     }
-    // t: the sign (or end) behind the term; n: the first letter of its name (none at t).
-    int t = 0;
-    int n = 0;
-    for (int i = s + 1; i < e; ++i) {
-      const unsigned char c = row.At(i);
-      if (c == '+' || c == '-' || c == kEndMark) {
-        t = i;
-        break;
-      }
-      if (n == 0 && IsNameLetter(c)) n = i;
-    }
-    if (t == 0 && s < e) t = e;
-    if (t == 0) InternalStop(session, "PROGRAM FAILURE");
+    // n: the first letter of the term's name (0: none); t: the sign behind the term, or e.
+    if (s >= e) InternalStop(session, "PROGRAM FAILURE");
+    int i = s + 1;
+    while (i < e && TermCharOf(chars[i]) == 0) ++i;
+    const int n = i < e && TermCharOf(chars[i]) == kNameStart ? i : 0;
+    while (i < e && TermCharOf(chars[i]) != kTermEnd) ++i;
+    const int t = i;
     if (n == 0) {
       WriteLine(session, "MISSING VARIABLE NAME");
       return;
     }
 
-    const CoefficientText coefficientText = CoefficientOf(session, row, s, n);
+    const CoefficientText coefficientText = CoefficientOf(chars, s, n);
     Real6 coefficient;
     toolkit::TextToReal6(coefficientText.text, coefficient, converted);
     if (!converted ||
@@ -294,41 +322,39 @@ void ParseTerms(Session& session, const RowBuffer& row, std::int16_t length,
       WriteLine(session, "ILLEGAL REAL VALUE " + std::string(coefficientText.text));
       return;
     }
-    rowCoefficients[termCount + 1] = coefficient;
+    rowCoefficients[terms + 1] = coefficient;
 
-    const std::string_view name = OSARVIFN(session, row, n, t - 1);
+    const std::string_view name = RowPart(chars, n, t - 1);
     if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
       WriteLine(session, Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
       return;
     }
-    ++termCount;
-    rowNames[termCount].Clear();  // filled in place: no string is built for the name
-    rowNames[termCount] += name;
-    rowKeys[termCount] = KeyOf(name);
+    rowTerms[terms + 1] = {name, KeyOf(name)};
 
-    if (t == e || row.At(t) == kEndMark) break;
+    if (t == e || chars[t] == kEndMark) break;
     s = t;
   }
+  termCount = static_cast<std::int16_t>(terms + 1);
   ok = true;
 }
 
-// CheckDuplicateNames on the keys of the row's names.
-void CheckDuplicates(Session& session, const RowNames& rowNames, const RowKeys& rowKeys,
-                     std::int16_t termCount, bool& ok) {
+// CheckDuplicateNames on the terms' keys.
+void CheckDuplicates(Session& session, const RowTerms& rowTerms, std::int16_t termCount,
+                     bool& ok) {
   ok = true;
   // The name reported is that of the first term whose name comes again later in the row.
   NameIndex firstTerms;
   int reported = 0;
   for (int j = 1; j <= termCount; ++j) {
-    const int first = firstTerms.Find(rowKeys[j]);
+    const int first = firstTerms.Find(rowTerms[j].key);
     if (first == 0) {
-      firstTerms.Insert(rowKeys[j], j);
+      firstTerms.Insert(rowTerms[j].key, j);
     } else if (reported == 0 || first < reported) {
       reported = first;
     }
   }
   if (reported != 0) {
-    WriteLine(session, "DUPLICATE " + rowNames[reported].str());
+    WriteLine(session, "DUPLICATE " + std::string(rowTerms[reported].name));
     ok = false;
   }
 }
@@ -339,14 +365,13 @@ constexpr std::array<NameKey, std::size(kReservedNames)> kReservedKeys = [] {
   return keys;
 }();
 
-// CheckReservedNames on the keys of the row's names.
-void CheckReserved(Session& session, const RowNames& rowNames, const RowKeys& rowKeys,
-                   std::int16_t termCount, bool& ok) {
+// CheckReservedNames on the terms' keys.
+void CheckReserved(Session& session, const RowTerms& rowTerms, std::int16_t termCount, bool& ok) {
   ok = true;
   for (int i = 1; i <= termCount; ++i) {
     for (const NameKey& reserved : kReservedKeys) {
-      if (rowKeys[i] == reserved) {
-        WriteLine(session, "String " + rowNames[i].str() + " is reserved");
+      if (rowTerms[i].key == reserved) {
+        WriteLine(session, "String " + std::string(rowTerms[i].name) + " is reserved");
         ok = false;
         return;
       }
@@ -359,19 +384,19 @@ void CheckReserved(Session& session, const RowNames& rowNames, const RowKeys& ro
 void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t length,
                         RowCoefficients& rowCoefficients, RowNames& rowNames,
                         std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
-  RowKeys rowKeys;
-  ParseTerms(session, row, length, rowCoefficients, rowNames, rowKeys, termCount, rightHandSide,
-             ok);
+  RowTerms rowTerms;
+  ParseTerms(session, row, length, rowCoefficients, rowTerms, termCount, rightHandSide, ok);
+  for (int k = 1; k <= termCount; ++k) SetName(rowNames[k], rowTerms[k].name);
 }
 
 void CheckDuplicateNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
                          bool& ok) {
-  CheckDuplicates(session, rowNames, KeysOf(rowNames, termCount), termCount, ok);
+  CheckDuplicates(session, TermsOf(rowNames, termCount), termCount, ok);
 }
 
 void CheckReservedNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
                         bool& ok) {
-  CheckReserved(session, rowNames, KeysOf(rowNames, termCount), termCount, ok);
+  CheckReserved(session, TermsOf(rowNames, termCount), termCount, ok);
 }
 
 namespace {
@@ -382,8 +407,8 @@ void RefuseEquationNumber(Session& session) {
 
 // EnterRowIntoProblem with the index of the names known so far, kept up to date.
 void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
-              const RowCoefficients& rowCoefficients, const RowNames& rowNames,
-              const RowKeys& rowKeys, std::int16_t& variableCount, CoefficientTable& coefficients,
+              const RowCoefficients& rowCoefficients, const RowTerms& rowTerms,
+              std::int16_t& variableCount, CoefficientTable& coefficients,
               VariableNames& variableNames, VariableIndex& index, bool& ok) {
   ok = false;
   if (equation < 1 || equation > kMaxEquations) {
@@ -395,7 +420,7 @@ void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
   OneBased<int, kMaxRowTerms> columns;
   int newNames = 0;
   for (int k = 1; k <= termCount; ++k) {
-    columns[k] = index.Find(rowKeys[k]);
+    columns[k] = index.Find(rowTerms[k].key);
     if (columns[k] == 0) ++newNames;
   }
   if (variableCount + newNames > kMaxVariables) {
@@ -407,8 +432,8 @@ void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
     if (j == 0) {
       ++variableCount;
       j = variableCount;
-      variableNames[j] = rowNames[k];
-      index.Insert(rowKeys[k], j);
+      SetName(variableNames[j], rowTerms[k].name);
+      index.Insert(rowTerms[k].key, j);
     }
     coefficients[equation][j] = rowCoefficients[k];
   }
@@ -426,7 +451,7 @@ void EnterRowIntoProblem(Session& session, std::int16_t equation, std::int16_t t
     const NameKey key = KeyOf(variableNames[j].view());
     if (index.Find(key) == 0) index.Insert(key, j);
   }
-  EnterRow(session, equation, termCount, rowCoefficients, rowNames, KeysOf(rowNames, termCount),
+  EnterRow(session, equation, termCount, rowCoefficients, TermsOf(rowNames, termCount),
            variableCount, coefficients, variableNames, index, ok);
 }
 
@@ -450,7 +475,7 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
   std::int16_t& equationCount = result.equationCount;
   std::int16_t variableCount = 0;
   VariableIndex index;
-  RowKeys rowKeys;  // the keys of blocks.rowNames
+  RowTerms rowTerms;  // the names of the row being parsed, as views into row
   toolkit::RowBuffer row;
   for (;;) {
     result.status = EquationsStatus::kRead;
@@ -487,15 +512,15 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
     Real6 rightHandSide;
     CheckEquationCharacters(session, row, length, ok);
     if (ok) {
-      ParseTerms(session, row, length, blocks.rowCoefficients, blocks.rowNames, rowKeys,
-                 termCount, rightHandSide, ok);
+      ParseTerms(session, row, length, blocks.rowCoefficients, rowTerms, termCount,
+                 rightHandSide, ok);
     }
-    if (ok) CheckDuplicates(session, blocks.rowNames, rowKeys, termCount, ok);
-    if (ok) CheckReserved(session, blocks.rowNames, rowKeys, termCount, ok);
+    if (ok) CheckDuplicates(session, rowTerms, termCount, ok);
+    if (ok) CheckReserved(session, rowTerms, termCount, ok);
     if (ok) {
       EnterRow(session, static_cast<std::int16_t>(equationCount + 1), termCount,
-               blocks.rowCoefficients, blocks.rowNames, rowKeys, variableCount,
-               blocks.coefficients, blocks.variableNames, index, ok);
+               blocks.rowCoefficients, rowTerms, variableCount, blocks.coefficients,
+               blocks.variableNames, index, ok);
     }
     if (!ok) {
       toolkit::Beep(session);

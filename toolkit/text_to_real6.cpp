@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace toolkit {
 
@@ -118,9 +119,29 @@ Real6Conversion Convert(std::string_view text, bool exactShortIntegers) {
   return result;
 }
 
+// The usual text: an optional sign and 1 to kExactIntegerDigits digits, nothing else, whose
+// value is exactly its integer. Any other text gives nothing and takes the general path.
+std::optional<Real6> ShortInteger(std::string_view text) {
+  const std::size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  const std::size_t digits = text.size() - start;
+  if (digits == 0 || digits > kExactIntegerDigits) return std::nullopt;
+  std::int64_t v = 0;
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) return std::nullopt;
+    v = v * 10 + digit;
+  }
+  return Real6::FromInt(text[0] == '-' ? -v : v);
+}
+
 }  // namespace
 
 void TextToReal6(std::string_view text, Real6& value, bool& ok) {
+  if (const std::optional<Real6> integer = ShortInteger(text)) {
+    value = *integer;
+    ok = true;
+    return;
+  }
   const Real6Conversion conversion = Convert(text, true);
   value = conversion.value;
   ok = conversion.status == ConversionStatus::kConverted;
