@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <limits>
 
 namespace toolkit {
 
@@ -100,7 +100,8 @@ Real6 FractionPart(std::string_view text, const NumberLayout& layout,
   return f;
 }
 
-Real6Conversion Convert(std::string_view text, bool exactShortIntegers) {
+// Kept out of TextToReal6 so that its usual short path stays a small leaf.
+[[gnu::noinline]] Real6Conversion Convert(std::string_view text, bool exactShortIntegers) {
   Real6Conversion result;
   const NumberLayout layout = Layout(text);
   if (!layout.wellFormed || layout.point - layout.start > kMaxIntegerDigits) return result;
@@ -119,26 +120,31 @@ Real6Conversion Convert(std::string_view text, bool exactShortIntegers) {
   return result;
 }
 
+// Marks a text that is not a short integer.
+constexpr std::int64_t kNotShortInteger = std::numeric_limits<std::int64_t>::min();
+
 // The usual text: an optional sign and 1 to kExactIntegerDigits digits, nothing else, whose
-// value is exactly its integer. Any other text gives nothing and takes the general path.
-std::optional<Real6> ShortInteger(std::string_view text) {
+// value is exactly its integer; kNotShortInteger for any other text, which takes the general
+// path. (A plain integer, not an optional: this is the path of nearly every number.)
+std::int64_t ShortInteger(std::string_view text) {
   const std::size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
   const std::size_t digits = text.size() - start;
-  if (digits == 0 || digits > kExactIntegerDigits) return std::nullopt;
+  if (digits == 0 || digits > kExactIntegerDigits) return kNotShortInteger;
   std::int64_t v = 0;
   for (std::size_t i = start; i < text.size(); ++i) {
     const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-    if (digit > 9) return std::nullopt;
+    if (digit > 9) return kNotShortInteger;
     v = v * 10 + digit;
   }
-  return Real6::FromInt(text[0] == '-' ? -v : v);
+  return text[0] == '-' ? -v : v;
 }
 
 }  // namespace
 
 void TextToReal6(std::string_view text, Real6& value, bool& ok) {
-  if (const std::optional<Real6> integer = ShortInteger(text)) {
-    value = *integer;
+  const std::int64_t integer = ShortInteger(text);
+  if (integer != kNotShortInteger) {
+    value = Real6::FromInt(integer);
     ok = true;
     return;
   }
