@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -52,7 +53,8 @@ constexpr unsigned char Allowed(unsigned char c) {
                                     below('-', 2) + (c == '+') + (c == '='));
 }
 
-// What a character is to the term split: the end of a term, the first letter of its name.
+// What a character is to the term split: the end of a term (a sign, the end mark, or the "="
+// that ends the left-hand side), the first letter of its name.
 enum TermChar : std::uint8_t { kTermEnd = 1, kNameStart = 2 };
 
 std::uint8_t TermCharOf(char ch) {
@@ -61,7 +63,7 @@ std::uint8_t TermCharOf(char ch) {
     std::array<std::uint8_t, 256> table{};
     for (std::size_t code = 0; code < table.size(); ++code) {
       const auto c = static_cast<unsigned char>(code);
-      if (c == '+' || c == '-' || c == kEndMark) table[code] = kTermEnd;
+      if (c == '+' || c == '-' || c == kEndMark || c == '=') table[code] = kTermEnd;
       if (IsNameLetter(c)) table[code] = kNameStart;
     }
     return table;
@@ -113,6 +115,23 @@ constexpr NameKey KeyOf(std::string_view name) {
   return key;
 }
 
+// KeyOf for a name with at least 16 bytes readable from its start (within the row buffer):
+// two word loads instead of a loop over the characters.
+NameKey KeyOfPadded(const char* name, std::size_t length) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return KeyOf(std::string_view(name, length));
+  } else {
+    std::uint64_t words[2];
+    std::memcpy(words, name, sizeof words);
+    const auto first = [](std::uint64_t word, std::size_t bytes) {
+      return bytes >= 8 ? word : word & ((std::uint64_t{1} << (8 * bytes)) - 1);
+    };
+    const std::size_t high = length > 8 ? length - 8 : 0;
+    return {first(words[0], length),
+            first(words[1], std::min(high, kKeyedNameLength - 8)) | (std::uint64_t{length} << 56)};
+  }
+}
+
 // The names of the row being parsed: where each stands (in the row, or in the caller's name
 // table) and its key, so that the names are checked and entered without copying them.
 struct RowTerm {
@@ -153,8 +172,8 @@ class NameIndex {
  private:
   static constexpr std::size_t kSlots = 64;  // at most half full: short probe runs
   static std::size_t SlotOf(const NameKey& key) {
-    const std::uint64_t h = (key.low ^ (key.high * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> 58);  // the top 6 bits: 0..63
+    // Fibonacci hashing: the top 6 bits of the product, 0..63.
+    return static_cast<std::size_t>(((key.low + key.high) * 0x9E3779B97F4A7C15ull) >> 58);
   }
   std::array<std::int8_t, kSlots> numbers_{};
   std::array<NameKey, kCapacity + 1> keys_;  // keys_[number]; entry 0 unused
@@ -273,13 +292,74 @@ CoefficientText CoefficientOf(const char* chars, int s, int n) {
   return {RowPart(chars, first, n - 1), first};
 }
 
+// The terms of a left-hand side that ends with the "=" at e, the first one signed at s (0: not
+// signed): their coefficients and names. count: the terms accepted; ok false when a term was
+// refused (its message has been shown).
+struct SplitTerms {
+  bool ok = false;
+  int count = 0;
+};
+
+SplitTerms SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e,
+                             RowCoefficients& rowCoefficients, RowTerms& rowTerms) {
+  // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
+  // copied and marked. The bounds of the row have been checked: every term lies before e.
+  const char* const chars = row.chars.data();
+  const std::size_t size = row.chars.size();
+  SplitTerms split;
+  for (;;) {
+    if (split.count + 1 > kMaxRowTerms) {
+      WriteLine(session, Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
+      return split;
+    }
+    // n: the first letter of the term's name (0: none); t: the sign behind the term, or e.
+    // Both scans stop at e at the latest, since the "=" there ends a term.
+    if (s >= e) InternalStop(session, "PROGRAM FAILURE");
+    int i = s + 1;
+    while (TermCharOf(chars[i]) == 0) ++i;
+    const int n = TermCharOf(chars[i]) == kNameStart ? i : 0;
+    while (TermCharOf(chars[i]) != kTermEnd) ++i;
+    const int t = i;
+    if (n == 0) {
+      WriteLine(session, "MISSING VARIABLE NAME");
+      return split;
+    }
+
+    const CoefficientText coefficientText = CoefficientOf(chars, s, n);
+    Real6 coefficient;
+    bool converted = false;
+    toolkit::TextToReal6(coefficientText.text, coefficient, converted);
+    if (!converted ||
+        (coefficientText.first > 0 && !HiddenTailIsDigits(row, coefficientText.first, n - 1))) {
+      WriteLine(session, "ILLEGAL REAL VALUE " + std::string(coefficientText.text));
+      return split;
+    }
+    rowCoefficients[split.count + 1] = coefficient;
+
+    const std::string_view name = RowPart(chars, n, t - 1);
+    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
+      WriteLine(session, Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
+      return split;
+    }
+    const auto at = static_cast<std::size_t>(n);
+    rowTerms[split.count + 1] = {
+        name, at + 16 <= size ? KeyOfPadded(chars + at, name.size()) : KeyOf(name)};
+    ++split.count;
+
+    if (t == e || chars[t] == kEndMark) break;
+    s = t;
+  }
+  split.ok = true;
+  return split;
+}
+
 // ParseEquationTerms with the names as views into the row.
 void ParseTerms(Session& session, const RowBuffer& row, std::int16_t length,
                 RowCoefficients& rowCoefficients, RowTerms& rowTerms, std::int16_t& termCount,
                 Real6& rightHandSide, bool& ok) {
   ok = false;
   termCount = 0;
-  int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
+  const int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
 
   const int e = FindCharInRow('=', row, length);
   if (e < 1) InternalStop(session, "PROGRAM FAILURE");  // the character check guarantees one
@@ -292,71 +372,9 @@ void ParseTerms(Session& session, const RowBuffer& row, std::int16_t length,
     return;
   }
 
-  // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
-  // copied and marked.
-  const char* const chars = row.chars.data();
-  int terms = 0;  // counted here, stored in termCount when the row is done
-  for (;; ++terms) {
-    termCount = static_cast<std::int16_t>(terms);
-    if (terms + 1 > kMaxRowTerms) {
-      WriteLine(session, Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
-      return;
-    }
-    // n: the first letter of the term's name (0: none); t: the sign behind the term, or e.
-    if (s >= e) InternalStop(session, "PROGRAM FAILURE");
-    int i = s + 1;
-    while (i < e && TermCharOf(chars[i]) == 0) ++i;
-    const int n = i < e && TermCharOf(chars[i]) == kNameStart ? i : 0;
-    while (i < e && TermCharOf(chars[i]) != kTermEnd) ++i;
-    const int t = i;
-    if (n == 0) {
-      WriteLine(session, "MISSING VARIABLE NAME");
-      return;
-    }
-
-    const CoefficientText coefficientText = CoefficientOf(chars, s, n);
-    Real6 coefficient;
-    toolkit::TextToReal6(coefficientText.text, coefficient, converted);
-    if (!converted ||
-        (coefficientText.first > 0 && !HiddenTailIsDigits(row, coefficientText.first, n - 1))) {
-      WriteLine(session, "ILLEGAL REAL VALUE " + std::string(coefficientText.text));
-      return;
-    }
-    rowCoefficients[terms + 1] = coefficient;
-
-    const std::string_view name = RowPart(chars, n, t - 1);
-    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
-      WriteLine(session, Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
-      return;
-    }
-    rowTerms[terms + 1] = {name, KeyOf(name)};
-
-    if (t == e || chars[t] == kEndMark) break;
-    s = t;
-  }
-  termCount = static_cast<std::int16_t>(terms + 1);
-  ok = true;
-}
-
-// CheckDuplicateNames on the terms' keys.
-void CheckDuplicates(Session& session, const RowTerms& rowTerms, std::int16_t termCount,
-                     bool& ok) {
-  ok = true;
-  // The name reported is that of the first term whose name comes again later in the row.
-  NameIndex firstTerms;
-  int reported = 0;
-  for (int j = 1; j <= termCount; ++j) {
-    const int first = firstTerms.Find(rowTerms[j].key);
-    if (first == 0) {
-      firstTerms.Insert(rowTerms[j].key, j);
-    } else if (reported == 0 || first < reported) {
-      reported = first;
-    }
-  }
-  if (reported != 0) {
-    WriteLine(session, "DUPLICATE " + std::string(rowTerms[reported].name));
-    ok = false;
-  }
+  const SplitTerms split = SplitLeftHandSide(session, row, s, e, rowCoefficients, rowTerms);
+  termCount = static_cast<std::int16_t>(split.count);
+  ok = split.ok;
 }
 
 constexpr std::array<NameKey, std::size(kReservedNames)> kReservedKeys = [] {
@@ -365,18 +383,53 @@ constexpr std::array<NameKey, std::size(kReservedNames)> kReservedKeys = [] {
   return keys;
 }();
 
-// CheckReservedNames on the terms' keys.
-void CheckReserved(Session& session, const RowTerms& rowTerms, std::int16_t termCount, bool& ok) {
-  ok = true;
-  for (int i = 1; i <= termCount; ++i) {
-    for (const NameKey& reserved : kReservedKeys) {
-      if (rowTerms[i].key == reserved) {
-        WriteLine(session, "String " + std::string(rowTerms[i].name) + " is reserved");
-        ok = false;
-        return;
-      }
-    }
+bool IsReserved(const NameKey& key) {
+  for (const NameKey& reserved : kReservedKeys) {
+    if (key == reserved) return true;
   }
+  return false;
+}
+
+// What the two name checks look for, found in one pass over the terms: the first term whose
+// name comes again later in the row, and the first term whose name is reserved (0: none).
+struct NameFaults {
+  int duplicate = 0;
+  int reserved = 0;
+};
+
+NameFaults FindNameFaults(const RowTerms& rowTerms, std::int16_t termCount) {
+  NameFaults faults;
+  NameIndex firstTerms;
+  for (int j = 1; j <= termCount; ++j) {
+    const int first = firstTerms.Find(rowTerms[j].key);
+    if (first == 0) {
+      firstTerms.Insert(rowTerms[j].key, j);
+    } else if (faults.duplicate == 0 || first < faults.duplicate) {
+      faults.duplicate = first;
+    }
+    if (faults.reserved == 0 && IsReserved(rowTerms[j].key)) faults.reserved = j;
+  }
+  return faults;
+}
+
+void RefuseDuplicate(Session& session, const RowTerms& rowTerms, const NameFaults& faults,
+                     bool& ok) {
+  ok = faults.duplicate == 0;
+  if (!ok) WriteLine(session, "DUPLICATE " + std::string(rowTerms[faults.duplicate].name));
+}
+
+void RefuseReserved(Session& session, const RowTerms& rowTerms, const NameFaults& faults,
+                    bool& ok) {
+  ok = faults.reserved == 0;
+  if (!ok)
+    WriteLine(session, "String " + std::string(rowTerms[faults.reserved].name) + " is reserved");
+}
+
+// CheckDuplicateNames, then CheckReservedNames, from one pass over the terms.
+void CheckNames(Session& session, const RowTerms& rowTerms, std::int16_t termCount, bool& ok) {
+  const NameFaults faults = FindNameFaults(rowTerms, termCount);
+  RefuseDuplicate(session, rowTerms, faults, ok);
+  if (ok) RefuseReserved(session, rowTerms, faults, ok);
 }
 
 }  // namespace
@@ -391,12 +444,14 @@ void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t len
 
 void CheckDuplicateNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
                          bool& ok) {
-  CheckDuplicates(session, TermsOf(rowNames, termCount), termCount, ok);
+  const RowTerms rowTerms = TermsOf(rowNames, termCount);
+  RefuseDuplicate(session, rowTerms, FindNameFaults(rowTerms, termCount), ok);
 }
 
 void CheckReservedNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
                         bool& ok) {
-  CheckReserved(session, TermsOf(rowNames, termCount), termCount, ok);
+  const RowTerms rowTerms = TermsOf(rowNames, termCount);
+  RefuseReserved(session, rowTerms, FindNameFaults(rowTerms, termCount), ok);
 }
 
 namespace {
@@ -512,11 +567,10 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
     Real6 rightHandSide;
     CheckEquationCharacters(session, row, length, ok);
     if (ok) {
-      ParseTerms(session, row, length, blocks.rowCoefficients, rowTerms, termCount,
-                 rightHandSide, ok);
+      ParseTerms(session, row, length, blocks.rowCoefficients, rowTerms, termCount, rightHandSide,
+                 ok);
     }
-    if (ok) CheckDuplicates(session, rowTerms, termCount, ok);
-    if (ok) CheckReserved(session, rowTerms, termCount, ok);
+    if (ok) CheckNames(session, rowTerms, termCount, ok);
     if (ok) {
       EnterRow(session, static_cast<std::int16_t>(equationCount + 1), termCount,
                blocks.rowCoefficients, rowTerms, variableCount, blocks.coefficients,

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 namespace toolkit {
 
@@ -11,9 +10,7 @@ namespace {
 
 constexpr std::size_t kMaxIntegerDigits = 38;
 
-// Up to 12 digits every step v*10 + digit stays below 10^12 < 2^40, where Real6 arithmetic is
-// exact: the integer part is then the integer itself, converted once.
-constexpr std::size_t kExactIntegerDigits = 12;
+using text_to_real6_detail::kExactIntegerDigits;
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -90,8 +87,7 @@ Real6 ExactIntegerPart(std::string_view text, const NumberLayout& layout) {
   return Real6::FromInt(v);
 }
 
-Real6 FractionPart(std::string_view text, const NumberLayout& layout,
-                   Real6Arithmetic& arithmetic) {
+Real6 FractionPart(std::string_view text, const NumberLayout& layout, Real6Arithmetic& arithmetic) {
   const Real6 ten = SmallIntegers()[10];
   Real6 f;
   for (std::size_t i = text.size(); i > layout.point + 1; --i) {
@@ -100,8 +96,7 @@ Real6 FractionPart(std::string_view text, const NumberLayout& layout,
   return f;
 }
 
-// Kept out of TextToReal6 so that its usual short path stays a small leaf.
-[[gnu::noinline]] Real6Conversion Convert(std::string_view text, bool exactShortIntegers) {
+Real6Conversion Convert(std::string_view text, bool exactShortIntegers) {
   Real6Conversion result;
   const NumberLayout layout = Layout(text);
   if (!layout.wellFormed || layout.point - layout.start > kMaxIntegerDigits) return result;
@@ -120,38 +115,13 @@ Real6 FractionPart(std::string_view text, const NumberLayout& layout,
   return result;
 }
 
-// Marks a text that is not a short integer.
-constexpr std::int64_t kNotShortInteger = std::numeric_limits<std::int64_t>::min();
-
-// The usual text: an optional sign and 1 to kExactIntegerDigits digits, nothing else, whose
-// value is exactly its integer; kNotShortInteger for any other text, which takes the general
-// path. (A plain integer, not an optional: this is the path of nearly every number.)
-std::int64_t ShortInteger(std::string_view text) {
-  const std::size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  const std::size_t digits = text.size() - start;
-  if (digits == 0 || digits > kExactIntegerDigits) return kNotShortInteger;
-  std::int64_t v = 0;
-  for (std::size_t i = start; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-    if (digit > 9) return kNotShortInteger;
-    v = v * 10 + digit;
-  }
-  return text[0] == '-' ? -v : v;
-}
-
 }  // namespace
 
-void TextToReal6(std::string_view text, Real6& value, bool& ok) {
-  const std::int64_t integer = ShortInteger(text);
-  if (integer != kNotShortInteger) {
-    value = Real6::FromInt(integer);
-    ok = true;
-    return;
-  }
-  const Real6Conversion conversion = Convert(text, true);
-  value = conversion.value;
-  ok = conversion.status == ConversionStatus::kConverted;
-}
+namespace text_to_real6_detail {
+
+Real6Conversion ConvertOtherText(std::string_view text) { return Convert(text, true); }
+
+}  // namespace text_to_real6_detail
 
 Real6Conversion TextToReal6StepByStep(std::string_view text) { return Convert(text, false); }
 
