@@ -71,12 +71,11 @@ std::uint8_t TermCharOf(char ch) {
   return kTermChars[static_cast<unsigned char>(ch)];
 }
 
-// OSARVIFN keeps the first 255 characters of a number text. Digits behind them cannot change
-// a Real6 value, but anything else there would be dropped unseen and must refuse the text.
-// kept: how many characters from first on the text holds.
-bool HiddenTailIsDigits(const RowBuffer& row, int first, int last,
-                        int kept = static_cast<int>(CountedString::kMaxLength)) {
-  for (int i = first + kept; i <= last; ++i) {
+// OSARVIFN keeps the first 255 characters of a number text at first..last. Digits behind them
+// cannot change a Real6 value, but anything else there would be dropped unseen and must refuse
+// the text.
+bool HiddenTailIsDigits(const RowBuffer& row, int first, int last) {
+  for (int i = first + static_cast<int>(CountedString::kMaxLength); i <= last; ++i) {
     if (row.At(i) < '0' || row.At(i) > '9') return false;
   }
   return true;
@@ -140,6 +139,8 @@ struct RowTerm {
 };
 using RowTerms = OneBased<RowTerm, kMaxRowTerms>;
 
+// The terms of names held in a table. (Names of more than 15 characters, which no row yields,
+// would be told apart by their first 15 characters and their length only.)
 RowTerms TermsOf(const RowNames& rowNames, std::int16_t termCount) {
   RowTerms terms;
   for (int k = 1; k <= termCount && k <= kMaxRowTerms; ++k) {

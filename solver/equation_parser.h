@@ -31,6 +31,8 @@ toolkit::RowReaderProfile ZoltaRowProfile(std::function<void(toolkit::Session&)>
 void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHandSides);
 
 // The blocks one problem is read into, and the scratch blocks of the row being parsed.
+// ReadEquations keeps a row's names as views into the row rather than copying them into
+// rowNames, which ParseEquationTerms fills for its callers.
 struct ProblemBlocks {
   CoefficientTable& coefficients;
   RightHandSides& rightHandSides;
