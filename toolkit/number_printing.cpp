@@ -245,47 +245,24 @@ long double ExactLongDouble(Real6 v) {
 
 }  // namespace
 
-namespace {
-
-// A text built into a fixed buffer; what goes beyond 255 characters is dropped, as a
-// CountedString would drop it.
-class FieldText {
- public:
-  void Put(char c) {
-    if (length_ < CountedString::kMaxLength) text_[length_++] = c;
-  }
-  void Put(std::string_view more) {
-    for (const char c : more) Put(c);
-  }
-  bool Full() const { return length_ == CountedString::kMaxLength; }
-  // Right-aligned in w characters with blanks in front, as PadLeft does.
-  CountedString RightAligned(int w) const {
-    const int length = static_cast<int>(length_);
-    if (length >= w) return CountedString(std::string_view(text_, length_));
-    char field[CountedString::kMaxLength];
-    const std::size_t blanks =
-        std::min(static_cast<std::size_t>(w - length), CountedString::kMaxLength);
-    const std::size_t kept = std::min(length_, CountedString::kMaxLength - blanks);
-    std::memset(field, ' ', blanks);
-    std::memcpy(field + blanks, text_, kept);
-    return CountedString(std::string_view(field, blanks + kept));
-  }
-
- private:
-  char text_[CountedString::kMaxLength];
-  std::size_t length_ = 0;
-};
-
-}  // namespace
+void NumberField::AlignRight(int w) {
+  const std::size_t length = length_;
+  if (w <= static_cast<int>(length)) return;
+  const std::size_t blanks = std::min(static_cast<std::size_t>(w) - length, kMaxLength);
+  const std::size_t kept = std::min(length, kMaxLength - blanks);
+  std::memmove(text_ + blanks, text_, kept);
+  std::memset(text_, ' ', blanks);
+  length_ = blanks + kept;
+}
 
 namespace {
 
-void PutZeros(FieldText& text, int count) {
+void PutZeros(NumberField& text, int count) {
   for (int i = 0; i < count && !text.Full(); ++i) text.Put('0');
 }
 
 // The digits n * 10^place (place >= -decimals) with exactly `decimals` places.
-void PutFixedDigits(const ScaledDigits& digits, int decimals, FieldText& text) {
+void PutFixedDigits(const ScaledDigits& digits, int decimals, NumberField& text) {
   char buffer[24];
   const auto length =
       static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, digits.n).ptr - buffer);
@@ -306,61 +283,66 @@ void PutFixedDigits(const ScaledDigits& digits, int decimals, FieldText& text) {
   PutZeros(text, decimals - (digits.n != 0 ? places : 0));
 }
 
-}  // namespace
-
-namespace {
-
-// The usual field (a few decimals, a width that fits), built at the end of one small buffer
-// with its blanks in front: no text but the result is made.
+// The usual field (a few decimals, a width that fits) is written straight into its place, its
+// length reckoned first: no text but the result is made.
 constexpr int kShortFieldDecimals = 20;
 constexpr int kShortFieldWidth = 64;
 
-CountedString ShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w) {
-  // Room for a sign, 11 digits and 28 zeros (the largest n * 10^place), a point and the
-  // decimals behind the blanks.
-  char field[2 * kShortFieldWidth];
-  char* const start = field + kShortFieldWidth;
-  char* end = start;
-  if (negative) *end++ = '-';
+char* PutRepeated(char* out, char c, int count) {
+  for (int i = 0; i < count; ++i) *out++ = c;
+  return out;
+}
+
+char* PutCopy(char* out, const char* from, int count) {
+  for (int i = 0; i < count; ++i) *out++ = from[i];
+  return out;
+}
+
+void PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w,
+                        NumberField& field) {
   char digits[24];
   const auto length =
       static_cast<int>(std::to_chars(digits, digits + sizeof digits, scaled.n).ptr - digits);
-  // Of the digits, those behind the point.
+  // Of the digits, those behind the point; those in front, with the zeros that follow them.
   const int places = scaled.n == 0 ? 0 : std::max(-scaled.place, 0);
-  if (scaled.n == 0 || length <= places) {
-    *end++ = '0';
+  const int front = scaled.n == 0 || length <= places ? 0 : length - places;
+  const int frontZeros = front == 0 ? 0 : std::max(scaled.place, 0);
+  const int textLength =
+      (negative ? 1 : 0) + (front == 0 ? 1 : front + frontZeros) + (decimals > 0 ? 1 + decimals : 0);
+  const int blanks = std::max(w - textLength, 0);
+  char* out = field.Place(static_cast<std::size_t>(blanks + textLength));
+  out = PutRepeated(out, ' ', blanks);
+  if (negative) *out++ = '-';
+  if (front == 0) {
+    *out++ = '0';
   } else {
-    end = std::copy_n(digits, length - places, end);
-    end = std::fill_n(end, std::max(scaled.place, 0), '0');
+    out = PutCopy(out, digits, front);
+    out = PutRepeated(out, '0', frontZeros);
   }
   if (decimals > 0) {
-    *end++ = '.';
+    *out++ = '.';
     const int shown = std::min(length, places);
-    end = std::fill_n(end, places - shown, '0');
-    end = std::copy_n(digits + (length - shown), shown, end);
-    end = std::fill_n(end, decimals - places, '0');
+    out = PutRepeated(out, '0', places - shown);
+    out = PutCopy(out, digits + (length - shown), shown);
+    PutRepeated(out, '0', decimals - places);
   }
-  const auto textLength = static_cast<int>(end - start);
-  const int blanks = std::max(w - textLength, 0);
-  std::memset(start - blanks, ' ', static_cast<std::size_t>(blanks));
-  return CountedString(
-      std::string_view(start - blanks, static_cast<std::size_t>(blanks + textLength)));
 }
 
 }  // namespace
 
-CountedString FixedForm(Real6 v, int w, int d) {
+NumberField FixedForm(Real6 v, int w, int d) {
   const int decimals = std::max(d, 0);
-  if (decimals <= kShortFieldDecimals && w <= kShortFieldWidth) {
-    if (const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals)) {
-      return ShortFixedField(v.IsNegative(), *scaled, decimals, w);
-    }
+  NumberField text;
+  const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals);
+  if (scaled && decimals <= kShortFieldDecimals && w <= kShortFieldWidth) {
+    PutShortFixedField(v.IsNegative(), *scaled, decimals, w, text);
+    return text;
   }
-  FieldText text;
   if (v.IsNegative()) text.Put('-');
-  if (const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals)) {
+  if (scaled) {
     PutFixedDigits(*scaled, decimals, text);
-    return text.RightAligned(w);
+    text.AlignRight(w);
+    return text;
   }
   DecimalDigits digits = ExactDigits(v);
   const int lowest = std::max(-std::min(decimals, kSignificantDigits),
@@ -376,10 +358,11 @@ CountedString FixedForm(Real6 v, int w, int d) {
     for (int place = -1; place >= -decimals && !text.Full(); --place)
       text.Put(digits.DigitAt(place));
   }
-  return text.RightAligned(w);
+  text.AlignRight(w);
+  return text;
 }
 
-CountedString ExponentForm(Real6 v, int w) {
+NumberField ExponentForm(Real6 v, int w) {
   const int significant = std::clamp(w - 6, 2, kSignificantDigits);
   DecimalDigits digits;
   if (!FastSignificantDigits(v, significant, digits)) {
@@ -387,7 +370,7 @@ CountedString ExponentForm(Real6 v, int w) {
     RoundAtPlace(digits, digits.LeadingPlace() - (significant - 1));
   }
   const int exponent = digits.digits.empty() ? 0 : digits.LeadingPlace();
-  FieldText text;
+  NumberField text;
   text.Put(v.IsNegative() ? '-' : ' ');
   text.Put(digits.DigitAt(exponent));
   text.Put('.');
@@ -397,7 +380,8 @@ CountedString ExponentForm(Real6 v, int w) {
   const int magnitude = exponent < 0 ? -exponent : exponent;  // at most 39
   text.Put(static_cast<char>('0' + magnitude / 10));
   text.Put(static_cast<char>('0' + magnitude % 10));
-  return text.RightAligned(w);
+  text.AlignRight(w);
+  return text;
 }
 
 namespace {
@@ -494,16 +478,15 @@ Real6 SmallThreshold(int d) {
 
 }  // namespace
 
-CountedString FormatReal(Real6 v, int w, int d) {
+NumberField FormatReal(Real6 v, int w, int d) {
   static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
   static const Real6 kZeroLimit = Real6::Constant("1.0E-37");
   const Real6 magnitude = v.Magnitude();
 
   if (magnitude > kOverflowLimit) {
-    std::string stars(static_cast<std::size_t>(std::max(w, 0)), '*');
-    const int point = w - d;  // counted from 1
-    if (point >= 1 && point <= w) stars[static_cast<std::size_t>(point - 1)] = '.';
-    return CountedString(stars);
+    NumberField stars;
+    for (int i = 1; i <= w; ++i) stars.Put(i == w - d ? '.' : '*');  // the point counted from 1
+    return stars;
   }
   if (d > 0) {
     // The threshold depends on D alone: computed once for the usual D, each time for others.
