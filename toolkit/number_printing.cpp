@@ -283,49 +283,52 @@ void PutFixedDigits(const ScaledDigits& digits, int decimals, NumberField& text)
   PutZeros(text, decimals - (digits.n != 0 ? places : 0));
 }
 
-// The usual field (a few decimals, a width that fits) is written straight into its place, its
-// length reckoned first: no text but the result is made.
-constexpr int kShortFieldDecimals = 20;
+// The usual field (a few decimals, a width that fits): |v| = n * 10^place is written as the
+// integer m = n * 10^(place + decimals), its last `decimals` digits behind the point, from the
+// right end of a field blanked first. False when m would not fit into 64 bits.
+constexpr int kShortFieldDecimals = 19;
 constexpr int kShortFieldWidth = 64;
 
-char* PutRepeated(char* out, char c, int count) {
-  for (int i = 0; i < count; ++i) *out++ = c;
-  return out;
+constexpr std::array<std::uint64_t, 20> kPowersOfTen64 = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// The number of decimal digits of m, 1 for 0.
+int DecimalLength(std::uint64_t m) {
+  int length = 1;
+  while (length < 20 && m >= kPowersOfTen64[static_cast<std::size_t>(length)]) ++length;
+  return length;
 }
 
-char* PutCopy(char* out, const char* from, int count) {
-  for (int i = 0; i < count; ++i) *out++ = from[i];
-  return out;
-}
-
-void PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w,
+bool PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w,
                         NumberField& field) {
-  char digits[24];
-  const auto length =
-      static_cast<int>(std::to_chars(digits, digits + sizeof digits, scaled.n).ptr - digits);
-  // Of the digits, those behind the point; those in front, with the zeros that follow them.
-  const int places = scaled.n == 0 ? 0 : std::max(-scaled.place, 0);
-  const int front = scaled.n == 0 || length <= places ? 0 : length - places;
-  const int frontZeros = front == 0 ? 0 : std::max(scaled.place, 0);
-  const int textLength =
-      (negative ? 1 : 0) + (front == 0 ? 1 : front + frontZeros) + (decimals > 0 ? 1 + decimals : 0);
-  const int blanks = std::max(w - textLength, 0);
-  char* out = field.Place(static_cast<std::size_t>(blanks + textLength));
-  out = PutRepeated(out, ' ', blanks);
-  if (negative) *out++ = '-';
-  if (front == 0) {
-    *out++ = '0';
-  } else {
-    out = PutCopy(out, digits, front);
-    out = PutRepeated(out, '0', frontZeros);
+  const int zeros = scaled.place + decimals;  // never negative: place >= -decimals
+  if (zeros < 0 || zeros >= 20) return false;
+  std::uint64_t m = 0;
+  if (__builtin_mul_overflow(scaled.n, kPowersOfTen64[static_cast<std::size_t>(zeros)], &m)) {
+    return false;
   }
-  if (decimals > 0) {
-    *out++ = '.';
-    const int shown = std::min(length, places);
-    out = PutRepeated(out, '0', places - shown);
-    out = PutCopy(out, digits + (length - shown), shown);
-    PutRepeated(out, '0', decimals - places);
+  // The digits shown: those of m, and zeros in front of them up to one before the point.
+  const int digits = std::max(DecimalLength(m), decimals + 1);
+  const int textLength = (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
+  const int length = std::max(w, textLength);  // at most 64: w is, and the text is shorter
+  char* const start = field.Place(static_cast<std::size_t>(length));
+  std::memset(start, ' ', kShortFieldWidth);
+  char* out = start + length;
+  for (int i = 0; i < decimals; ++i) {
+    *--out = static_cast<char>('0' + m % 10);
+    m /= 10;
   }
+  if (decimals > 0) *--out = '.';
+  do {
+    *--out = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  if (negative) *--out = '-';
+  return true;
 }
 
 }  // namespace
@@ -334,8 +337,8 @@ NumberField FixedForm(Real6 v, int w, int d) {
   const int decimals = std::max(d, 0);
   NumberField text;
   const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals);
-  if (scaled && decimals <= kShortFieldDecimals && w <= kShortFieldWidth) {
-    PutShortFixedField(v.IsNegative(), *scaled, decimals, w, text);
+  if (scaled && decimals <= kShortFieldDecimals && w <= kShortFieldWidth &&
+      PutShortFixedField(v.IsNegative(), *scaled, decimals, w, text)) {
     return text;
   }
   if (v.IsNegative()) text.Put('-');
