@@ -317,12 +317,26 @@ void FdTextOutput::Append(std::string_view bytes) {
   }
 }
 
+namespace {
+
+// Whether a text is plain ASCII, which is its own UTF-8: the codes are or-ed together eight at
+// a time.
+bool IsAscii(std::string_view text) {
+  std::uint64_t codes = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, text.data() + i, 8);
+    codes |= eight;
+  }
+  for (; i < text.size(); ++i) codes |= static_cast<unsigned char>(text[i]);
+  return (codes & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
 void FdTextOutput::Write(std::string_view cp437) {
-  // ASCII is its own UTF-8: only a text with other codes is converted. The codes are or-ed
-  // together rather than tested one by one, which the compiler turns into wide steps.
-  unsigned char codes = 0;
-  for (const char c : cp437) codes |= static_cast<unsigned char>(c);
-  if (codes < 0x80) {
+  if (IsAscii(cp437)) {
     Append(cp437);
   } else {
     Append(Cp437ToUtf8(cp437));

@@ -303,6 +303,32 @@ int DecimalLength(std::uint64_t m) {
   return length;
 }
 
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The last `count` decimal digits of m, zeros in front where m has fewer, written backwards
+// so that they end where `end` points, two at a time; m keeps the digits in front of them.
+char* PutDigitsBackward(char* end, std::uint64_t& m, int count) {
+  for (; count >= 2; count -= 2) {
+    const std::size_t pair = static_cast<std::size_t>(m % 100);
+    m /= 100;
+    end -= 2;
+    end[0] = kDigitPairs[2 * pair];
+    end[1] = kDigitPairs[2 * pair + 1];
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  return end;
+}
+
 bool PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w,
                         NumberField& field) {
   const int zeros = scaled.place + decimals;  // never negative: place >= -decimals
@@ -317,16 +343,9 @@ bool PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals,
   const int length = std::max(w, textLength);  // at most 64: w is, and the text is shorter
   char* const start = field.Place(static_cast<std::size_t>(length));
   std::memset(start, ' ', kShortFieldWidth);
-  char* out = start + length;
-  for (int i = 0; i < decimals; ++i) {
-    *--out = static_cast<char>('0' + m % 10);
-    m /= 10;
-  }
+  char* out = PutDigitsBackward(start + length, m, decimals);
   if (decimals > 0) *--out = '.';
-  do {
-    *--out = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
+  out = PutDigitsBackward(out, m, digits - decimals);
   if (negative) *--out = '-';
   return true;
 }
