@@ -89,14 +89,16 @@ const char* LineEndOrCtrlZ(const char* from, const char* to) {
   return ctrlZ != nullptr ? static_cast<const char*>(ctrlZ) : stop;
 }
 
+void MakeBlocking(int fd) {
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+}
+
 // Opens without waiting (a pipe without a writer, a port without a carrier), then makes the
 // descriptor blocking again for ordinary reads and writes.
 int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode = 0) {
   int fd = ::open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
-  if (fd >= 0) {
-    int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  }
+  if (fd >= 0) MakeBlocking(fd);
   return fd;
 }
 
@@ -109,16 +111,21 @@ TextInput TextInput::FromBytes(std::string_view bytes) {
 }
 
 std::optional<TextInput> TextInput::Open(const std::string& hostPath, IoError& error) {
-  int fd = OpenWithoutWaiting(hostPath, O_RDONLY);
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error.number = errno;
     return std::nullopt;
   }
   struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
   int refusal = 0;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) refusal = EISDIR;
+  if (known && S_ISDIR(st.st_mode)) refusal = EISDIR;
+  // A regular file reads alike with or without waiting; anything else is made blocking again.
   // A terminal has no end of text to read up to: the keyboard is not an input file.
-  if (::isatty(fd) != 0) refusal = EINVAL;
+  if (!(known && S_ISREG(st.st_mode))) {
+    MakeBlocking(fd);
+    if (::isatty(fd) != 0) refusal = EINVAL;
+  }
   if (refusal != 0) {
     ::close(fd);
     error.number = refusal;

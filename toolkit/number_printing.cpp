@@ -111,6 +111,14 @@ int BitWidth(U128 x) {
 // Twice the value, so that one more bit tells whether the dropped part reaches one half.
 bool TwiceScaled(std::uint64_t sig, int binaryExponent, int place, std::uint64_t& twice) {
   const int shift = binaryExponent - place + 1;  // the power of two
+  // The usual case, a few decimals of a number that is no large integer, in 64 bits: the
+  // 40-bit significand times 5^10 or less stays below 2^64.
+  constexpr int kFivesIn64Bits = 10;
+  if (place <= 0 && -place <= kFivesIn64Bits && shift < 0) {
+    const std::uint64_t m = sig * static_cast<std::uint64_t>(kPowersOfFive[static_cast<std::size_t>(-place)]);
+    twice = -shift >= 64 ? 0 : m >> -shift;
+    return true;
+  }
   U128 y = 0;
   if (place <= 0) {  // times 5^-place, then the power of two
     const int five = -place;
