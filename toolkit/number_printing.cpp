@@ -358,11 +358,52 @@ bool PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals,
   return true;
 }
 
+// The most usual field: a number below 2^39 with 1 to 10 decimals whose rounding place is
+// 10^-decimals (not its 11th significant digit). Its whole part and its rounded decimals come
+// apart from the binary form, without a division, and are written as two independent runs of
+// digits. False for any other number.
+bool PutUsualFixedField(Real6 v, int decimals, int w, NumberField& field) {
+  constexpr int kMostDecimals = 10;  // a 40-bit fraction times 5^10 stays below 2^64
+  if (decimals < 1 || decimals > kMostDecimals || w > kShortFieldWidth) return false;
+  std::uint64_t whole = 0;
+  std::uint64_t rounded = 0;  // the decimals, rounded: |v| ~ whole + rounded / 10^decimals
+  if (!v.IsZero()) {
+    const int fractionBits = 168 - v.BiasedExponent();  // |v| = significand / 2^fractionBits
+    if (fractionBits < 1 || fractionBits >= 64) return false;
+    if (EstimatedLeadingPlace(-fractionBits) >= kSignificantDigits - 1 - decimals) return false;
+    const std::uint64_t significand = v.Significand();
+    whole = significand >> fractionBits;
+    const std::uint64_t fraction = significand & ((std::uint64_t{1} << fractionBits) - 1);
+    // Twice the fraction times 10^decimals, floored: one more bit for the half.
+    const auto five = static_cast<std::uint64_t>(kPowersOfFive[static_cast<std::size_t>(decimals)]);
+    const std::uint64_t scaled = fraction * five;
+    const int shift = fractionBits - decimals - 1;
+    const std::uint64_t twice = shift >= 0 ? scaled >> shift : scaled << -shift;
+    rounded = (twice + 1) >> 1;
+    if (rounded == kPowersOfTen64[static_cast<std::size_t>(decimals)]) {
+      rounded = 0;  // the decimals carry into the whole part
+      ++whole;
+    }
+  }
+  const bool negative = v.IsNegative();
+  const int wholeDigits = DecimalLength(whole);
+  const int textLength = (negative ? 1 : 0) + wholeDigits + 1 + decimals;
+  const int length = std::max(w, textLength);  // at most 64: w is, and the text is shorter
+  char* const start = field.Place(static_cast<std::size_t>(length));
+  std::memset(start, ' ', kShortFieldWidth);
+  char* out = PutDigitsBackward(start + length, rounded, decimals);
+  *--out = '.';
+  out = PutDigitsBackward(out, whole, wholeDigits);
+  if (negative) *--out = '-';
+  return true;
+}
+
 }  // namespace
 
 NumberField FixedForm(Real6 v, int w, int d) {
   const int decimals = std::max(d, 0);
   NumberField text;
+  if (PutUsualFixedField(v, decimals, w, text)) return text;
   const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals);
   if (scaled && decimals <= kShortFieldDecimals && w <= kShortFieldWidth &&
       PutShortFixedField(v.IsNegative(), *scaled, decimals, w, text)) {
