@@ -1,5 +1,6 @@
 #include "solver/report.h"
 
+#include <cstring>
 #include <string>
 
 #include "toolkit/banner.h"
@@ -27,8 +28,38 @@ void PauseOnScreen(ReportOutput& out, int& counter) {
   }
 }
 
-// A blank and the value in 12 places with 4 decimals.
-std::string ValueField(Real6 value) { return " " + toolkit::FormatReal(value, 12, 4).str(); }
+// A line of values built in place and written in one piece: a blank and the value in 12
+// places with 4 decimals each. A field is copied with one fixed-size move where it is short,
+// which is cheaper than a copy of its exact length.
+class ValueLine {
+ public:
+  explicit ValueLine(ReportOutput& out) : out_(out) {}
+
+  void Add(Real6 value) {
+    const toolkit::NumberField field = toolkit::FormatReal(value, 12, 4);
+    const std::string_view text = field.view();
+    if (length_ + 1 + text.size() + kShortField > sizeof text_) Write();
+    char* const out = text_ + length_;
+    *out = ' ';
+    // The field's own buffer holds kShortField characters whatever its length.
+    std::memcpy(out + 1, text.data(), text.size() <= kShortField ? kShortField : text.size());
+    length_ += 1 + text.size();
+  }
+
+  // Writes what has been built of the line, and starts the next.
+  void Write() {
+    out_.Write(std::string_view(text_, length_));
+    length_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kShortField = 16;
+  static_assert(kShortField <= toolkit::NumberField::kMaxLength);
+
+  ReportOutput& out_;
+  char text_[kValuesPerLine * (1 + toolkit::NumberField::kMaxLength) + kShortField];
+  std::size_t length_ = 0;
+};
 
 // Reports a failed write to the output on the screen (for a printer, with what was written of
 // the report kept in a file), releases the storage and ends the program with exit code 0.
@@ -115,6 +146,7 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
   }
 
   // The equations; only their coefficient lines count for the screen pauses.
+  ValueLine values(out);
   int counter = 0;
   for (int k = 1; k <= n; ++k) {
     if (variables > kValuesPerLine) {
@@ -124,14 +156,16 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
       WriteMargin(out);
     }
     for (int c = 1; c <= n; ++c) {
-      out.Write(ValueField(coefficients[k][c]));
+      values.Add(coefficients[k][c]);
       if (c % kValuesPerLine == 0) {
         ++counter;
+        values.Write();
         out.WriteLineEnd();
         out.CheckUntestedWrite();
         WriteMargin(out);
       }
     }
+    values.Write();
     if (variables % kValuesPerLine != 0) {
       ++counter;
       out.WriteLineEnd();
@@ -146,13 +180,15 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
   out.CheckUntestedWrite();
   WriteMargin(out);
   for (int k = 1; k <= n; ++k) {
-    out.Write(ValueField(rightHandSides[k]));
+    values.Add(rightHandSides[k]);
     if (k % kValuesPerLine == 0) {
+      values.Write();
       out.WriteLineEnd();
       out.CheckUntestedWrite();
       WriteMargin(out);
     }
   }
+  values.Write();
   if (n % kValuesPerLine != 0) {
     out.WriteLineEnd();
     out.CheckUntestedWrite();
@@ -168,8 +204,9 @@ void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
   }
   WriteOutputLine(out, "THE SOLUTION");
   int counter = 0;
+  std::string line;
   for (int j = 1; j <= n; ++j) {
-    std::string line = toolkit::PadRight(variableNames[j], 11).str();
+    line = toolkit::PadRight(variableNames[j], 11).view();
     line += "= ";
     line += toolkit::FormatReal(solution[j], 14, 4).view();
     WriteMargin(out);
