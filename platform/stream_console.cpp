@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,16 +38,33 @@ constexpr const char* kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "�
                                             "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 constexpr const char* kDelGlyph = "⌂";
 
+// Whether a code goes out as it stands: printable ASCII, and the tab.
+bool IsPlain(unsigned char code) { return (code >= 32 && code < 127) || code == '\t'; }
+
+// The number of leading cells that go out as they stand. Eight at a time while all eight are
+// printable ASCII (the usual row), then one at a time.
+std::size_t PlainRunLength(std::string_view cp437) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = kOnes * 0x80;
+  std::size_t run = 0;
+  for (; run + 8 <= cp437.size(); run += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, cp437.data() + run, sizeof word);
+    // In the low seven bits of each byte: at least 32, and not 127; and no high bit.
+    const std::uint64_t low = word & ~kHighBits;
+    const std::uint64_t atLeast32 = (low + kOnes * (0x80 - 32)) & kHighBits;
+    const std::uint64_t is127 = (low + kOnes) & kHighBits;
+    if (atLeast32 != kHighBits || ((word & kHighBits) | is127) != 0) break;
+  }
+  while (run < cp437.size() && IsPlain(static_cast<unsigned char>(cp437[run]))) ++run;
+  return run;
+}
+
 // Appends the cells as UTF-8, the control codes as their glyphs; the runs between them go
 // through the code page table whole.
 void AppendCellsAsUtf8(std::string_view cp437, std::string& out) {
   // Runs of printable ASCII (the usual row) are copied whole; each other code is converted.
   while (!cp437.empty()) {
-    const auto special = std::find_if(cp437.begin(), cp437.end(), [](char c) {
-      const auto code = static_cast<unsigned char>(c);
-      return (code < 32 && code != '\t') || code >= 127;
-    });
-    const auto run = static_cast<std::size_t>(special - cp437.begin());
+    const std::size_t run = PlainRunLength(cp437);
     out.append(cp437.substr(0, run));
     if (run == cp437.size()) return;
     const auto code = static_cast<unsigned char>(cp437[run]);

@@ -18,25 +18,32 @@ struct TextCase {
   std::string out;
 };
 
+// The CountedString forms (each name also has an in-place form).
+CountedString CountedUpperCaseAscii(const CountedString& s) { return UpperCaseAscii(s); }
+CountedString CountedLowerCaseAscii(const CountedString& s) { return LowerCaseAscii(s); }
+CountedString CountedUpperCaseNordic(const CountedString& s) { return UpperCaseNordic(s); }
+CountedString CountedSqueezeBlanks(const CountedString& s) { return SqueezeBlanks(s); }
+CountedString CountedTrimTrailingBlanks(const CountedString& s) { return TrimTrailingBlanks(s); }
+
 TEST(TextRoutines, Table) {
   const std::string nordicLower = "\x84\x86\x94";  // ä å ö
   const std::string nordicUpper = "\x8E\x8F\x99";  // Ä Å Ö
   const TextCase cases[] = {
-      {"UpperCaseAscii", UpperCaseAscii, "abc xyz AZ 09 @[`{", "ABC XYZ AZ 09 @[`{"},
-      {"UpperCaseAscii", UpperCaseAscii, nordicLower, nordicLower},
-      {"LowerCaseAscii", LowerCaseAscii, "ABC xyz CON @[`{", "abc xyz con @[`{"},
-      {"LowerCaseAscii", LowerCaseAscii, nordicUpper, nordicUpper},
-      {"UpperCaseNordic", UpperCaseNordic, "x" + nordicLower + "y", "X" + nordicUpper + "Y"},
-      {"UpperCaseNordic", UpperCaseNordic, "\x81\x82\xE1", "\x81\x82\xE1"},  // other codes stay
-      {"SqueezeBlanks", SqueezeBlanks,
+      {"UpperCaseAscii", CountedUpperCaseAscii, "abc xyz AZ 09 @[`{", "ABC XYZ AZ 09 @[`{"},
+      {"UpperCaseAscii", CountedUpperCaseAscii, nordicLower, nordicLower},
+      {"LowerCaseAscii", CountedLowerCaseAscii, "ABC xyz CON @[`{", "abc xyz con @[`{"},
+      {"LowerCaseAscii", CountedLowerCaseAscii, nordicUpper, nordicUpper},
+      {"UpperCaseNordic", CountedUpperCaseNordic, "x" + nordicLower + "y", "X" + nordicUpper + "Y"},
+      {"UpperCaseNordic", CountedUpperCaseNordic, "\x81\x82\xE1", "\x81\x82\xE1"},  // other codes stay
+      {"SqueezeBlanks", CountedSqueezeBlanks,
        std::string(" a\tb \x01"
                    "c\x1F d ") +
            '\0' + "!\x7F",
        "abcd!\x7F"},
-      {"SqueezeBlanks", SqueezeBlanks, "", ""},
-      {"TrimTrailingBlanks", TrimTrailingBlanks, "  a b \t\x01  ", "  a b"},
-      {"TrimTrailingBlanks", TrimTrailingBlanks, " \t ", ""},
-      {"TrimTrailingBlanks", TrimTrailingBlanks, "x\xFF", "x\xFF"},  // 255 is not a blank
+      {"SqueezeBlanks", CountedSqueezeBlanks, "", ""},
+      {"TrimTrailingBlanks", CountedTrimTrailingBlanks, "  a b \t\x01  ", "  a b"},
+      {"TrimTrailingBlanks", CountedTrimTrailingBlanks, " \t ", ""},
+      {"TrimTrailingBlanks", CountedTrimTrailingBlanks, "x\xFF", "x\xFF"},  // 255 is not a blank
       {"PadLeft 13", [](const CountedString& s) { return PadLeft(s, 13); }, "ABCDEFGHIJ",
        "   ABCDEFGHIJ"},
       {"PadRight 11", [](const CountedString& s) { return PadRight(s, 11); }, "ABCDEFGHIJ",
