@@ -176,6 +176,31 @@ void StreamConsole::WriteLineEnd() {
   rows_.NextRow();
 }
 
+bool StreamConsole::EndsRowInOnePiece(std::string_view text) const {
+  return text.find_last_not_of(' ') != std::string_view::npos &&
+         row_.Column() - 1 + static_cast<int>(text.size()) < kScreenColumns &&
+         row_.BlankFromCursor() && shown_ == 0 && !rowEchoed_ &&
+         PlainRunLength(text) == text.size();
+}
+
+void StreamConsole::WriteLine(std::string_view cp437) {
+  if (!EndsRowInOnePiece(cp437)) {
+    Write(cp437);
+    WriteLineEnd();
+    return;
+  }
+  // The usual echoed line behind its prompt: the cells it would fill end the row as it goes
+  // out, so it is appended as it stands (its trailing blanks cut) instead of passing the cells.
+  if (!outputLost_) {
+    AppendCellsAsUtf8(row_.TextBeforeCursor(), pending_);
+    pending_.append(cp437.substr(0, cp437.find_last_not_of(' ') + 1));
+    pending_ += '\n';
+    if (!ending_ && pending_.size() >= kOutputBatch) FlushOutput();
+  }
+  row_.Clear();
+  rows_.NextRow();
+}
+
 void StreamConsole::Bell() { row_.Bell(); }
 
 void StreamConsole::MoveToColumn(int column) { row_.MoveToColumn(column); }
@@ -187,9 +212,9 @@ void StreamConsole::ClearScreen() {
 }
 
 void StreamConsole::ShowRowSoFar() {
-  const std::string before = row_.TextBeforeCursor();
+  const std::string_view before = row_.TextBeforeCursor();
   if (before.size() <= shown_) return;
-  AppendCellsAsUtf8(std::string_view(before).substr(shown_), pending_);
+  AppendCellsAsUtf8(before.substr(shown_), pending_);
   shown_ = before.size();
   FlushOutput();
 }

@@ -89,17 +89,24 @@ const char* LineEndOrCtrlZ(const char* from, const char* to) {
   return ctrlZ != nullptr ? static_cast<const char*>(ctrlZ) : stop;
 }
 
-// Whether every byte is below 0x80, tested eight bytes at a time.
-bool IsAscii(std::string_view bytes) {
-  std::uint64_t seen = 0;
+// Whether every byte is below 0x80 and none is a Ctrl-Z, tested eight bytes at a time.
+bool IsAsciiWithoutCtrlZ(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = kOnes * 0x80;
+  std::uint64_t seen = 0, ctrlZ = 0;
   std::size_t i = 0;
   for (; i + sizeof seen <= bytes.size(); i += sizeof seen) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes.data() + i, sizeof word);
     seen |= word;
+    // A byte of word ^ 26...26 is 0 where word holds a Ctrl-Z: its high bit is set here.
+    const std::uint64_t z = word ^ (kOnes * kCtrlZ);
+    ctrlZ |= (z - kOnes) & ~z;
   }
-  for (; i < bytes.size(); ++i) seen |= static_cast<unsigned char>(bytes[i]);
-  return (seen & 0x8080808080808080u) == 0;
+  for (; i < bytes.size(); ++i) {
+    seen |= static_cast<unsigned char>(bytes[i]);
+    if (bytes[i] == kCtrlZ) ctrlZ = kHighBits;
+  }
+  return ((seen | ctrlZ) & kHighBits) == 0;
 }
 
 // Opens without waiting (a pipe without a writer, a port without a carrier), then makes the
@@ -252,7 +259,7 @@ std::optional<std::string_view> TextInput::TakeWholeAsciiLine(std::size_t maxCha
   const void* lf = std::memchr(from, '\n', std::min(end_ - start_, maxChars + 1));
   if (lf == nullptr) return std::nullopt;
   std::string_view line(from, static_cast<std::size_t>(static_cast<const char*>(lf) - from));
-  if (!IsAscii(line) || line.find(kCtrlZ) != std::string_view::npos) return std::nullopt;
+  if (!IsAsciiWithoutCtrlZ(line)) return std::nullopt;
   start_ += line.size() + 1;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF
   return line;

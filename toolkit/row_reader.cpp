@@ -42,7 +42,7 @@ class RowPrompts {
     std::copy_n(digits, count, label_.data() + size_);
     size_ += count;
     label_[size_++] = '>';
-    std::fill_n(blanks_.data(), size_ - 1, ' ');
+    blanks_.fill(' ');
     blanks_[size_ - 1] = '>';
   }
   std::string_view Prompt(bool continued) const {
@@ -139,8 +139,7 @@ class RowReading {
       if (fromFile_) {
         read = source_.file->ReadLineView(kMaxReadChars);
         StopOnReadFailure();
-        session_.console.Write(read);
-        session_.console.WriteLineEnd();
+        session_.console.WriteLine(read);
       } else {
         typed = ReadKeyboardLine(CountedString(prompt), lineCounter);
         read = typed->view();

@@ -448,6 +448,15 @@ TEST(FileRowTest, CombinedRowLimit) {
   }
 }
 
+// The buffer is blanked behind each row, also where a longer row stood before (Read checks it).
+TEST(FileRowTest, AShortRowAfterALongOneHasBlanksBehindIt) {
+  Reader reader(Z);
+  reader.UseFile(RowOfLength(Z, 2047) + "X=1\nY=2 &\nEND\n");
+  EXPECT_EQ(reader.Read(1).row.size(), 2047u);
+  EXPECT_EQ(reader.Read(2), Row("X=1"));
+  EXPECT_EQ(reader.Read(3), kAtEnd);  // the continued row is dropped
+}
+
 TEST(FileRowTest, LabelsOfThreeDigitRows) {
   Reader reader(P);
   reader.UseFile("1 &\n2\n3\n");
