@@ -159,9 +159,10 @@ class RowReading {
       }
 
       // The blanks go on the way in: all of them, or the trailing ones.
-      LineText line = profile_.dropAllBlanks
-                          ? LineText::Squeezed(read)
-                          : LineText(read.substr(0, TrimTrailingBlanks(std::span<const char>(read))));
+      LineText line =
+          profile_.dropAllBlanks
+              ? LineText::Squeezed(read)
+              : LineText(read.substr(0, TrimTrailingBlanks(std::span<const char>(read))));
       if (profile_.nordicLetters) {
         UpperCaseNordic(line.chars());
       } else {

@@ -74,11 +74,20 @@ std::size_t SqueezeBlanks(std::span<const char> from, std::span<char> to) {
   // Every character is stored and the kept ones counted: no branch on what a row holds. In
   // place, a character is stored no later than where it was read.
   std::size_t length = 0;
-  for (std::size_t i = 0; i < from.size(); ++i) {
-    const char c = from[i];
+  auto keep = [&](char c) {
     to[length] = c;
     length += IsBlankOrControl(static_cast<unsigned char>(c)) ? 0 : 1;
+  };
+  std::size_t i = 0;
+  // Four at a time, read before any is stored, so that they need not be read again.
+  for (; i + 4 <= from.size(); i += 4) {
+    const char a = from[i], b = from[i + 1], c = from[i + 2], d = from[i + 3];
+    keep(a);
+    keep(b);
+    keep(c);
+    keep(d);
   }
+  for (; i < from.size(); ++i) keep(from[i]);
   return length;
 }
 

@@ -193,14 +193,26 @@ TEST(StreamConsole, WriteLineIsWriteAndALineEnd) {
     std::string text;
     int column = 0;  // moved to after the text, 0: not moved
   };
-  std::vector<Before> befores = {{"", 0}, {"ROW01>", 0}, {"     >", 0}, {"draft text", 3},
-                                 {"ab", 10}, {std::string("\x84\0>", 3), 0}, {"ROW01>", 80},
-                                 {std::string(79, 'p'), 0}};
-  std::vector<std::string> texts = {"", " ", "X=1", "X=1   ", "  +40X1 +1X2 &", "a\tb",
-                                    std::string("a\0", 2), "\x84\x94", "\x7F", "\x01z",
-                                    std::string(72, 'y'), std::string(73, 'y'),
-                                    std::string(74, 'y'), std::string(80, 'y'),
-                                    std::string(132, 'y'), std::string(73, 'y') + "  "};
+  std::vector<Before> befores = {{"", 0},        {"ROW01>", 0},
+                                 {"     >", 0},  {"draft text", 3},
+                                 {"ab", 10},     {std::string("\x84\0>", 3), 0},
+                                 {"ROW01>", 80}, {std::string(79, 'p'), 0}};
+  std::vector<std::string> texts = {"",
+                                    " ",
+                                    "X=1",
+                                    "X=1   ",
+                                    "  +40X1 +1X2 &",
+                                    "a\tb",
+                                    std::string("a\0", 2),
+                                    "\x84\x94",
+                                    "\x7F",
+                                    "\x01z",
+                                    std::string(72, 'y'),
+                                    std::string(73, 'y'),
+                                    std::string(74, 'y'),
+                                    std::string(80, 'y'),
+                                    std::string(132, 'y'),
+                                    std::string(73, 'y') + "  "};
   std::mt19937 random(11);
   for (int i = 0; i < 200; ++i) {
     std::string text(random() % 100, ' ');

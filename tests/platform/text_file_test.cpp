@@ -147,12 +147,28 @@ TEST(TextInputTest, LinesAcrossTheBufferBoundariesComeWhole) {
 TEST(TextInputTest, ALineWholeInTheBufferAndOneAcrossTwoReadsAreTheSame) {
   constexpr std::size_t kBuffer = TextInput::kBufferSize;
   std::vector<std::string> lines = {
-      "", "\r", "A\r", "A\r\r", "X=1", " \t x ", std::string("A\0B", 3), "\x7F~",
-      "AB\x1A" "C",  // Ctrl-Z ends the text within the line
-      "\xC3\xA4=1", "\x84=1", "\xC3", "\xE2\x82\xAC",
-      std::string(254, 'a'), std::string(255, 'b'), std::string(256, 'c'),
-      std::string(255, 'd') + "\r", std::string(254, 'e') + "\r", std::string(300, 'f'),
-      std::string(253, 'g') + "\xC3\xA4", std::string(254, 'h') + "\xC3\xA4",
+      "",
+      "\r",
+      "A\r",
+      "A\r\r",
+      "X=1",
+      " \t x ",
+      std::string("A\0B", 3),
+      "\x7F~",
+      "AB\x1A"
+      "C",  // Ctrl-Z ends the text within the line
+      "\xC3\xA4=1",
+      "\x84=1",
+      "\xC3",
+      "\xE2\x82\xAC",
+      std::string(254, 'a'),
+      std::string(255, 'b'),
+      std::string(256, 'c'),
+      std::string(255, 'd') + "\r",
+      std::string(254, 'e') + "\r",
+      std::string(300, 'f'),
+      std::string(253, 'g') + "\xC3\xA4",
+      std::string(254, 'h') + "\xC3\xA4",
   };
   // And random ones, of the bytes that matter here.
   const std::string alphabet("a \r\x1A\xC3\xA4\x84\t\x7F", 10);

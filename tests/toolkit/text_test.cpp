@@ -37,7 +37,8 @@ TEST(TextRoutines, Table) {
       {"LowerCaseAscii", CountedLowerCaseAscii, "ABC xyz CON @[`{", "abc xyz con @[`{"},
       {"LowerCaseAscii", CountedLowerCaseAscii, nordicUpper, nordicUpper},
       {"UpperCaseNordic", CountedUpperCaseNordic, "x" + nordicLower + "y", "X" + nordicUpper + "Y"},
-      {"UpperCaseNordic", CountedUpperCaseNordic, "\x81\x82\xE1", "\x81\x82\xE1"},  // other codes stay
+      {"UpperCaseNordic", CountedUpperCaseNordic, "\x81\x82\xE1",
+       "\x81\x82\xE1"},  // other codes stay
       {"SqueezeBlanks", CountedSqueezeBlanks,
        std::string(" a\tb \x01"
                    "c\x1F d ") +
