@@ -27,6 +27,20 @@ std::int16_t PositionOf(std::string_view s, std::string_view what) {
   return at == std::string_view::npos ? std::int16_t{0} : static_cast<std::int16_t>(at + 1);
 }
 
+// The end keyword: p := MaxInt(position of the first "LOPPU", of the first "END"); the text
+// ends when p > 0 and every character before p is a blank (code 32 or less). A keyword has a
+// character above 32 at p, so that holds just where p is the line's first such character: the
+// line begins, behind its blanks, with one keyword, and the other is not in it. Most lines are
+// settled by their first character.
+bool IsEndRow(std::string_view line) {
+  const auto first = std::find_if(line.begin(), line.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) > 32; });
+  const std::string_view rest = line.substr(static_cast<std::size_t>(first - line.begin()));
+  if (rest.starts_with("END")) return PositionOf(line, "LOPPU") == 0;
+  if (rest.starts_with("LOPPU")) return PositionOf(line, "END") == 0;
+  return false;
+}
+
 // The prompts of a row: its label and ">" ("ROW01>"), and as many blanks and ">" for the lines
 // that continue it. Made once a row, in place.
 class RowPrompts {
@@ -70,7 +84,6 @@ class LineText {
   std::string_view view() const { return {chars_.data(), size_}; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  unsigned char operator[](std::size_t i) const { return static_cast<unsigned char>(chars_[i]); }
   std::span<char> chars() { return {chars_.data(), size_}; }
   void Truncate(std::size_t length) { size_ = std::min(size_, length); }
   // Appending stops silently at 255 characters, as on a CountedString.
@@ -176,9 +189,7 @@ class RowReading {
         line.Truncate(TrimTrailingBlanks(line.chars()));
       }
 
-      const std::int16_t keyword =
-          MaxInt(PositionOf(line.view(), "LOPPU"), PositionOf(line.view(), "END"));
-      if (keyword > 0 && OnlyBlanksBefore(line, keyword)) {
+      if (IsEndRow(line.view())) {
         // A pending continued row is dropped: the buffer holds no row.
         BlankRow();
         length_ = 0;
@@ -240,13 +251,6 @@ class RowReading {
     if (source_.file->Failed()) {
       StopOnIoError(session_, "READ", source_.fileName, source_.file->LastError());
     }
-  }
-
-  static bool OnlyBlanksBefore(const LineText& line, std::int16_t position) {
-    for (std::int16_t i = 1; i < position; ++i) {
-      if (line[static_cast<std::size_t>(i - 1)] > 32) return false;
-    }
-    return true;
   }
 
   // One physical line through the line editor, with the abort protocol and, where the help
