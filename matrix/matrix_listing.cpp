@@ -30,10 +30,10 @@ CountedString FormatNumber(Real6 value, int width, int decimals) {
   const int room = value.IsNegative() ? width - decimals : width - decimals - 1;
   if (magnitude >= kSmallLimit || value.IsZero()) {
     if (toolkit::CountIntegerDigits(value) < room)
-      return toolkit::FixedForm(value, width, decimals);
-    return toolkit::ExponentForm(value, width);
+      return CountedString(toolkit::FixedForm(value, width, decimals).view());
+    return CountedString(toolkit::ExponentForm(value, width).view());
   }
-  return toolkit::ExponentForm(value, width);
+  return CountedString(toolkit::ExponentForm(value, width).view());
 }
 
 void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t columns,

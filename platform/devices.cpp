@@ -79,7 +79,8 @@ int OpenDevice(const std::string& path, int access) {
 }
 
 bool CanOpen(const std::string& hostPath, int access) {
-  int fd = OpenDevice(hostPath, access);
+  // Closed at once: it need not be made blocking again.
+  int fd = ::open(hostPath.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);

@@ -109,14 +109,16 @@ bool IsAsciiWithoutCtrlZ(std::string_view bytes) {
   return ((seen | ctrlZ) & kHighBits) == 0;
 }
 
+void MakeBlocking(int fd) {
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+}
+
 // Opens without waiting (a pipe without a writer, a port without a carrier), then makes the
 // descriptor blocking again for ordinary reads and writes.
 int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode = 0) {
   int fd = ::open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
-  if (fd >= 0) {
-    int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  }
+  if (fd >= 0) MakeBlocking(fd);
   return fd;
 }
 
@@ -129,16 +131,21 @@ TextInput TextInput::FromBytes(std::string_view bytes) {
 }
 
 std::optional<TextInput> TextInput::Open(const std::string& hostPath, IoError& error) {
-  int fd = OpenWithoutWaiting(hostPath, O_RDONLY);
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     error.number = errno;
     return std::nullopt;
   }
   struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
   int refusal = 0;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) refusal = EISDIR;
+  if (known && S_ISDIR(st.st_mode)) refusal = EISDIR;
+  // A regular file reads alike with or without waiting; anything else is made blocking again.
   // A terminal has no end of text to read up to: the keyboard is not an input file.
-  if (::isatty(fd) != 0) refusal = EINVAL;
+  if (!(known && S_ISREG(st.st_mode))) {
+    MakeBlocking(fd);
+    if (::isatty(fd) != 0) refusal = EINVAL;
+  }
   if (refusal != 0) {
     ::close(fd);
     error.number = refusal;
@@ -360,12 +367,26 @@ void FdTextOutput::Append(std::string_view bytes) {
   }
 }
 
+namespace {
+
+// Whether a text is plain ASCII, which is its own UTF-8: the codes are or-ed together eight at
+// a time.
+bool IsAscii(std::string_view text) {
+  std::uint64_t codes = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, text.data() + i, 8);
+    codes |= eight;
+  }
+  for (; i < text.size(); ++i) codes |= static_cast<unsigned char>(text[i]);
+  return (codes & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
 void FdTextOutput::Write(std::string_view cp437) {
-  // ASCII is its own UTF-8: only a text with other codes is converted. The codes are or-ed
-  // together rather than tested one by one, which the compiler turns into wide steps.
-  unsigned char codes = 0;
-  for (const char c : cp437) codes |= static_cast<unsigned char>(c);
-  if (codes < 0x80) {
+  if (IsAscii(cp437)) {
     Append(cp437);
   } else {
     Append(Cp437ToUtf8(cp437));

@@ -27,8 +27,18 @@ void PauseOnScreen(ReportOutput& out, int& counter) {
   }
 }
 
-// A blank and the value in 12 places with 4 decimals.
-std::string ValueField(Real6 value) { return " " + toolkit::FormatReal(value, 12, 4).str(); }
+// A blank and the value in 12 places with 4 decimals, added to the line being built: a line of
+// values is written in one piece.
+void AddValueField(std::string& line, Real6 value) {
+  line += ' ';
+  line += toolkit::FormatReal(value, 12, 4).view();
+}
+
+// Writes what has been built of a line of values, and starts the next.
+void WriteValues(ReportOutput& out, std::string& line) {
+  out.Write(line);
+  line.clear();
+}
 
 // Reports a failed write to the output on the screen (for a printer, with what was written of
 // the report kept in a file), releases the storage and ends the program with exit code 0.
@@ -115,6 +125,7 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
   }
 
   // The equations; only their coefficient lines count for the screen pauses.
+  std::string values;
   int counter = 0;
   for (int k = 1; k <= n; ++k) {
     if (variables > kValuesPerLine) {
@@ -124,14 +135,16 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
       WriteMargin(out);
     }
     for (int c = 1; c <= n; ++c) {
-      out.Write(ValueField(coefficients[k][c]));
+      AddValueField(values, coefficients[k][c]);
       if (c % kValuesPerLine == 0) {
         ++counter;
+        WriteValues(out, values);
         out.WriteLineEnd();
         out.CheckUntestedWrite();
         WriteMargin(out);
       }
     }
+    WriteValues(out, values);
     if (variables % kValuesPerLine != 0) {
       ++counter;
       out.WriteLineEnd();
@@ -146,13 +159,15 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
   out.CheckUntestedWrite();
   WriteMargin(out);
   for (int k = 1; k <= n; ++k) {
-    out.Write(ValueField(rightHandSides[k]));
+    AddValueField(values, rightHandSides[k]);
     if (k % kValuesPerLine == 0) {
+      WriteValues(out, values);
       out.WriteLineEnd();
       out.CheckUntestedWrite();
       WriteMargin(out);
     }
   }
+  WriteValues(out, values);
   if (n % kValuesPerLine != 0) {
     out.WriteLineEnd();
     out.CheckUntestedWrite();
@@ -168,8 +183,9 @@ void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
   }
   WriteOutputLine(out, "THE SOLUTION");
   int counter = 0;
+  std::string line;
   for (int j = 1; j <= n; ++j) {
-    std::string line = toolkit::PadRight(variableNames[j], 11).str();
+    line = toolkit::PadRight(variableNames[j], 11).view();
     line += "= ";
     line += toolkit::FormatReal(solution[j], 14, 4).view();
     WriteMargin(out);

@@ -111,6 +111,14 @@ int BitWidth(U128 x) {
 // Twice the value, so that one more bit tells whether the dropped part reaches one half.
 bool TwiceScaled(std::uint64_t sig, int binaryExponent, int place, std::uint64_t& twice) {
   const int shift = binaryExponent - place + 1;  // the power of two
+  // The usual case, a few decimals of a number that is no large integer, in 64 bits: the
+  // 40-bit significand times 5^10 or less stays below 2^64.
+  constexpr int kFivesIn64Bits = 10;
+  if (place <= 0 && -place <= kFivesIn64Bits && shift < 0) {
+    const std::uint64_t m = sig * static_cast<std::uint64_t>(kPowersOfFive[static_cast<std::size_t>(-place)]);
+    twice = -shift >= 64 ? 0 : m >> -shift;
+    return true;
+  }
   U128 y = 0;
   if (place <= 0) {  // times 5^-place, then the power of two
     const int five = -place;
@@ -245,47 +253,24 @@ long double ExactLongDouble(Real6 v) {
 
 }  // namespace
 
-namespace {
-
-// A text built into a fixed buffer; what goes beyond 255 characters is dropped, as a
-// CountedString would drop it.
-class FieldText {
- public:
-  void Put(char c) {
-    if (length_ < CountedString::kMaxLength) text_[length_++] = c;
-  }
-  void Put(std::string_view more) {
-    for (const char c : more) Put(c);
-  }
-  bool Full() const { return length_ == CountedString::kMaxLength; }
-  // Right-aligned in w characters with blanks in front, as PadLeft does.
-  CountedString RightAligned(int w) const {
-    const int length = static_cast<int>(length_);
-    if (length >= w) return CountedString(std::string_view(text_, length_));
-    char field[CountedString::kMaxLength];
-    const std::size_t blanks =
-        std::min(static_cast<std::size_t>(w - length), CountedString::kMaxLength);
-    const std::size_t kept = std::min(length_, CountedString::kMaxLength - blanks);
-    std::memset(field, ' ', blanks);
-    std::memcpy(field + blanks, text_, kept);
-    return CountedString(std::string_view(field, blanks + kept));
-  }
-
- private:
-  char text_[CountedString::kMaxLength];
-  std::size_t length_ = 0;
-};
-
-}  // namespace
+void NumberField::AlignRight(int w) {
+  const std::size_t length = length_;
+  if (w <= static_cast<int>(length)) return;
+  const std::size_t blanks = std::min(static_cast<std::size_t>(w) - length, kMaxLength);
+  const std::size_t kept = std::min(length, kMaxLength - blanks);
+  std::memmove(text_ + blanks, text_, kept);
+  std::memset(text_, ' ', blanks);
+  length_ = blanks + kept;
+}
 
 namespace {
 
-void PutZeros(FieldText& text, int count) {
+void PutZeros(NumberField& text, int count) {
   for (int i = 0; i < count && !text.Full(); ++i) text.Put('0');
 }
 
 // The digits n * 10^place (place >= -decimals) with exactly `decimals` places.
-void PutFixedDigits(const ScaledDigits& digits, int decimals, FieldText& text) {
+void PutFixedDigits(const ScaledDigits& digits, int decimals, NumberField& text) {
   char buffer[24];
   const auto length =
       static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, digits.n).ptr - buffer);
@@ -306,61 +291,129 @@ void PutFixedDigits(const ScaledDigits& digits, int decimals, FieldText& text) {
   PutZeros(text, decimals - (digits.n != 0 ? places : 0));
 }
 
-}  // namespace
-
-namespace {
-
-// The usual field (a few decimals, a width that fits), built at the end of one small buffer
-// with its blanks in front: no text but the result is made.
-constexpr int kShortFieldDecimals = 20;
+// The usual field (a few decimals, a width that fits): |v| = n * 10^place is written as the
+// integer m = n * 10^(place + decimals), its last `decimals` digits behind the point, from the
+// right end of a field blanked first. False when m would not fit into 64 bits.
+constexpr int kShortFieldDecimals = 19;
 constexpr int kShortFieldWidth = 64;
 
-CountedString ShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w) {
-  // Room for a sign, 11 digits and 28 zeros (the largest n * 10^place), a point and the
-  // decimals behind the blanks.
-  char field[2 * kShortFieldWidth];
-  char* const start = field + kShortFieldWidth;
-  char* end = start;
-  if (negative) *end++ = '-';
-  char digits[24];
-  const auto length =
-      static_cast<int>(std::to_chars(digits, digits + sizeof digits, scaled.n).ptr - digits);
-  // Of the digits, those behind the point.
-  const int places = scaled.n == 0 ? 0 : std::max(-scaled.place, 0);
-  if (scaled.n == 0 || length <= places) {
-    *end++ = '0';
-  } else {
-    end = std::copy_n(digits, length - places, end);
-    end = std::fill_n(end, std::max(scaled.place, 0), '0');
+constexpr std::array<std::uint64_t, 20> kPowersOfTen64 = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// The number of decimal digits of m, 1 for 0.
+int DecimalLength(std::uint64_t m) {
+  int length = 1;
+  while (length < 20 && m >= kPowersOfTen64[static_cast<std::size_t>(length)]) ++length;
+  return length;
+}
+
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
-  if (decimals > 0) {
-    *end++ = '.';
-    const int shown = std::min(length, places);
-    end = std::fill_n(end, places - shown, '0');
-    end = std::copy_n(digits + (length - shown), shown, end);
-    end = std::fill_n(end, decimals - places, '0');
+  return pairs;
+}();
+
+// The last `count` decimal digits of m, zeros in front where m has fewer, written backwards
+// so that they end where `end` points, two at a time; m keeps the digits in front of them.
+char* PutDigitsBackward(char* end, std::uint64_t& m, int count) {
+  for (; count >= 2; count -= 2) {
+    const std::size_t pair = static_cast<std::size_t>(m % 100);
+    m /= 100;
+    end -= 2;
+    end[0] = kDigitPairs[2 * pair];
+    end[1] = kDigitPairs[2 * pair + 1];
   }
-  const auto textLength = static_cast<int>(end - start);
-  const int blanks = std::max(w - textLength, 0);
-  std::memset(start - blanks, ' ', static_cast<std::size_t>(blanks));
-  return CountedString(
-      std::string_view(start - blanks, static_cast<std::size_t>(blanks + textLength)));
+  if (count == 1) {
+    *--end = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  return end;
+}
+
+bool PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w,
+                        NumberField& field) {
+  const int zeros = scaled.place + decimals;  // never negative: place >= -decimals
+  if (zeros < 0 || zeros >= 20) return false;
+  std::uint64_t m = 0;
+  if (__builtin_mul_overflow(scaled.n, kPowersOfTen64[static_cast<std::size_t>(zeros)], &m)) {
+    return false;
+  }
+  // The digits shown: those of m, and zeros in front of them up to one before the point.
+  const int digits = std::max(DecimalLength(m), decimals + 1);
+  const int textLength = (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
+  const int length = std::max(w, textLength);  // at most 64: w is, and the text is shorter
+  char* const start = field.Place(static_cast<std::size_t>(length));
+  std::memset(start, ' ', kShortFieldWidth);
+  char* out = PutDigitsBackward(start + length, m, decimals);
+  if (decimals > 0) *--out = '.';
+  out = PutDigitsBackward(out, m, digits - decimals);
+  if (negative) *--out = '-';
+  return true;
+}
+
+// The most usual field: a number below 2^39 with 1 to 10 decimals whose rounding place is
+// 10^-decimals (not its 11th significant digit). Its whole part and its rounded decimals come
+// apart from the binary form, without a division, and are written as two independent runs of
+// digits. False for any other number.
+bool PutUsualFixedField(Real6 v, int decimals, int w, NumberField& field) {
+  constexpr int kMostDecimals = 10;  // a 40-bit fraction times 5^10 stays below 2^64
+  if (decimals < 1 || decimals > kMostDecimals || w > kShortFieldWidth) return false;
+  std::uint64_t whole = 0;
+  std::uint64_t rounded = 0;  // the decimals, rounded: |v| ~ whole + rounded / 10^decimals
+  if (!v.IsZero()) {
+    const int fractionBits = 168 - v.BiasedExponent();  // |v| = significand / 2^fractionBits
+    if (fractionBits < 1 || fractionBits >= 64) return false;
+    if (EstimatedLeadingPlace(-fractionBits) >= kSignificantDigits - 1 - decimals) return false;
+    const std::uint64_t significand = v.Significand();
+    whole = significand >> fractionBits;
+    const std::uint64_t fraction = significand & ((std::uint64_t{1} << fractionBits) - 1);
+    // Twice the fraction times 10^decimals, floored: one more bit for the half.
+    const auto five = static_cast<std::uint64_t>(kPowersOfFive[static_cast<std::size_t>(decimals)]);
+    const std::uint64_t scaled = fraction * five;
+    const int shift = fractionBits - decimals - 1;
+    const std::uint64_t twice = shift >= 0 ? scaled >> shift : scaled << -shift;
+    rounded = (twice + 1) >> 1;
+    if (rounded == kPowersOfTen64[static_cast<std::size_t>(decimals)]) {
+      rounded = 0;  // the decimals carry into the whole part
+      ++whole;
+    }
+  }
+  const bool negative = v.IsNegative();
+  const int wholeDigits = DecimalLength(whole);
+  const int textLength = (negative ? 1 : 0) + wholeDigits + 1 + decimals;
+  const int length = std::max(w, textLength);  // at most 64: w is, and the text is shorter
+  char* const start = field.Place(static_cast<std::size_t>(length));
+  std::memset(start, ' ', kShortFieldWidth);
+  char* out = PutDigitsBackward(start + length, rounded, decimals);
+  *--out = '.';
+  out = PutDigitsBackward(out, whole, wholeDigits);
+  if (negative) *--out = '-';
+  return true;
 }
 
 }  // namespace
 
-CountedString FixedForm(Real6 v, int w, int d) {
+NumberField FixedForm(Real6 v, int w, int d) {
   const int decimals = std::max(d, 0);
-  if (decimals <= kShortFieldDecimals && w <= kShortFieldWidth) {
-    if (const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals)) {
-      return ShortFixedField(v.IsNegative(), *scaled, decimals, w);
-    }
+  NumberField text;
+  if (PutUsualFixedField(v, decimals, w, text)) return text;
+  const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals);
+  if (scaled && decimals <= kShortFieldDecimals && w <= kShortFieldWidth &&
+      PutShortFixedField(v.IsNegative(), *scaled, decimals, w, text)) {
+    return text;
   }
-  FieldText text;
   if (v.IsNegative()) text.Put('-');
-  if (const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals)) {
+  if (scaled) {
     PutFixedDigits(*scaled, decimals, text);
-    return text.RightAligned(w);
+    text.AlignRight(w);
+    return text;
   }
   DecimalDigits digits = ExactDigits(v);
   const int lowest = std::max(-std::min(decimals, kSignificantDigits),
@@ -376,10 +429,11 @@ CountedString FixedForm(Real6 v, int w, int d) {
     for (int place = -1; place >= -decimals && !text.Full(); --place)
       text.Put(digits.DigitAt(place));
   }
-  return text.RightAligned(w);
+  text.AlignRight(w);
+  return text;
 }
 
-CountedString ExponentForm(Real6 v, int w) {
+NumberField ExponentForm(Real6 v, int w) {
   const int significant = std::clamp(w - 6, 2, kSignificantDigits);
   DecimalDigits digits;
   if (!FastSignificantDigits(v, significant, digits)) {
@@ -387,7 +441,7 @@ CountedString ExponentForm(Real6 v, int w) {
     RoundAtPlace(digits, digits.LeadingPlace() - (significant - 1));
   }
   const int exponent = digits.digits.empty() ? 0 : digits.LeadingPlace();
-  FieldText text;
+  NumberField text;
   text.Put(v.IsNegative() ? '-' : ' ');
   text.Put(digits.DigitAt(exponent));
   text.Put('.');
@@ -397,7 +451,8 @@ CountedString ExponentForm(Real6 v, int w) {
   const int magnitude = exponent < 0 ? -exponent : exponent;  // at most 39
   text.Put(static_cast<char>('0' + magnitude / 10));
   text.Put(static_cast<char>('0' + magnitude % 10));
-  return text.RightAligned(w);
+  text.AlignRight(w);
+  return text;
 }
 
 namespace {
@@ -494,16 +549,15 @@ Real6 SmallThreshold(int d) {
 
 }  // namespace
 
-CountedString FormatReal(Real6 v, int w, int d) {
+NumberField FormatReal(Real6 v, int w, int d) {
   static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
   static const Real6 kZeroLimit = Real6::Constant("1.0E-37");
   const Real6 magnitude = v.Magnitude();
 
   if (magnitude > kOverflowLimit) {
-    std::string stars(static_cast<std::size_t>(std::max(w, 0)), '*');
-    const int point = w - d;  // counted from 1
-    if (point >= 1 && point <= w) stars[static_cast<std::size_t>(point - 1)] = '.';
-    return CountedString(stars);
+    NumberField stars;
+    for (int i = 1; i <= w; ++i) stars.Put(i == w - d ? '.' : '*');  // the point counted from 1
+    return stars;
   }
   if (d > 0) {
     // The threshold depends on D alone: computed once for the usual D, each time for others.

@@ -1,16 +1,51 @@
 // Number printing in fixed fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "toolkit/counted_string.h"
 #include "toolkit/real6.h"
 
 namespace toolkit {
 
-CountedString FormatReal(Real6 v, int w, int d);
-CountedString FixedForm(Real6 v, int w, int d);
-CountedString ExponentForm(Real6 v, int w);
+// A printed number: at most 255 characters held in place, so that printing a number takes
+// neither the heap nor a string of its own. What goes beyond 255 characters is dropped, as a
+// CountedString would drop it.
+class NumberField {
+ public:
+  static constexpr std::size_t kMaxLength = CountedString::kMaxLength;
+
+  std::string_view view() const { return {text_, length_}; }
+  operator std::string_view() const { return view(); }  // NOLINT: a field is its text
+  std::string str() const { return std::string(view()); }
+  std::size_t size() const { return length_; }
+
+  void Put(char c) {
+    if (length_ < kMaxLength) text_[length_++] = c;
+  }
+  void Put(std::string_view more) {
+    for (const char c : more) Put(c);
+  }
+  bool Full() const { return length_ == kMaxLength; }
+  // The text right-aligned in w characters with blanks in front, as PadLeft does.
+  void AlignRight(int w);
+  // Room for a text of `length` (at most 255) characters, which the caller writes whole.
+  char* Place(std::size_t length) {
+    length_ = length;
+    return text_;
+  }
+
+ private:
+  char text_[kMaxLength];
+  std::size_t length_ = 0;
+};
+
+NumberField FormatReal(Real6 v, int w, int d);
+NumberField FixedForm(Real6 v, int w, int d);
+NumberField ExponentForm(Real6 v, int w);
 std::int16_t CountIntegerDigits(Real6 v);
 Real6 RaiseToPower(Real6 x, Real6 y);  // x > 0; nearest Real6, the largest one beyond the range
 

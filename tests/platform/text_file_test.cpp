@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/program_run.h"
@@ -246,6 +248,32 @@ TEST(TextInputTest, APipeWithoutAWriterDoesNotWait) {
   // Nor does creating one as an output without a reader: it fails at once.
   EXPECT_EQ(platform::CreateTextFile(fifo, error), nullptr);
   EXPECT_EQ(error.number, ENXIO);
+}
+
+// Opened without waiting, a pipe is read as blocking: a line its writer sends late is waited
+// for, not taken for the end of the text.
+TEST(TextInputTest, APipeIsReadWaitingForItsWriter) {
+  testing_support::TempDir dir;
+  const std::string fifo = (dir.path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int holder = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  IoError error;
+  auto input = TextInput::Open(fifo, error);
+  ASSERT_TRUE(input.has_value());
+  ::close(holder);
+  std::thread late([writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(::write(writer, "X=1\n", 4), 4);
+    ::close(writer);
+  });
+  EXPECT_FALSE(input->AtEnd());
+  EXPECT_EQ(input->ReadLine(255), "X=1");
+  EXPECT_TRUE(input->AtEnd());
+  EXPECT_EQ(input->LastError().number, 0);
+  late.join();
 }
 
 TEST(TextOutputTest, WritesUtf8WithLfAndReplacesAnExistingFile) {
