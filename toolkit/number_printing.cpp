@@ -322,9 +322,11 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 
 // The last `count` decimal digits of m, zeros in front where m has fewer, written backwards
 // so that they end where `end` points, two at a time; m keeps the digits in front of them.
-char* PutDigitsBackward(char* end, std::uint64_t& m, int count) {
+// Numbers that fit take 32-bit steps, which are shorter.
+template <typename Unsigned>
+char* PutDigitsBackwardIn(char* end, Unsigned& m, int count) {
   for (; count >= 2; count -= 2) {
-    const std::size_t pair = static_cast<std::size_t>(m % 100);
+    const auto pair = static_cast<std::size_t>(m % 100);
     m /= 100;
     end -= 2;
     end[0] = kDigitPairs[2 * pair];
@@ -335,6 +337,16 @@ char* PutDigitsBackward(char* end, std::uint64_t& m, int count) {
     m /= 10;
   }
   return end;
+}
+
+char* PutDigitsBackward(char* end, std::uint64_t& m, int count) {
+  if (m <= UINT32_MAX) {
+    auto narrow = static_cast<std::uint32_t>(m);
+    end = PutDigitsBackwardIn(end, narrow, count);
+    m = narrow;
+    return end;
+  }
+  return PutDigitsBackwardIn(end, m, count);
 }
 
 bool PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w,
@@ -358,34 +370,48 @@ bool PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals,
   return true;
 }
 
-// The most usual field: a number below 2^39 with 1 to 10 decimals whose rounding place is
+// The most usual number of a field: below 2^39, with 1 to 10 decimals whose rounding place is
 // 10^-decimals (not its 11th significant digit). Its whole part and its rounded decimals come
-// apart from the binary form, without a division, and are written as two independent runs of
-// digits. False for any other number.
-bool PutUsualFixedField(Real6 v, int decimals, int w, NumberField& field) {
+// apart from the binary form without a division.
+struct UsualParts {
+  std::uint64_t whole = 0;     // of |v|
+  bool fraction = false;       // whether |v| has a fraction
+  std::uint64_t rounded = 0;   // the decimals rounded: 10^decimals when they carry
+};
+
+std::optional<UsualParts> SplitUsual(Real6 v, int decimals, int w) {
   constexpr int kMostDecimals = 10;  // a 40-bit fraction times 5^10 stays below 2^64
-  if (decimals < 1 || decimals > kMostDecimals || w > kShortFieldWidth) return false;
-  std::uint64_t whole = 0;
-  std::uint64_t rounded = 0;  // the decimals, rounded: |v| ~ whole + rounded / 10^decimals
-  if (!v.IsZero()) {
-    const int fractionBits = 168 - v.BiasedExponent();  // |v| = significand / 2^fractionBits
-    if (fractionBits < 1 || fractionBits >= 64) return false;
-    if (EstimatedLeadingPlace(-fractionBits) >= kSignificantDigits - 1 - decimals) return false;
-    const std::uint64_t significand = v.Significand();
-    whole = significand >> fractionBits;
-    const std::uint64_t fraction = significand & ((std::uint64_t{1} << fractionBits) - 1);
-    // Twice the fraction times 10^decimals, floored: one more bit for the half.
-    const auto five = static_cast<std::uint64_t>(kPowersOfFive[static_cast<std::size_t>(decimals)]);
-    const std::uint64_t scaled = fraction * five;
-    const int shift = fractionBits - decimals - 1;
-    const std::uint64_t twice = shift >= 0 ? scaled >> shift : scaled << -shift;
-    rounded = (twice + 1) >> 1;
-    if (rounded == kPowersOfTen64[static_cast<std::size_t>(decimals)]) {
-      rounded = 0;  // the decimals carry into the whole part
-      ++whole;
-    }
+  if (decimals < 1 || decimals > kMostDecimals || w > kShortFieldWidth) return std::nullopt;
+  UsualParts parts;
+  if (v.IsZero()) return parts;
+  const int fractionBits = 168 - v.BiasedExponent();  // |v| = significand / 2^fractionBits
+  if (fractionBits < 1 || fractionBits >= 64) return std::nullopt;
+  if (EstimatedLeadingPlace(-fractionBits) >= kSignificantDigits - 1 - decimals) {
+    return std::nullopt;
   }
-  const bool negative = v.IsNegative();
+  const std::uint64_t significand = v.Significand();
+  parts.whole = significand >> fractionBits;
+  const std::uint64_t fraction = significand & ((std::uint64_t{1} << fractionBits) - 1);
+  parts.fraction = fraction != 0;
+  // Twice the fraction times 10^decimals, floored: one more bit for the half.
+  const auto five = static_cast<std::uint64_t>(kPowersOfFive[static_cast<std::size_t>(decimals)]);
+  const std::uint64_t scaled = fraction * five;
+  const int shift = fractionBits - decimals - 1;
+  const std::uint64_t twice = shift >= 0 ? scaled >> shift : scaled << -shift;
+  parts.rounded = (twice + 1) >> 1;
+  return parts;
+}
+
+// The fixed field of a usual number: the whole part and the decimals written as two
+// independent runs of digits from the right end of a field blanked first.
+NumberField UsualField(bool negative, const UsualParts& parts, int decimals, int w) {
+  NumberField field;
+  std::uint64_t whole = parts.whole;
+  std::uint64_t rounded = parts.rounded;
+  if (rounded == kPowersOfTen64[static_cast<std::size_t>(decimals)]) {
+    rounded = 0;  // the decimals carry into the whole part
+    ++whole;
+  }
   const int wholeDigits = DecimalLength(whole);
   const int textLength = (negative ? 1 : 0) + wholeDigits + 1 + decimals;
   const int length = std::max(w, textLength);  // at most 64: w is, and the text is shorter
@@ -395,15 +421,28 @@ bool PutUsualFixedField(Real6 v, int decimals, int w, NumberField& field) {
   *--out = '.';
   out = PutDigitsBackward(out, whole, wholeDigits);
   if (negative) *--out = '-';
-  return true;
+  return field;
 }
 
-}  // namespace
+// CountIntegerDigits of a usual number where the divisions by 10 it stands for cannot go wrong:
+// below 1, a whole number, or a whole part away from the powers of ten (as far as
+// DigitsFarFromPowersOfTen asks, which below 10^9 is one unit); nothing near them.
+std::optional<int> UsualIntegerDigits(bool negative, const UsualParts& parts) {
+  constexpr int kLargestFar = 9;  // below 10^9 the margins of 2^-30 are less than one unit
+  const int sign = negative ? 1 : 0;
+  if (parts.whole == 0) return sign + 1;
+  const int digits = DecimalLength(parts.whole);
+  if (!parts.fraction) return sign + digits;  // at most 10 digits: the whole part is below 10^10
+  if (digits > kLargestFar) return std::nullopt;
+  const std::uint64_t below = kPowersOfTen64[static_cast<std::size_t>(digits - 1)];
+  const std::uint64_t above = kPowersOfTen64[static_cast<std::size_t>(digits)];
+  if (parts.whole - below < 1 || above - parts.whole < 2) return std::nullopt;
+  return sign + digits;
+}
 
-NumberField FixedForm(Real6 v, int w, int d) {
-  const int decimals = std::max(d, 0);
+// Any other fixed field: from the scaled integer where it fits, else from all the digits.
+NumberField OtherFixedField(Real6 v, int w, int decimals) {
   NumberField text;
-  if (PutUsualFixedField(v, decimals, w, text)) return text;
   const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals);
   if (scaled && decimals <= kShortFieldDecimals && w <= kShortFieldWidth &&
       PutShortFixedField(v.IsNegative(), *scaled, decimals, w, text)) {
@@ -431,6 +470,16 @@ NumberField FixedForm(Real6 v, int w, int d) {
   }
   text.AlignRight(w);
   return text;
+}
+
+}  // namespace
+
+NumberField FixedForm(Real6 v, int w, int d) {
+  const int decimals = std::max(d, 0);
+  if (const std::optional<UsualParts> parts = SplitUsual(v, decimals, w)) {
+    return UsualField(v.IsNegative(), *parts, decimals, w);
+  }
+  return OtherFixedField(v, w, decimals);
 }
 
 NumberField ExponentForm(Real6 v, int w) {
@@ -573,8 +622,15 @@ NumberField FormatReal(Real6 v, int w, int d) {
         d <= kTabled ? kThresholds[static_cast<std::size_t>(d)] : SmallThreshold(d);
     if (magnitude > kZeroLimit && magnitude < threshold) return ExponentForm(v, w);
   }
-  const int count = CountIntegerDigits(v);
   const int limit = v.IsNegative() ? w - d : w - d - 1;
+  // The usual number is printed from the parts its digit count is read from.
+  if (const std::optional<UsualParts> parts = SplitUsual(v, d, w)) {
+    if (const std::optional<int> count = UsualIntegerDigits(v.IsNegative(), *parts)) {
+      if (*count >= limit) return ExponentForm(v, w);
+      return UsualField(v.IsNegative(), *parts, d, w);
+    }
+  }
+  const int count = CountIntegerDigits(v);
   if (count < limit) return FixedForm(v, w, d);
   return ExponentForm(v, w);
 }

@@ -460,3 +460,60 @@ TEST(NumberPrinting, FormatRealFieldsOfAnyValue) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+// Between fixed and exponent form FormatReal decides by the count of the rounded divisions by
+// 10; for the usual numbers it reads that count from the whole part it prints. Both must agree
+// with the divisions and with the exact fixed text, most of all beside the powers of ten where
+// the count reaches the field's limit.
+TEST(NumberPrinting, FormatRealTakesTheFixedFormAsTheDivisionsCountSays) {
+  const Real6 ten = Real6::FromInt(10);
+  const Real6 one = Real6::FromInt(1);
+  auto divisions = [&](Real6 v) {
+    int count = v.IsNegative() ? 1 : 0;
+    v = v.Magnitude();
+    do {
+      ++count;
+      v = Real6::Div(v, ten).value;
+    } while (!(v < one));
+    return count;
+  };
+  std::vector<Real6> values;
+  for (int k = 0; k <= 9; ++k) {
+    const Real6 power = Real6::Constant("1E" + std::to_string(k));
+    for (int steps = -300; steps <= 300; ++steps) values.push_back(Neighbour(power, steps));
+    for (int offset = -3; offset <= 3; ++offset) {
+      values.push_back(Real6::Add(power, Real6::FromInt(offset)).value);
+    }
+  }
+  for (int whole = 0; whole <= 2000; ++whole) values.push_back(Real6::FromInt(whole));
+  std::mt19937_64 random(2026);
+  for (int i = 0; i < 20000; ++i) {
+    Real6::Bytes bytes;
+    const std::uint64_t bits = random();
+    for (int b = 0; b < 6; ++b)
+      bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    bytes[0] = static_cast<std::uint8_t>(120 + bits % 50);  // about 1E-3 up to 1E11
+    values.push_back(Real6::FromBytes(bytes));
+  }
+  for (const auto& [w, d] : {std::pair{12, 4}, std::pair{14, 4}, std::pair{12, 6}}) {
+    const Real6 threshold =
+        Real6::Mul(Real6::Constant("9.99"), RaiseToPower(ten, Real6::FromInt(1 - d))).value;
+    for (const Real6 magnitude : values) {
+      if (!magnitude.IsZero() && magnitude < threshold) continue;  // the small numbers' form
+      for (const Real6 v : {magnitude, magnitude.Negated()}) {
+        const int limit = v.IsNegative() ? w - d : w - d - 1;
+        const std::string expected = divisions(v) < limit
+                                         ? PadLeft(OracleFixed(v, d), w).str()
+                                         : ExponentForm(v, w).str();
+        ASSERT_EQ(FormatReal(v, w, d).str(), expected)
+            << v.ExactDecimal() << " (" << w << "," << d << ")";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace toolkit
