@@ -57,6 +57,11 @@ class Console {
   virtual void Write(std::string_view cp437) = 0;
   // Ends the line: cursor to column 1 of the next row, scrolling the window at its bottom.
   virtual void WriteLineEnd() = 0;
+  // Write, then WriteLineEnd: a line of text ended.
+  virtual void WriteLine(std::string_view cp437) {
+    Write(cp437);
+    WriteLineEnd();
+  }
   // The bell character (code 7), sounded at once.
   virtual void Bell() = 0;
   virtual void MoveToColumn(int column) = 0;  // on the current row

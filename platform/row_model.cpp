@@ -68,10 +68,6 @@ void StreamRow::Clear() {
   column_ = 1;
 }
 
-std::string StreamRow::TextBeforeCursor() const {
-  return std::string(chars_.data(), static_cast<std::size_t>(column_ - 1));
-}
-
 void WindowRows::Set(int top, int bottom) {
   top_ = std::clamp(top, 1, kScreenRows);
   bottom_ = std::clamp(bottom, top_, kScreenRows);

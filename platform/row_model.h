@@ -61,7 +61,11 @@ class StreamRow {
   // The unfinished row's text, trailing blanks removed.
   std::string Text() const { return std::string(Trimmed()); }
   // The cells left of the cursor, blanks kept (a prompt as it stands before a wait).
-  std::string TextBeforeCursor() const;
+  std::string_view TextBeforeCursor() const {
+    return std::string_view(chars_.data(), static_cast<std::size_t>(column_ - 1));
+  }
+  // Whether the cells from the cursor on are blank (nothing was written there).
+  bool BlankFromCursor() const { return written_ < column_; }
 
  private:
   // The characters up to the last that is neither a blank nor NUL (shown blank).

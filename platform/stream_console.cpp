@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,16 +38,33 @@ constexpr const char* kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "�
                                             "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 constexpr const char* kDelGlyph = "⌂";
 
+// Whether a code goes out as it stands: printable ASCII, and the tab.
+bool IsPlain(unsigned char code) { return (code >= 32 && code < 127) || code == '\t'; }
+
+// The number of leading cells that go out as they stand. Eight at a time while all eight are
+// printable ASCII (the usual row), then one at a time.
+std::size_t PlainRunLength(std::string_view cp437) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = kOnes * 0x80;
+  std::size_t run = 0;
+  for (; run + 8 <= cp437.size(); run += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, cp437.data() + run, sizeof word);
+    // In the low seven bits of each byte: at least 32, and not 127; and no high bit.
+    const std::uint64_t low = word & ~kHighBits;
+    const std::uint64_t atLeast32 = (low + kOnes * (0x80 - 32)) & kHighBits;
+    const std::uint64_t is127 = (low + kOnes) & kHighBits;
+    if (atLeast32 != kHighBits || ((word & kHighBits) | is127) != 0) break;
+  }
+  while (run < cp437.size() && IsPlain(static_cast<unsigned char>(cp437[run]))) ++run;
+  return run;
+}
+
 // Appends the cells as UTF-8, the control codes as their glyphs; the runs between them go
 // through the code page table whole.
 void AppendCellsAsUtf8(std::string_view cp437, std::string& out) {
   // Runs of printable ASCII (the usual row) are copied whole; each other code is converted.
   while (!cp437.empty()) {
-    const auto special = std::find_if(cp437.begin(), cp437.end(), [](char c) {
-      const auto code = static_cast<unsigned char>(c);
-      return (code < 32 && code != '\t') || code >= 127;
-    });
-    const auto run = static_cast<std::size_t>(special - cp437.begin());
+    const std::size_t run = PlainRunLength(cp437);
     out.append(cp437.substr(0, run));
     if (run == cp437.size()) return;
     const auto code = static_cast<unsigned char>(cp437[run]);
@@ -158,6 +176,31 @@ void StreamConsole::WriteLineEnd() {
   rows_.NextRow();
 }
 
+bool StreamConsole::EndsRowInOnePiece(std::string_view text) const {
+  return text.find_last_not_of(' ') != std::string_view::npos &&
+         row_.Column() - 1 + static_cast<int>(text.size()) < kScreenColumns &&
+         row_.BlankFromCursor() && shown_ == 0 && !rowEchoed_ &&
+         PlainRunLength(text) == text.size();
+}
+
+void StreamConsole::WriteLine(std::string_view cp437) {
+  if (!EndsRowInOnePiece(cp437)) {
+    Write(cp437);
+    WriteLineEnd();
+    return;
+  }
+  // The usual echoed line behind its prompt: the cells it would fill end the row as it goes
+  // out, so it is appended as it stands (its trailing blanks cut) instead of passing the cells.
+  if (!outputLost_) {
+    AppendCellsAsUtf8(row_.TextBeforeCursor(), pending_);
+    pending_.append(cp437.substr(0, cp437.find_last_not_of(' ') + 1));
+    pending_ += '\n';
+    if (!ending_ && pending_.size() >= kOutputBatch) FlushOutput();
+  }
+  row_.Clear();
+  rows_.NextRow();
+}
+
 void StreamConsole::Bell() { row_.Bell(); }
 
 void StreamConsole::MoveToColumn(int column) { row_.MoveToColumn(column); }
@@ -169,9 +212,9 @@ void StreamConsole::ClearScreen() {
 }
 
 void StreamConsole::ShowRowSoFar() {
-  const std::string before = row_.TextBeforeCursor();
+  const std::string_view before = row_.TextBeforeCursor();
   if (before.size() <= shown_) return;
-  AppendCellsAsUtf8(std::string_view(before).substr(shown_), pending_);
+  AppendCellsAsUtf8(before.substr(shown_), pending_);
   shown_ = before.size();
   FlushOutput();
 }

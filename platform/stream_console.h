@@ -27,6 +27,8 @@ class StreamConsole final : public Console {
 
   void Write(std::string_view cp437) override;
   void WriteLineEnd() override;
+  // A plain text that ends the row before column 80 goes to the output as it stands.
+  void WriteLine(std::string_view cp437) override;
   void Bell() override;  // BEL at once
   void MoveToColumn(int column) override;
   int Column() const override { return row_.Column(); }
@@ -53,6 +55,9 @@ class StreamConsole final : public Console {
  private:
   // The cells of a row as UTF-8 (control codes as their glyphs), then the control that acts.
   void Emit(std::string_view cells, std::string_view control);
+  // Whether WriteLine can hand the row on in one piece: the text is plain, not all blanks, and
+  // stays left of column 80 on cells not written yet; no part of the row is on the terminal.
+  bool EndsRowInOnePiece(std::string_view text) const;
   // Writes the output gathered so far; throws ConsoleOutputLost when that fails.
   void FlushOutput();
   // Writes the output gathered so far; the error number when that failed (0: written). After a

@@ -89,6 +89,26 @@ const char* LineEndOrCtrlZ(const char* from, const char* to) {
   return ctrlZ != nullptr ? static_cast<const char*>(ctrlZ) : stop;
 }
 
+// Whether every byte is below 0x80 and none is a Ctrl-Z, tested eight bytes at a time.
+bool IsAsciiWithoutCtrlZ(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = kOnes * 0x80;
+  std::uint64_t seen = 0, ctrlZ = 0;
+  std::size_t i = 0;
+  for (; i + sizeof seen <= bytes.size(); i += sizeof seen) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    seen |= word;
+    // A byte of word ^ 26...26 is 0 where word holds a Ctrl-Z: its high bit is set here.
+    const std::uint64_t z = word ^ (kOnes * kCtrlZ);
+    ctrlZ |= (z - kOnes) & ~z;
+  }
+  for (; i < bytes.size(); ++i) {
+    seen |= static_cast<unsigned char>(bytes[i]);
+    if (bytes[i] == kCtrlZ) ctrlZ = kHighBits;
+  }
+  return ((seen | ctrlZ) & kHighBits) == 0;
+}
+
 void MakeBlocking(int fd) {
   const int status = ::fcntl(fd, F_GETFL);
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
@@ -152,6 +172,7 @@ TextInput& TextInput::operator=(TextInput&& other) noexcept {
     midLine_ = other.midLine_;
     failed_ = other.failed_;
     error_ = other.error_;
+    line_ = std::move(other.line_);
   }
   return *this;
 }
@@ -229,7 +250,29 @@ bool TextInput::AtEnd() {
 }
 
 std::string TextInput::ReadLine(std::size_t maxChars) {
+  return std::string(ReadLineView(maxChars));
+}
+
+std::string_view TextInput::ReadLineView(std::size_t maxChars) {
   if (AtEnd()) return {};
+  if (const std::optional<std::string_view> whole = TakeWholeAsciiLine(maxChars)) return *whole;
+  line_ = ReadLineInParts(maxChars);
+  return line_;
+}
+
+std::optional<std::string_view> TextInput::TakeWholeAsciiLine(std::size_t maxChars) {
+  // A line of at most maxChars bytes has its LF among the first maxChars + 1.
+  const char* from = buffer_.data() + start_;
+  const void* lf = std::memchr(from, '\n', std::min(end_ - start_, maxChars + 1));
+  if (lf == nullptr) return std::nullopt;
+  std::string_view line(from, static_cast<std::size_t>(static_cast<const char*>(lf) - from));
+  if (!IsAsciiWithoutCtrlZ(line)) return std::nullopt;
+  start_ += line.size() + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF
+  return line;
+}
+
+std::string TextInput::ReadLineInParts(std::size_t maxChars) {
   // The kept part of the line as it stands in the file: at most maxChars characters of UTF-8,
   // or maxChars bytes once it cannot be UTF-8.
   std::string raw;

@@ -38,6 +38,9 @@ class TextInput {
   // are returned, the rest of the line is skipped (when the next line is asked for: a caller
   // that stops here never waits for the end of an endless line).
   std::string ReadLine(std::size_t maxChars);
+  // The same line as a view, valid until the next call on this input: a line that stands whole
+  // in the buffer is not copied.
+  std::string_view ReadLineView(std::size_t maxChars);
   // Whether a read of the file has failed, and why; the text then ends there.
   bool Failed() const { return failed_; }
   IoError LastError() const { return error_; }
@@ -49,6 +52,11 @@ class TextInput {
   void Take() { ++start_; }
   bool Refill();
   void SkipRestOfLine();
+  // The next line when it stands whole in the buffer, is ASCII and holds at most maxChars
+  // characters (the usual line): taken as it stands, line end and all.
+  std::optional<std::string_view> TakeWholeAsciiLine(std::size_t maxChars);
+  // The next line read through as many refills as it needs, decoded and cut to maxChars.
+  std::string ReadLineInParts(std::size_t maxChars);
 
   int fd_ = -1;         // the open file, or -1 for a text in memory
   std::string memory_;  // the text in memory (FromBytes)
@@ -60,6 +68,7 @@ class TextInput {
   bool midLine_ = false;             // the rest of a cut line is still to be skipped
   bool failed_ = false;
   IoError error_;
+  std::string line_;  // the last line that could not be a view into buffer_
 };
 
 // An output text file or device. Text is code page 437; files are written in UTF-8 with LF line

@@ -115,7 +115,8 @@ bool TwiceScaled(std::uint64_t sig, int binaryExponent, int place, std::uint64_t
   // 40-bit significand times 5^10 or less stays below 2^64.
   constexpr int kFivesIn64Bits = 10;
   if (place <= 0 && -place <= kFivesIn64Bits && shift < 0) {
-    const std::uint64_t m = sig * static_cast<std::uint64_t>(kPowersOfFive[static_cast<std::size_t>(-place)]);
+    const std::uint64_t m =
+        sig * static_cast<std::uint64_t>(kPowersOfFive[static_cast<std::size_t>(-place)]);
     twice = -shift >= 64 ? 0 : m >> -shift;
     return true;
   }
@@ -374,9 +375,9 @@ bool PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals,
 // 10^-decimals (not its 11th significant digit). Its whole part and its rounded decimals come
 // apart from the binary form without a division.
 struct UsualParts {
-  std::uint64_t whole = 0;     // of |v|
-  bool fraction = false;       // whether |v| has a fraction
-  std::uint64_t rounded = 0;   // the decimals rounded: 10^decimals when they carry
+  std::uint64_t whole = 0;    // of |v|
+  bool fraction = false;      // whether |v| has a fraction
+  std::uint64_t rounded = 0;  // the decimals rounded: 10^decimals when they carry
 };
 
 std::optional<UsualParts> SplitUsual(Real6 v, int decimals, int w) {

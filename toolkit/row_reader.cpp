@@ -1,5 +1,10 @@
 #include "toolkit/row_reader.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <iterator>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -17,16 +22,83 @@ constexpr std::size_t kMaxLineChars = 132;
 constexpr std::int16_t kLastColumn = 79;
 
 // 1-based position of the first occurrence of what in s, 0 when absent.
-std::int16_t PositionOf(const CountedString& s, std::string_view what) {
-  std::size_t at = s.view().find(what);
+std::int16_t PositionOf(std::string_view s, std::string_view what) {
+  std::size_t at = s.find(what);
   return at == std::string_view::npos ? std::int16_t{0} : static_cast<std::int16_t>(at + 1);
 }
 
-CountedString RowLabel(std::int16_t rowNumber) {
-  CountedString digits = IntText(rowNumber);
-  if (rowNumber >= 0 && digits.size() < 2) digits = CountedString("0") + digits.view();
-  return CountedString("ROW") + digits.view();
+// The end keyword: p := MaxInt(position of the first "LOPPU", of the first "END"); the text
+// ends when p > 0 and every character before p is a blank (code 32 or less). A keyword has a
+// character above 32 at p, so that holds just where p is the line's first such character: the
+// line begins, behind its blanks, with one keyword, and the other is not in it. Most lines are
+// settled by their first character.
+bool IsEndRow(std::string_view line) {
+  const auto first = std::find_if(line.begin(), line.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) > 32; });
+  const std::string_view rest = line.substr(static_cast<std::size_t>(first - line.begin()));
+  if (rest.starts_with("END")) return PositionOf(line, "LOPPU") == 0;
+  if (rest.starts_with("LOPPU")) return PositionOf(line, "END") == 0;
+  return false;
 }
+
+// The prompts of a row: its label and ">" ("ROW01>"), and as many blanks and ">" for the lines
+// that continue it. Made once a row, in place.
+class RowPrompts {
+ public:
+  explicit RowPrompts(std::int16_t rowNumber) {
+    char digits[8];
+    const char* end = std::to_chars(std::begin(digits), std::end(digits), rowNumber).ptr;
+    const auto count = static_cast<std::size_t>(end - digits);
+    std::string_view label = "ROW";
+    label.copy(label_.data(), label.size());
+    size_ = label.size();
+    if (rowNumber >= 0 && count < 2) label_[size_++] = '0';
+    std::copy_n(digits, count, label_.data() + size_);
+    size_ += count;
+    label_[size_++] = '>';
+    blanks_.fill(' ');
+    blanks_[size_ - 1] = '>';
+  }
+  std::string_view Prompt(bool continued) const {
+    return {continued ? blanks_.data() : label_.data(), size_};
+  }
+
+ private:
+  // "ROW", at most six characters of an int16_t, ">".
+  std::array<char, 10> label_{}, blanks_{};
+  std::size_t size_ = 0;
+};
+
+// One physical line as the steps change it, in place: at most 255 characters.
+class LineText {
+ public:
+  explicit LineText(std::string_view text) : size_(std::min(text.size(), chars_.size())) {
+    text.copy(chars_.data(), size_);
+  }
+  // The characters of text but its blanks.
+  static LineText Squeezed(std::string_view text) {
+    LineText line;
+    line.size_ = SqueezeBlanks(text.substr(0, line.chars_.size()), line.chars_);
+    return line;
+  }
+  std::string_view view() const { return {chars_.data(), size_}; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::span<char> chars() { return {chars_.data(), size_}; }
+  void Truncate(std::size_t length) { size_ = std::min(size_, length); }
+  // Appending stops silently at 255 characters, as on a CountedString.
+  void Append(std::string_view more) {
+    const std::size_t n = std::min(more.size(), chars_.size() - size_);
+    more.copy(chars_.data() + size_, n);
+    size_ += n;
+  }
+
+ private:
+  LineText() = default;
+
+  std::array<char, CountedString::kMaxLength> chars_;  // only the first size_ are the line's
+  std::size_t size_ = 0;
+};
 
 enum class BeepAt { kBefore, kAfter };
 
@@ -58,11 +130,11 @@ class RowReading {
   }
 
   Outcome ReadRow() {
-    row_.chars.assign(static_cast<std::size_t>(profile_.capacity) + 1, ' ');
+    BlankRow();
     length_ = 0;
     bool pending = false;
     int lineCounter = 0;
-    const CountedString label = RowLabel(rowNumber_);
+    const RowPrompts prompts(rowNumber_);
 
     for (;;) {
       if (fromFile_ && FileAtEnd()) {
@@ -71,59 +143,62 @@ class RowReading {
         }
         return Finish(RowStatus::kEnd);
       }
-      const CountedString prompt =
-          (pending ? CountedString(std::string(label.size(), ' ')) : label) + ">";
+      const std::string_view prompt = prompts.Prompt(pending);
       if (fromFile_) session_.console.Write(prompt);
       if (lineCounter < kRecallSlots) ++lineCounter;
 
-      CountedString line;
+      std::optional<CountedString> typed;
+      std::string_view read;  // the line as read
       if (fromFile_) {
-        line = CountedString(source_.file->ReadLine(kMaxReadChars));
+        read = source_.file->ReadLineView(kMaxReadChars);
         StopOnReadFailure();
-        session_.console.Write(line);
-        session_.console.WriteLineEnd();
+        session_.console.WriteLine(read);
       } else {
-        line = ReadKeyboardLine(prompt, lineCounter);
-        if (profile_.helpRestartsRow && line.view() == "?") {
+        typed = ReadKeyboardLine(CountedString(prompt), lineCounter);
+        read = typed->view();
+        if (profile_.helpRestartsRow && read == "?") {
           profile_.helpRoutine(session_);
           return Outcome::kRestart;
         }
       }
 
-      if (line.size() > kMaxLineChars) {
+      if (read.size() > kMaxLineChars) {
         return Error("A ROW MUST NOT EXCEED " + std::to_string(kMaxLineChars) +
                          " CHARACTERS, APPLY CONTINUATION MARK (& or *)",
                      BeepAt::kBefore);
       }
-      if (profile_.captureHeader && rowNumber_ == 1 && line.size() >= 2 && line[0] == '!' &&
-          line[1] == '!') {
-        result_.header = CountedString(line.view().substr(2));
+      if (profile_.captureHeader && rowNumber_ == 1 && read.starts_with("!!")) {
+        result_.header = CountedString(read.substr(2));
       }
 
-      // The line is changed in place: each step takes it over and hands it back.
-      line = profile_.dropAllBlanks ? SqueezeBlanks(std::move(line))
-                                    : TrimTrailingBlanks(std::move(line));
-      line = profile_.nordicLetters ? UpperCaseNordic(std::move(line))
-                                    : UpperCaseAscii(std::move(line));
+      // The blanks go on the way in: all of them, or the trailing ones.
+      LineText line =
+          profile_.dropAllBlanks
+              ? LineText::Squeezed(read)
+              : LineText(read.substr(0, TrimTrailingBlanks(std::span<const char>(read))));
+      if (profile_.nordicLetters) {
+        UpperCaseNordic(line.chars());
+      } else {
+        UpperCaseAscii(line.chars());
+      }
 
-      const std::int16_t comment = PositionOf(line, "!");
+      const std::int16_t comment = PositionOf(line.view(), "!");
       if (comment == 1) continue;
       if (comment > 1) {
         line.Truncate(static_cast<std::size_t>(comment - 1));
-        line = TrimTrailingBlanks(std::move(line));
+        line.Truncate(TrimTrailingBlanks(line.chars()));
       }
 
-      const std::int16_t keyword = MaxInt(PositionOf(line, "LOPPU"), PositionOf(line, "END"));
-      if (keyword > 0 && OnlyBlanksBefore(line, keyword)) {
+      if (IsEndRow(line.view())) {
         // A pending continued row is dropped: the buffer holds no row.
-        row_.chars.assign(row_.chars.size(), ' ');
+        BlankRow();
         length_ = 0;
         return Finish(RowStatus::kEnd);
       }
       if (line.empty()) continue;
 
-      const std::int16_t ampersand = PositionOf(line, "&");
-      const std::int16_t asterisk = PositionOf(line, "*");
+      const std::int16_t ampersand = PositionOf(line.view(), "&");
+      const std::int16_t asterisk = PositionOf(line.view(), "*");
       std::int16_t mark = ampersand > 0 ? ampersand : asterisk;
       if (ampersand > 0 && asterisk > 0) mark = MinInt(ampersand, asterisk);
       if (mark > 0) {
@@ -133,8 +208,8 @@ class RowReading {
         }
         if (mark == 1) continue;
         line.Truncate(static_cast<std::size_t>(mark - 1));
-        line = TrimTrailingBlanks(std::move(line));
-        line += profile_.jointText;
+        line.Truncate(TrimTrailingBlanks(line.chars()));
+        line.Append(profile_.jointText);
       }
 
       const int limit = profile_.capacity - 1;
@@ -142,13 +217,26 @@ class RowReading {
         return Error("THE COMBINED ROW EXCEEDS " + std::to_string(limit) + " CHARACTERS",
                      BeepAt::kAfter);
       }
-      row_.chars.replace(static_cast<std::size_t>(length_) + 1, line.size(), line.str());
+      line.view().copy(row_.chars.data() + length_ + 1, line.size());
       length_ = static_cast<std::int16_t>(length_ + static_cast<std::int16_t>(line.size()));
+      row_.used = length_;
       if (mark == 0) {
         result_.length = length_;
         return Finish(RowStatus::kRow);
       }
     }
+  }
+
+  // Blanks the buffer behind position 0: the whole of it when it is new (or of another size),
+  // otherwise only the positions a row was written to since it was last blanked.
+  void BlankRow() {
+    const auto size = static_cast<std::size_t>(profile_.capacity) + 1;
+    if (row_.chars.size() != size) {
+      row_.chars.assign(size, ' ');
+    } else {
+      std::fill_n(row_.chars.begin() + 1, row_.used, ' ');
+    }
+    row_.used = 0;
   }
 
   // Whether the input file is over; a read of it that failed ends the run.
@@ -163,13 +251,6 @@ class RowReading {
     if (source_.file->Failed()) {
       StopOnIoError(session_, "READ", source_.fileName, source_.file->LastError());
     }
-  }
-
-  static bool OnlyBlanksBefore(const CountedString& line, std::int16_t position) {
-    for (std::int16_t i = 1; i < position; ++i) {
-      if (line[static_cast<std::size_t>(i - 1)] > 32) return false;
-    }
-    return true;
   }
 
   // One physical line through the line editor, with the abort protocol and, where the help

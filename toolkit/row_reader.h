@@ -31,7 +31,8 @@ struct RowReaderProfile {
 
 // The row buffer: positions 1..capacity (index 0 unused), blank behind the row.
 struct RowBuffer {
-  std::string chars;  // chars[0] unused; size capacity + 1
+  std::string chars;      // chars[0] unused; size capacity + 1
+  std::int16_t used = 0;  // positions 1..used may hold text since the reader last blanked them
   unsigned char At(int position) const { return static_cast<unsigned char>(chars[position]); }
 };
 

@@ -1,7 +1,9 @@
 // Text routines on CountedString shared by every module.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "toolkit/counted_string.h"
 
@@ -13,6 +15,15 @@ CountedString LowerCaseAscii(CountedString s);      // A-Z to a-z only
 CountedString UpperCaseNordic(CountedString s);     // a-z, and 132->142, 134->143, 148->153
 CountedString SqueezeBlanks(CountedString s);       // drops every code <= 32
 CountedString TrimTrailingBlanks(CountedString s);  // drops codes <= 32 at the end
+// The same in place on characters held elsewhere (a line being read): the new length, where
+// the length changes.
+void UpperCaseAscii(std::span<char> chars);
+void UpperCaseNordic(std::span<char> chars);
+std::size_t SqueezeBlanks(std::span<char> chars);
+// The characters of from that are kept, copied to the front of to (as long as from, or the same
+// characters): their number.
+std::size_t SqueezeBlanks(std::span<const char> from, std::span<char> to);
+std::size_t TrimTrailingBlanks(std::span<const char> chars);
 std::int16_t MinInt(std::int16_t a, std::int16_t b);
 std::int16_t MaxInt(std::int16_t a, std::int16_t b);
 CountedString PadLeft(const CountedString& s, int width);   // blanks in front up to width

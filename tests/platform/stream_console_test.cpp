@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -161,6 +162,87 @@ TEST(StreamConsole, ControlCodesInTheTextShowAsGlyphs) {
   c.WriteLineEnd();
   c.Write(std::string("end\0\0", 5));
   EXPECT_EQ(run.Output(), "\aX←[2J•♪◙\t⌂☺| |\nend\n");
+}
+
+// The cells go out eight at a time while all eight are printable ASCII: any code in any place
+// of a row shows as it shows alone.
+TEST(StreamConsole, EveryCodeInEveryPlaceOfARowShowsAsAlone) {
+  for (int code = 1; code < 256; ++code) {
+    if (code == ' ') continue;
+    StreamRun alone("");
+    alone.console->Write(std::string(1, static_cast<char>(code)));
+    const std::string glyph = alone.Output();  // and its line end
+    std::string expected;
+    StreamRun run("");
+    for (std::size_t at = 0; at < 17; ++at) {
+      std::string row(20, 'a');
+      row[at] = static_cast<char>(code);
+      run.console->Write(row);
+      run.console->WriteLineEnd();
+      expected += std::string(at, 'a') + glyph.substr(0, glyph.size() - 1) +
+                  std::string(19 - at, 'a') + "\n";
+    }
+    EXPECT_EQ(run.Output(), expected) << code;
+  }
+}
+
+// WriteLine hands a plain line behind its prompt to the output in one piece: in every state of
+// the row it gives what Write and WriteLineEnd give.
+TEST(StreamConsole, WriteLineIsWriteAndALineEnd) {
+  struct Before {
+    std::string text;
+    int column = 0;  // moved to after the text, 0: not moved
+  };
+  std::vector<Before> befores = {{"", 0},        {"ROW01>", 0},
+                                 {"     >", 0},  {"draft text", 3},
+                                 {"ab", 10},     {std::string("\x84\0>", 3), 0},
+                                 {"ROW01>", 80}, {std::string(79, 'p'), 0}};
+  std::vector<std::string> texts = {"",
+                                    " ",
+                                    "X=1",
+                                    "X=1   ",
+                                    "  +40X1 +1X2 &",
+                                    "a\tb",
+                                    std::string("a\0", 2),
+                                    "\x84\x94",
+                                    "\x7F",
+                                    "\x01z",
+                                    std::string(72, 'y'),
+                                    std::string(73, 'y'),
+                                    std::string(74, 'y'),
+                                    std::string(80, 'y'),
+                                    std::string(132, 'y'),
+                                    std::string(73, 'y') + "  "};
+  std::mt19937 random(11);
+  for (int i = 0; i < 200; ++i) {
+    std::string text(random() % 100, ' ');
+    for (char& c : text) c = "ab &\t\x84"[random() % 6];
+    texts.push_back(text);
+  }
+  for (const Before& before : befores) {
+    for (const std::string& text : texts) {
+      std::string outputs[2];
+      for (int way = 0; way < 2; ++way) {
+        StreamRun run("");
+        StreamConsole& c = *run.console;
+        c.Write("above");
+        c.WriteLineEnd();
+        c.Write(before.text);
+        if (before.column > 0) c.MoveToColumn(before.column);
+        if (way == 0) {
+          c.WriteLine(text);
+        } else {
+          c.Write(text);
+          c.WriteLineEnd();
+        }
+        c.Write("next");
+        const int row = c.Row();
+        outputs[way] = std::to_string(row) + ":" + run.Output();
+      }
+      EXPECT_EQ(outputs[0], outputs[1])
+          << testing::PrintToString(before.text) << " " << testing::PrintToString(text);
+    }
+  }
 }
 
 TEST(StreamConsole, RowsFollowTheWindow) {

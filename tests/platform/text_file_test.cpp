@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,6 +142,59 @@ TEST(TextInputTest, LinesAcrossTheBufferBoundariesComeWhole) {
   Lines cut;
   for (const std::string& line : expected) cut.push_back(line.substr(0, 255));
   EXPECT_EQ(AllLines(TextInput::FromBytes(bytes), 255), cut);
+}
+
+// A line that stands whole in the buffer is taken as it stands; one that spans two reads is put
+// together. Both give the same line, and leave the same rest of the text.
+TEST(TextInputTest, ALineWholeInTheBufferAndOneAcrossTwoReadsAreTheSame) {
+  constexpr std::size_t kBuffer = TextInput::kBufferSize;
+  std::vector<std::string> lines = {
+      "",
+      "\r",
+      "A\r",
+      "A\r\r",
+      "X=1",
+      " \t x ",
+      std::string("A\0B", 3),
+      "\x7F~",
+      "AB\x1A"
+      "C",  // Ctrl-Z ends the text within the line
+      "\xC3\xA4=1",
+      "\x84=1",
+      "\xC3",
+      "\xE2\x82\xAC",
+      std::string(254, 'a'),
+      std::string(255, 'b'),
+      std::string(256, 'c'),
+      std::string(255, 'd') + "\r",
+      std::string(254, 'e') + "\r",
+      std::string(300, 'f'),
+      std::string(253, 'g') + "\xC3\xA4",
+      std::string(254, 'h') + "\xC3\xA4",
+  };
+  // And random ones, of the bytes that matter here.
+  const std::string alphabet("a \r\x1A\xC3\xA4\x84\t\x7F", 10);
+  std::mt19937 random(13);
+  for (int i = 0; i < 300; ++i) {
+    std::string line(random() % 300, ' ');
+    for (char& c : line) c = alphabet[random() % alphabet.size()];
+    lines.push_back(line);
+  }
+  for (const std::string& line : lines) {
+    for (std::size_t maxChars : {std::size_t{255}, std::size_t{3}, std::size_t{0}}) {
+      const std::string text = line + "\nNEXT\n";
+      // The line at the start, and the same line behind a first line that leaves only k of
+      // its bytes in the first read.
+      const Lines whole = AllLines(TextInput::FromBytes(text), maxChars);
+      for (std::size_t k : {std::size_t{1}, line.size() / 2 + 1}) {
+        const std::string first(kBuffer - k - 1, 'x');
+        Lines split = AllLines(TextInput::FromBytes(first + "\n" + text), maxChars);
+        ASSERT_FALSE(split.empty());
+        split.erase(split.begin());
+        EXPECT_EQ(split, whole) << testing::PrintToString(line) << " max " << maxChars;
+      }
+    }
+  }
 }
 
 TEST(TextInputTest, OpensFilesAndReportsHostErrors) {

@@ -505,9 +505,8 @@ TEST(NumberPrinting, FormatRealTakesTheFixedFormAsTheDivisionsCountSays) {
       if (!magnitude.IsZero() && magnitude < threshold) continue;  // the small numbers' form
       for (const Real6 v : {magnitude, magnitude.Negated()}) {
         const int limit = v.IsNegative() ? w - d : w - d - 1;
-        const std::string expected = divisions(v) < limit
-                                         ? PadLeft(OracleFixed(v, d), w).str()
-                                         : ExponentForm(v, w).str();
+        const std::string expected =
+            divisions(v) < limit ? PadLeft(OracleFixed(v, d), w).str() : ExponentForm(v, w).str();
         ASSERT_EQ(FormatReal(v, w, d).str(), expected)
             << v.ExactDecimal() << " (" << w << "," << d << ")";
       }

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "matrix/matrix_reader.h"
@@ -444,6 +448,53 @@ TEST(FileRowTest, CombinedRowLimit) {
                                           : "THE COMBINED ROW EXCEEDS 1023 CHARACTERS\n\a";
       EXPECT_EQ(t.substr(t.size() - expectedEnd.size()), expectedEnd);
       EXPECT_EQ(reader.Bells(), c.program == Z ? 0 : 1);
+    }
+  }
+}
+
+// The buffer is blanked behind each row, also where a longer row stood before (Read checks it).
+TEST(FileRowTest, AShortRowAfterALongOneHasBlanksBehindIt) {
+  Reader reader(Z);
+  reader.UseFile(RowOfLength(Z, 2047) + "X=1\nY=2 &\nEND\n");
+  EXPECT_EQ(reader.Read(1).row.size(), 2047u);
+  EXPECT_EQ(reader.Read(2), Row("X=1"));
+  EXPECT_EQ(reader.Read(3), kAtEnd);  // the continued row is dropped
+}
+
+// The end keyword as the rule states it: p, the later of the first "LOPPU" and the first "END",
+// with nothing but blanks before it. Lines of keywords and their pieces, in both programs.
+TEST(FileRowTest, EndKeywordsAsTheRuleStatesThem) {
+  auto endsByTheRule = [](std::string_view line) {
+    auto position = [&](std::string_view keyword) {
+      const std::size_t at = line.find(keyword);
+      return at == std::string_view::npos ? 0 : at + 1;
+    };
+    const std::size_t p = std::max(position("LOPPU"), position("END"));
+    if (p == 0) return false;
+    for (std::size_t i = 0; i + 1 < p; ++i) {
+      if (static_cast<unsigned char>(line[i]) > 32) return false;
+    }
+    return true;
+  };
+  const char* pieces[] = {"END", "LOPPU", "E", "ND", "EN", "LOP", "PU", "LOPPUEND", " ", "\t", "X"};
+  std::mt19937 random(5);
+  for (int i = 0; i < 500; ++i) {
+    std::string line;
+    for (std::size_t n = random() % 6; n > 0; --n) line += pieces[random() % std::size(pieces)];
+    for (Program program : {Z, P}) {
+      // The line as the reader looks at it: no lower case here, so only the blanks change.
+      std::string seen;
+      if (program == Z) {
+        for (const char c : line) {
+          if (static_cast<unsigned char>(c) > 32) seen += c;
+        }
+      } else {
+        seen = line.substr(0, line.find_last_not_of(" \t") + 1);
+      }
+      Reader reader(program);
+      reader.UseFile(line + "\nY\n");
+      const Result expected = seen.empty() ? Row("Y") : endsByTheRule(seen) ? kAtEnd : Row(seen);
+      EXPECT_EQ(reader.Read(1), expected) << testing::PrintToString(line);
     }
   }
 }
