@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -112,23 +111,6 @@ constexpr NameKey KeyOf(std::string_view name) {
   }
   key.high |= static_cast<std::uint64_t>(name.size() & 0xFF) << 56;
   return key;
-}
-
-// KeyOf for a name with at least 16 bytes readable from its start (within the row buffer):
-// two word loads instead of a loop over the characters.
-NameKey KeyOfPadded(const char* name, std::size_t length) {
-  if constexpr (std::endian::native != std::endian::little) {
-    return KeyOf(std::string_view(name, length));
-  } else {
-    std::uint64_t words[2];
-    std::memcpy(words, name, sizeof words);
-    const auto first = [](std::uint64_t word, std::size_t bytes) {
-      return bytes >= 8 ? word : word & ((std::uint64_t{1} << (8 * bytes)) - 1);
-    };
-    const std::size_t high = length > 8 ? length - 8 : 0;
-    return {first(words[0], length),
-            first(words[1], std::min(high, kKeyedNameLength - 8)) | (std::uint64_t{length} << 56)};
-  }
 }
 
 // The names of the row being parsed: where each stands (in the row, or in the caller's name
@@ -306,7 +288,6 @@ SplitTerms SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int 
   // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
   // copied and marked. The bounds of the row have been checked: every term lies before e.
   const char* const chars = row.chars.data();
-  const std::size_t size = row.chars.size();
   SplitTerms split;
   for (;;) {
     if (split.count + 1 > kMaxRowTerms) {
@@ -342,9 +323,7 @@ SplitTerms SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int 
       WriteLine(session, Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
       return split;
     }
-    const auto at = static_cast<std::size_t>(n);
-    rowTerms[split.count + 1] = {
-        name, at + 16 <= size ? KeyOfPadded(chars + at, name.size()) : KeyOf(name)};
+    rowTerms[split.count + 1] = {name, KeyOf(name)};
     ++split.count;
 
     if (t == e || chars[t] == kEndMark) break;

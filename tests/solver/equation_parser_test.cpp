@@ -371,8 +371,7 @@ TEST(ParseEquationTerms, NumberTextsBeyond255Characters) {
   }
 }
 
-// Names near the end of the row buffer, where fewer than 16 bytes follow them, are compared
-// with the same names further in front: a row of over 2040 characters from joined lines.
+// A row that fills the buffer: the names at its end are found and compared like any others.
 TEST(ReadEquations, NamesAtTheEndOfTheBufferMatchThoseBefore) {
   const auto file = [](const std::string& last) {
     std::string text = "XY+." + std::string(110, '0') + "&\n";  // lines of up to 132
