@@ -1,4 +1,5 @@
-// Reading and parsing a dense 30-equation file, and solving a 30 by 30 system.
+// Reading and parsing a dense 30-equation file, listing it into a report, and solving a 30 by
+// 30 system.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,10 +9,13 @@
 #include <random>
 #include <string>
 
+#include "platform/console_factory.h"
 #include "platform/text_file.h"
 #include "solver/equation_parser.h"
 #include "solver/linear_solver.h"
 #include "solver/problem_tables.h"
+#include "solver/report.h"
+#include "solver/run_state.h"
 #include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
 #include "toolkit/row_reader.h"
@@ -70,6 +74,51 @@ void BM_ReadEquations30(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadEquations30)->Unit(benchmark::kMicrosecond);
+
+// The equation listing of the dense problem (names, 900 coefficients, 30 right-hand sides)
+// written into a report file on /dev/null.
+void BM_EquationListing30(benchmark::State& state) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "solver_bench_listing_30.txt";
+  std::ofstream(path, std::ios::binary) << DenseProblem();
+  FixedClock clock;
+  NoPrinter printer;
+  platform::ScreenModel screen;
+  toolkit::Session session{screen, clock, printer, Real6(), {}};
+  auto coefficients = std::make_unique<solver::CoefficientTable>();
+  auto rightHandSides = std::make_unique<solver::RightHandSides>();
+  auto names = std::make_unique<solver::VariableNames>();
+  auto rowCoefficients = std::make_unique<solver::RowCoefficients>();
+  auto rowNames = std::make_unique<solver::RowNames>();
+  toolkit::RowRecall recall{};
+  platform::IoError error;
+  std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
+  toolkit::RowSource source{&*file, "BENCH.TXT", &recall};
+  solver::ClearProblemTables(*coefficients, *rightHandSides);
+  const solver::EquationsRead read = solver::ReadEquations(
+      session, solver::ZoltaRowProfile([](toolkit::Session&) {}), source, true,
+      {*coefficients, *rightHandSides, *names, *rowCoefficients, *rowNames});
+  std::filesystem::remove(path);
+  if (read.status != solver::EquationsStatus::kRead || read.equationCount != 30) {
+    state.SkipWithError("the problem was not read");
+    return;
+  }
+  platform::ReportFailedWritesAsErrors();  // as zolta's start does
+  solver::RunState run;
+  run.outputToFile = true;
+  run.outputFileName = "/dev/null";
+  run.inputFileName = "BENCH.TXT";
+  run.outputFile = platform::CreateTextFile("/dev/null", error);
+  if (!run.outputFile) {
+    state.SkipWithError("/dev/null cannot be written");
+    return;
+  }
+  for (auto _ : state) {
+    solver::ReportOutput out(session, run);
+    solver::WriteEquationListing(out, 30, 30, *coefficients, *rightHandSides, *names, "");
+  }
+}
+BENCHMARK(BM_EquationListing30)->Unit(benchmark::kMicrosecond);
 
 void BM_SolveLinear30(benchmark::State& state) {
   std::mt19937_64 engine(11);

@@ -28,25 +28,49 @@ void PauseOnScreen(ReportOutput& out, int& counter) {
   }
 }
 
-// A line of values built in place and written in one piece: a blank and the value in 12
-// places with 4 decimals each. A field is copied with one fixed-size move where it is short,
-// which is cheaper than a copy of its exact length.
-class ValueLine {
+// A piece of a report line built in a fixed buffer and written in one piece: names padded as
+// PadLeft and PadRight pad them, and numbers. A number's field is copied with one fixed-size
+// move where it is short, which is cheaper than a copy of its exact length.
+class ReportLine {
  public:
-  explicit ValueLine(ReportOutput& out) : out_(out) {}
+  explicit ReportLine(ReportOutput& out) : out_(out) {}
 
-  void Add(Real6 value) {
-    const toolkit::NumberField field = toolkit::FormatReal(value, 12, 4);
+  void Add(std::string_view text) {
+    MakeRoom(text.size());
+    if (text.size() > kCapacity) {  // never a report's field; written as it is
+      out_.Write(text);
+      return;
+    }
+    std::memcpy(text_ + length_, text.data(), text.size());
+    length_ += text.size();
+  }
+  void AddBlanks(std::size_t count) {
+    for (; count > kCapacity; count -= kCapacity) AddBlanks(kCapacity);
+    MakeRoom(count);
+    std::memset(text_ + length_, ' ', count);
+    length_ += count;
+  }
+  void AddPaddedLeft(std::string_view text, std::size_t width) {
+    if (text.size() < width) AddBlanks(width - text.size());
+    Add(text);
+  }
+  void AddPaddedRight(std::string_view text, std::size_t width) {
+    Add(text);
+    if (text.size() < width) AddBlanks(width - text.size());
+  }
+  void AddNumber(const toolkit::NumberField& field) {
     const std::string_view text = field.view();
-    if (length_ + 1 + text.size() + kShortField > sizeof text_) Write();
-    char* const out = text_ + length_;
-    *out = ' ';
+    MakeRoom(text.size() + kShortField);
     // The field's own buffer holds kShortField characters whatever its length.
-    std::memcpy(out + 1, text.data(), text.size() <= kShortField ? kShortField : text.size());
-    length_ += 1 + text.size();
+    if (text.size() <= kShortField) {
+      std::memcpy(text_ + length_, text.data(), kShortField);
+    } else {
+      std::memcpy(text_ + length_, text.data(), text.size());
+    }
+    length_ += text.size();
   }
 
-  // Writes what has been built of the line, and starts the next.
+  // Writes what has been built, and starts again.
   void Write() {
     out_.Write(std::string_view(text_, length_));
     length_ = 0;
@@ -54,12 +78,25 @@ class ValueLine {
 
  private:
   static constexpr std::size_t kShortField = 16;
+  static constexpr std::size_t kCapacity = 2048;
   static_assert(kShortField <= toolkit::NumberField::kMaxLength);
+  static_assert(toolkit::NumberField::kMaxLength + kShortField <= kCapacity);
+
+  // What does not fit behind the text built so far goes after it is written.
+  void MakeRoom(std::size_t size) {
+    if (length_ + size > kCapacity) Write();
+  }
 
   ReportOutput& out_;
-  char text_[kValuesPerLine * (1 + toolkit::NumberField::kMaxLength) + kShortField];
+  char text_[kCapacity];
   std::size_t length_ = 0;
 };
+
+// A blank and the value in 12 places with 4 decimals.
+void AddValueField(ReportLine& line, Real6 value) {
+  line.AddBlanks(1);
+  line.AddNumber(toolkit::FormatReal(value, 12, 4));
+}
 
 // Reports a failed write to the output on the screen (for a printer, with what was written of
 // the report kept in a file), releases the storage and ends the program with exit code 0.
@@ -130,8 +167,10 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
   WriteMargin(out);
 
   // The names, right-aligned above their columns.
+  ReportLine name(out);
   for (int i = 1; i <= n; ++i) {
-    out.Write(toolkit::PadLeft(variableNames[i], 13));
+    name.AddPaddedLeft(variableNames[i].view(), 13);
+    name.Write();
     out.TestWriteFailure();
     if (i % kValuesPerLine == 0) {
       out.WriteLineEnd();
@@ -146,7 +185,7 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
   }
 
   // The equations; only their coefficient lines count for the screen pauses.
-  ValueLine values(out);
+  ReportLine values(out);
   int counter = 0;
   for (int k = 1; k <= n; ++k) {
     if (variables > kValuesPerLine) {
@@ -156,7 +195,7 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
       WriteMargin(out);
     }
     for (int c = 1; c <= n; ++c) {
-      values.Add(coefficients[k][c]);
+      AddValueField(values, coefficients[k][c]);
       if (c % kValuesPerLine == 0) {
         ++counter;
         values.Write();
@@ -180,7 +219,7 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
   out.CheckUntestedWrite();
   WriteMargin(out);
   for (int k = 1; k <= n; ++k) {
-    values.Add(rightHandSides[k]);
+    AddValueField(values, rightHandSides[k]);
     if (k % kValuesPerLine == 0) {
       values.Write();
       out.WriteLineEnd();
@@ -204,13 +243,13 @@ void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
   }
   WriteOutputLine(out, "THE SOLUTION");
   int counter = 0;
-  std::string line;
+  ReportLine line(out);
   for (int j = 1; j <= n; ++j) {
-    line = toolkit::PadRight(variableNames[j], 11).view();
-    line += "= ";
-    line += toolkit::FormatReal(solution[j], 14, 4).view();
+    line.AddPaddedRight(variableNames[j].view(), 11);
+    line.Add("= ");
+    line.AddNumber(toolkit::FormatReal(solution[j], 14, 4));
     WriteMargin(out);
-    out.Write(line);
+    line.Write();
     out.WriteLineEnd();
     out.CheckUntestedWrite();
     ++counter;

@@ -325,7 +325,7 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 // so that they end where `end` points, two at a time; m keeps the digits in front of them.
 // Numbers that fit take 32-bit steps, which are shorter.
 template <typename Unsigned>
-char* PutDigitsBackwardIn(char* end, Unsigned& m, int count) {
+[[gnu::always_inline]] inline char* PutDigitsBackwardIn(char* end, Unsigned& m, int count) {
   for (; count >= 2; count -= 2) {
     const auto pair = static_cast<std::size_t>(m % 100);
     m /= 100;
@@ -338,6 +338,17 @@ char* PutDigitsBackwardIn(char* end, Unsigned& m, int count) {
     m /= 10;
   }
   return end;
+}
+
+// The last `count` digits of m ending at `end`, where their place is known beforehand: inlined,
+// so that two such runs can overlap.
+[[gnu::always_inline]] inline void PutDigitsInPlace(char* end, std::uint64_t m, int count) {
+  if (m <= UINT32_MAX) {
+    auto narrow = static_cast<std::uint32_t>(m);
+    PutDigitsBackwardIn(end, narrow, count);
+  } else {
+    PutDigitsBackwardIn(end, m, count);
+  }
 }
 
 char* PutDigitsBackward(char* end, std::uint64_t& m, int count) {
@@ -418,10 +429,13 @@ NumberField UsualField(bool negative, const UsualParts& parts, int decimals, int
   const int length = std::max(w, textLength);  // at most 64: w is, and the text is shorter
   char* const start = field.Place(static_cast<std::size_t>(length));
   std::memset(start, ' ', kShortFieldWidth);
-  char* out = PutDigitsBackward(start + length, rounded, decimals);
-  *--out = '.';
-  out = PutDigitsBackward(out, whole, wholeDigits);
-  if (negative) *--out = '-';
+  // Both runs have their places before a digit is made, so that their divisions overlap.
+  char* const end = start + length;
+  char* const point = end - decimals - 1;
+  PutDigitsInPlace(end, rounded, decimals);
+  *point = '.';
+  PutDigitsInPlace(point, whole, wholeDigits);
+  if (negative) point[-wholeDigits - 1] = '-';
   return field;
 }
 
