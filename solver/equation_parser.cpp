@@ -41,26 +41,40 @@ constexpr bool IsNameLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || c == 142 || c == 143 || c == 153;
 }
 
-bool IsAllowed(unsigned char c) {
-  // A table of all 256 codes: every character of every row is looked up.
-  static constexpr std::array<bool, 256> kAllowed = [] {
-    std::array<bool, 256> allowed{};
-    for (std::size_t code = 0; code < allowed.size(); ++code) {
-      const auto ch = static_cast<unsigned char>(code);
-      allowed[code] = IsNameLetter(ch) || (ch >= '0' && ch <= '9') || ch == '.' || ch == '+' ||
-                      ch == '-' || ch == '=';
-    }
-    return allowed;
-  }();
-  return kAllowed[c];
+// 1 for a character that may stand in an equation row, else 0: plain comparisons added
+// without branches, so that the check of a whole row runs many characters at a time.
+constexpr unsigned char Allowed(unsigned char c) {
+  const auto below = [c](unsigned char first, unsigned char count) {
+    return static_cast<unsigned char>(c - first) < count;
+  };
+  // At most one of the tests holds, so their sum is 0 or 1.
+  return static_cast<unsigned char>(below('A', 26) + below('0', 10) + below(142, 2) + (c == 153) +
+                                    below('-', 2) + (c == '+') + (c == '='));
 }
 
-// OSARVIFN keeps the first 255 characters of a number text. Digits behind them cannot change
-// a Real6 value, but anything else there would be dropped unseen and must refuse the text.
-// kept: how many characters from first on the text holds.
-bool HiddenTailIsDigits(const RowBuffer& row, int first, int last,
-                        int kept = static_cast<int>(CountedString::kMaxLength)) {
-  for (int i = first + kept; i <= last; ++i) {
+// What a character is to the term split: the end of a term (a sign, the end mark, or the "="
+// that ends the left-hand side), the first letter of its name.
+enum TermChar : std::uint8_t { kTermEnd = 1, kNameStart = 2 };
+
+std::uint8_t TermCharOf(char ch) {
+  // A table of all 256 codes: every character of every left-hand side is looked up.
+  static constexpr std::array<std::uint8_t, 256> kTermChars = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+      const auto c = static_cast<unsigned char>(code);
+      if (c == '+' || c == '-' || c == kEndMark || c == '=') table[code] = kTermEnd;
+      if (IsNameLetter(c)) table[code] = kNameStart;
+    }
+    return table;
+  }();
+  return kTermChars[static_cast<unsigned char>(ch)];
+}
+
+// OSARVIFN keeps the first 255 characters of a number text at first..last. Digits behind them
+// cannot change a Real6 value, but anything else there would be dropped unseen and must refuse
+// the text.
+bool HiddenTailIsDigits(const RowBuffer& row, int first, int last) {
+  for (int i = first + static_cast<int>(CountedString::kMaxLength); i <= last; ++i) {
     if (row.At(i) < '0' || row.At(i) > '9') return false;
   }
   return true;
@@ -73,37 +87,89 @@ std::string Message(std::string_view a, long long number, std::string_view b) {
   return text;
 }
 
-// The numbers of up to N names (1 to N) by a hash of the name, so that a name is found without
-// comparing it with every name before it. The names themselves stay in the caller's table.
-template <int N>
-class NameIndex {
- public:
-  // The number of name in table, 0 when it has none.
-  template <typename Table>
-  int Find(const Table& table, const CountedString& name) const {
-    for (std::size_t slot = Hash(name);; slot = (slot + 1) % kSlots) {
-      const int number = slots_[slot];
-      if (number == 0 || table[number] == name) return number;
+// A name of up to 15 characters as two words: the characters, zero-padded, and the length in
+// the top byte. Equal keys are equal names, compared without touching the strings.
+struct NameKey {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  friend bool operator==(const NameKey&, const NameKey&) = default;
+};
+
+constexpr std::size_t kKeyedNameLength = 15;
+static_assert(kMaxNameLength <= static_cast<int>(kKeyedNameLength));
+
+// name: at most kKeyedNameLength characters (the rows refuse longer names before keying).
+constexpr NameKey KeyOf(std::string_view name) {
+  NameKey key;
+  for (std::size_t i = 0; i < name.size() && i < kKeyedNameLength; ++i) {
+    const std::uint64_t c = static_cast<unsigned char>(name[i]);
+    if (i < 8) {
+      key.low |= c << (8 * i);
+    } else {
+      key.high |= c << (8 * (i - 8));
     }
   }
-  // Gives name (not yet in the index) its number.
-  void Insert(const CountedString& name, int number) {
-    std::size_t slot = Hash(name);
-    while (slots_[slot] != 0) slot = (slot + 1) % kSlots;
-    slots_[slot] = static_cast<std::int8_t>(number);
+  key.high |= static_cast<std::uint64_t>(name.size() & 0xFF) << 56;
+  return key;
+}
+
+// The names of the row being parsed: where each stands (in the row, or in the caller's name
+// table) and its key, so that the names are checked and entered without copying them.
+struct RowTerm {
+  std::string_view name;
+  NameKey key;
+};
+using RowTerms = OneBased<RowTerm, kMaxRowTerms>;
+
+// The terms of names held in a table. (Names of more than 15 characters, which no row yields,
+// would be told apart by their first 15 characters and their length only.)
+RowTerms TermsOf(const RowNames& rowNames, std::int16_t termCount) {
+  RowTerms terms;
+  for (int k = 1; k <= termCount && k <= kMaxRowTerms; ++k) {
+    terms[k] = {rowNames[k].view(), KeyOf(rowNames[k].view())};
+  }
+  return terms;
+}
+
+// The numbers (1 to 30) of up to 30 names by a hash of their keys, so that a name is found
+// without comparing it with every name before it.
+class NameIndex {
+ public:
+  static constexpr int kCapacity = 30;
+
+  // The number of the name, 0 when it has none.
+  int Find(const NameKey& key) const {
+    for (std::size_t slot = SlotOf(key);; slot = (slot + 1) % kSlots) {
+      const int number = numbers_[slot];
+      if (number == 0 || keys_[static_cast<std::size_t>(number)] == key) return number;
+    }
+  }
+  // Gives the name (not yet in the index) its number.
+  void Insert(const NameKey& key, int number) {
+    std::size_t slot = SlotOf(key);
+    while (numbers_[slot] != 0) slot = (slot + 1) % kSlots;
+    numbers_[slot] = static_cast<std::int8_t>(number);
+    keys_[static_cast<std::size_t>(number)] = key;
   }
 
  private:
-  static constexpr std::size_t kSlots = 2 * N + 4;  // at most half full: short probe runs
-  static std::size_t Hash(const CountedString& name) {
-    std::uint32_t h = 2166136261u;  // FNV-1a
-    for (unsigned char c : name.view()) h = (h ^ c) * 16777619u;
-    return h % kSlots;
+  static constexpr std::size_t kSlots = 64;  // at most half full: short probe runs
+  static std::size_t SlotOf(const NameKey& key) {
+    // Fibonacci hashing: the top 6 bits of the product, 0..63.
+    return static_cast<std::size_t>(((key.low + key.high) * 0x9E3779B97F4A7C15ull) >> 58);
   }
-  std::int8_t slots_[kSlots] = {};
+  std::array<std::int8_t, kSlots> numbers_{};
+  std::array<NameKey, kCapacity + 1> keys_;  // keys_[number]; entry 0 unused
 };
 
-using VariableIndex = NameIndex<kMaxVariables>;
+static_assert(kMaxVariables <= NameIndex::kCapacity && kMaxRowTerms <= NameIndex::kCapacity);
+
+using VariableIndex = NameIndex;
+
+void SetName(CountedString& entry, std::string_view name) {
+  entry.Clear();
+  entry += name;
+}
 
 }  // namespace
 
@@ -114,17 +180,30 @@ void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHan
   }
 }
 
+namespace {
+
+// The first position (from 1) of c within positions 1..length, 0 if none.
+std::int16_t FindCharInRow(char c, const RowBuffer& row, std::int16_t length) {
+  const std::size_t held = row.chars.empty() ? 0 : row.chars.size() - 1;
+  const std::size_t searched = std::min(static_cast<std::size_t>(std::max<int>(length, 0)), held);
+  if (searched == 0) return 0;
+  const void* found = std::memchr(row.chars.data() + 1, c, searched);
+  if (found == nullptr) return 0;
+  return static_cast<std::int16_t>(static_cast<const char*>(found) - row.chars.data());
+}
+
+// OSARVIFN within bounds already checked: positions first..last, the first 255 of them.
+std::string_view RowPart(const char* chars, int first, int last) {
+  const int kept = std::min(last - first + 1, static_cast<int>(CountedString::kMaxLength));
+  return {chars + first, static_cast<std::size_t>(kept)};
+}
+
+}  // namespace
+
 std::int16_t FindInRow(const CountedString& text, const RowBuffer& row, std::int16_t length) {
   const int n = static_cast<int>(text.size());
   if (n == 0) return 0;
-  if (n == 1) {  // one character, the usual "=": a plain search
-    const std::size_t held = row.chars.empty() ? 0 : row.chars.size() - 1;
-    const std::size_t searched = std::min(static_cast<std::size_t>(std::max<int>(length, 0)), held);
-    if (searched == 0) return 0;
-    const void* found = std::memchr(row.chars.data() + 1, text[0], searched);
-    if (found == nullptr) return 0;
-    return static_cast<std::int16_t>(static_cast<const char*>(found) - row.chars.data());
-  }
+  if (n == 1) return FindCharInRow(static_cast<char>(text[0]), row, length);  // the usual "="
   for (int i = 1; i <= length - n + 1; ++i) {
     bool match = true;
     for (int k = 0; k < n && match; ++k) {
@@ -135,38 +214,36 @@ std::int16_t FindInRow(const CountedString& text, const RowBuffer& row, std::int
   return 0;
 }
 
-CountedString OSARVIFN(Session& session, const RowBuffer& row, int first, int last) {
+std::string_view OSARVIFN(Session& session, const RowBuffer& row, int first, int last) {
   const int held = static_cast<int>(row.chars.size()) - 1;  // positions the buffer really has
   if (last < first || first < 1 || last > kRowBufferCapacity || last > held) {
     InternalStop(session, "Program error in OSARVIFN");
   }
-  const int count = last - first + 1;
-  const int kept = count > static_cast<int>(CountedString::kMaxLength)
-                       ? static_cast<int>(CountedString::kMaxLength)
-                       : count;
-  return CountedString(std::string_view(row.chars).substr(static_cast<std::size_t>(first),
-                                                          static_cast<std::size_t>(kept)));
+  return RowPart(row.chars.data(), first, last);
 }
 
 void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_t length,
                              bool& ok) {
   ok = false;
-  int equals = 0;
-  for (int i = 1; i <= length; ++i) {
-    const unsigned char c = row.At(i);
-    if (!IsAllowed(c)) {
-      std::string text = "ILLEGAL CHARACTER ";
-      text += static_cast<char>(c);
-      WriteLine(session, text);
-      return;
-    }
-    if (c == '=') ++equals;
+  // Counted over the whole row first; the first illegal character is looked for only when
+  // there is one.
+  const char* const chars = row.chars.data();
+  unsigned char allAllowed = 1;
+  for (int i = 1; i <= length; ++i) allAllowed &= Allowed(static_cast<unsigned char>(chars[i]));
+  if (allAllowed == 0) {
+    int i = 1;
+    while (Allowed(row.At(i)) != 0) ++i;
+    std::string text = "ILLEGAL CHARACTER ";
+    text += static_cast<char>(row.At(i));
+    WriteLine(session, text);
+    return;
   }
-  if (equals != 1) {
+  // Exactly one "=": a first one, and none behind it.
+  const std::int16_t p = FindCharInRow('=', row, length);
+  if (p == 0 || std::memchr(chars + p + 1, '=', static_cast<std::size_t>(length - p)) != nullptr) {
     WriteLine(session, "MISSIGN OR MULTIPLE EQUAL TO (=) SIGN");
     return;
   }
-  const std::int16_t p = FindInRow("=", row, length);
   if (p == length) {
     WriteLine(session, "RIGHT-HAND SIDE MISSING");
     return;
@@ -178,106 +255,183 @@ void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
   ok = true;
 }
 
-void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t length,
-                        RowCoefficients& rowCoefficients, RowNames& rowNames,
-                        std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
+namespace {
+
+// The coefficient text of the term whose sign stands at s (0: an unsigned first term) and whose
+// name starts at n: the sign and the characters before the name, or the sign and "1.0" when
+// there are none; the first 255 characters, as OSARVIFN keeps them. first: where the text
+// starts in the row (0 for the implied "1.0").
+struct CoefficientText {
+  std::string_view text;
+  int first = 0;
+};
+
+CoefficientText CoefficientOf(const char* chars, int s, int n) {
+  if (s + 1 == n) {
+    if (s == 0) return {"1.0"};
+    return {chars[s] == '-' ? "-1.0" : "+1.0"};
+  }
+  const int first = s > 0 ? s : 1;
+  return {RowPart(chars, first, n - 1), first};
+}
+
+// The terms of a left-hand side that ends with the "=" at e, the first one signed at s (0: not
+// signed): their coefficients and names. count: the terms accepted; ok false when a term was
+// refused (its message has been shown).
+struct SplitTerms {
+  bool ok = false;
+  int count = 0;
+};
+
+SplitTerms SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e,
+                             RowCoefficients& rowCoefficients, RowTerms& rowTerms) {
+  // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
+  // copied and marked. The bounds of the row have been checked: every term lies before e.
+  const char* const chars = row.chars.data();
+  SplitTerms split;
+  for (;;) {
+    if (split.count + 1 > kMaxRowTerms) {
+      WriteLine(session, Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
+      return split;
+    }
+    // n: the first letter of the term's name (0: none); t: the sign behind the term, or e.
+    // Both scans stop at e at the latest, since the "=" there ends a term.
+    if (s >= e) InternalStop(session, "PROGRAM FAILURE");
+    int i = s + 1;
+    while (TermCharOf(chars[i]) == 0) ++i;
+    const int n = TermCharOf(chars[i]) == kNameStart ? i : 0;
+    while (TermCharOf(chars[i]) != kTermEnd) ++i;
+    const int t = i;
+    if (n == 0) {
+      WriteLine(session, "MISSING VARIABLE NAME");
+      return split;
+    }
+
+    const CoefficientText coefficientText = CoefficientOf(chars, s, n);
+    Real6 coefficient;
+    bool converted = false;
+    toolkit::TextToReal6(coefficientText.text, coefficient, converted);
+    if (!converted ||
+        (coefficientText.first > 0 && !HiddenTailIsDigits(row, coefficientText.first, n - 1))) {
+      WriteLine(session, "ILLEGAL REAL VALUE " + std::string(coefficientText.text));
+      return split;
+    }
+    rowCoefficients[split.count + 1] = coefficient;
+
+    const std::string_view name = RowPart(chars, n, t - 1);
+    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
+      WriteLine(session, Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
+      return split;
+    }
+    rowTerms[split.count + 1] = {name, KeyOf(name)};
+    ++split.count;
+
+    if (t == e || chars[t] == kEndMark) break;
+    s = t;
+  }
+  split.ok = true;
+  return split;
+}
+
+// ParseEquationTerms with the names as views into the row.
+void ParseTerms(Session& session, const RowBuffer& row, std::int16_t length,
+                RowCoefficients& rowCoefficients, RowTerms& rowTerms, std::int16_t& termCount,
+                Real6& rightHandSide, bool& ok) {
   ok = false;
   termCount = 0;
-  int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
+  const int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
 
-  const int e = FindInRow("=", row, length);
+  const int e = FindCharInRow('=', row, length);
   if (e < 1) InternalStop(session, "PROGRAM FAILURE");  // the character check guarantees one
-  const CountedString rightText = OSARVIFN(session, row, e + 1, length);
+  // This checks the bounds of the row for the terms as well: they all lie before e.
+  const std::string_view rightText = OSARVIFN(session, row, e + 1, length);
   bool converted = false;
   toolkit::TextToReal6(rightText, rightHandSide, converted);
   if (!converted || !HiddenTailIsDigits(row, e + 1, length)) {
-    WriteLine(session, "ILLEGAL REAL VALUE " + rightText.str());
+    WriteLine(session, "ILLEGAL REAL VALUE " + std::string(rightText));
     return;
   }
 
-  // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
-  // copied and marked.
-  for (;;) {
-    if (termCount + 1 > kMaxRowTerms) {
-      WriteLine(session, Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
-      return;
-    }
-    int t = 0;
-    for (int i = s + 1; i < e && t == 0; ++i) {
-      const unsigned char c = row.At(i);
-      if (c == '+' || c == '-' || c == kEndMark) t = i;
-    }
-    if (t == 0 && s < e) t = e;
-    if (t == 0) InternalStop(session, "PROGRAM FAILURE");
+  const SplitTerms split = SplitLeftHandSide(session, row, s, e, rowCoefficients, rowTerms);
+  termCount = static_cast<std::int16_t>(split.count);
+  ok = split.ok;
+}
 
-    int n = 0;
-    for (int i = s + 1; i <= t && n == 0; ++i) {
-      if (IsNameLetter(row.At(i))) n = i;
-    }
-    if (n == 0) {
-      WriteLine(session, "MISSING VARIABLE NAME");
-      return;
-    }
+constexpr std::array<NameKey, std::size(kReservedNames)> kReservedKeys = [] {
+  std::array<NameKey, std::size(kReservedNames)> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = KeyOf(kReservedNames[i]);
+  return keys;
+}();
 
-    CountedString coefficientText;
-    if (s > 0) coefficientText += static_cast<char>(row.At(s));
-    coefficientText +=
-        (s + 1 < n ? OSARVIFN(session, row, s + 1, n - 1) : CountedString("1.0")).view();
-    const int kept = static_cast<int>(CountedString::kMaxLength) - (s > 0 ? 1 : 0);
-    Real6 coefficient;
-    toolkit::TextToReal6(coefficientText, coefficient, converted);
-    if (!converted || !HiddenTailIsDigits(row, s + 1, n - 1, kept)) {
-      WriteLine(session, "ILLEGAL REAL VALUE " + coefficientText.str());
-      return;
-    }
-    rowCoefficients[termCount + 1] = coefficient;
-
-    const CountedString name = OSARVIFN(session, row, n, t - 1);
-    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
-      WriteLine(session, Message(name.str() + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
-      return;
-    }
-    rowNames[termCount + 1] = name;
-    ++termCount;
-
-    if (t == e || row.At(t) == kEndMark) break;
-    s = t;
+bool IsReserved(const NameKey& key) {
+  for (const NameKey& reserved : kReservedKeys) {
+    if (key == reserved) return true;
   }
-  ok = true;
+  return false;
+}
+
+// What the two name checks look for, found in one pass over the terms: the first term whose
+// name comes again later in the row, and the first term whose name is reserved (0: none).
+struct NameFaults {
+  int duplicate = 0;
+  int reserved = 0;
+};
+
+NameFaults FindNameFaults(const RowTerms& rowTerms, std::int16_t termCount) {
+  NameFaults faults;
+  NameIndex firstTerms;
+  for (int j = 1; j <= termCount; ++j) {
+    const int first = firstTerms.Find(rowTerms[j].key);
+    if (first == 0) {
+      firstTerms.Insert(rowTerms[j].key, j);
+    } else if (faults.duplicate == 0 || first < faults.duplicate) {
+      faults.duplicate = first;
+    }
+    if (faults.reserved == 0 && IsReserved(rowTerms[j].key)) faults.reserved = j;
+  }
+  return faults;
+}
+
+void RefuseDuplicate(Session& session, const RowTerms& rowTerms, const NameFaults& faults,
+                     bool& ok) {
+  ok = faults.duplicate == 0;
+  if (!ok) WriteLine(session, "DUPLICATE " + std::string(rowTerms[faults.duplicate].name));
+}
+
+void RefuseReserved(Session& session, const RowTerms& rowTerms, const NameFaults& faults,
+                    bool& ok) {
+  ok = faults.reserved == 0;
+  if (!ok)
+    WriteLine(session, "String " + std::string(rowTerms[faults.reserved].name) + " is reserved");
+}
+
+// CheckDuplicateNames, then CheckReservedNames, from one pass over the terms.
+void CheckNames(Session& session, const RowTerms& rowTerms, std::int16_t termCount, bool& ok) {
+  const NameFaults faults = FindNameFaults(rowTerms, termCount);
+  RefuseDuplicate(session, rowTerms, faults, ok);
+  if (ok) RefuseReserved(session, rowTerms, faults, ok);
+}
+
+}  // namespace
+
+void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t length,
+                        RowCoefficients& rowCoefficients, RowNames& rowNames,
+                        std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
+  RowTerms rowTerms;
+  ParseTerms(session, row, length, rowCoefficients, rowTerms, termCount, rightHandSide, ok);
+  for (int k = 1; k <= termCount; ++k) SetName(rowNames[k], rowTerms[k].name);
 }
 
 void CheckDuplicateNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
                          bool& ok) {
-  ok = true;
-  // The name reported is that of the first term whose name comes again later in the row.
-  NameIndex<kMaxRowTerms> firstTerms;
-  int reported = 0;
-  for (int j = 1; j <= termCount; ++j) {
-    const int first = firstTerms.Find(rowNames, rowNames[j]);
-    if (first == 0) {
-      firstTerms.Insert(rowNames[j], j);
-    } else if (reported == 0 || first < reported) {
-      reported = first;
-    }
-  }
-  if (reported != 0) {
-    WriteLine(session, "DUPLICATE " + rowNames[reported].str());
-    ok = false;
-  }
+  const RowTerms rowTerms = TermsOf(rowNames, termCount);
+  RefuseDuplicate(session, rowTerms, FindNameFaults(rowTerms, termCount), ok);
 }
 
 void CheckReservedNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
                         bool& ok) {
-  ok = true;
-  for (int i = 1; i <= termCount; ++i) {
-    for (const char* reserved : kReservedNames) {
-      if (rowNames[i].view() == reserved) {
-        WriteLine(session, "String " + rowNames[i].str() + " is reserved");
-        ok = false;
-        return;
-      }
-    }
-  }
+  const RowTerms rowTerms = TermsOf(rowNames, termCount);
+  RefuseReserved(session, rowTerms, FindNameFaults(rowTerms, termCount), ok);
 }
 
 namespace {
@@ -288,7 +442,7 @@ void RefuseEquationNumber(Session& session) {
 
 // EnterRowIntoProblem with the index of the names known so far, kept up to date.
 void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
-              const RowCoefficients& rowCoefficients, const RowNames& rowNames,
+              const RowCoefficients& rowCoefficients, const RowTerms& rowTerms,
               std::int16_t& variableCount, CoefficientTable& coefficients,
               VariableNames& variableNames, VariableIndex& index, bool& ok) {
   ok = false;
@@ -301,7 +455,7 @@ void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
   OneBased<int, kMaxRowTerms> columns;
   int newNames = 0;
   for (int k = 1; k <= termCount; ++k) {
-    columns[k] = index.Find(variableNames, rowNames[k]);
+    columns[k] = index.Find(rowTerms[k].key);
     if (columns[k] == 0) ++newNames;
   }
   if (variableCount + newNames > kMaxVariables) {
@@ -313,8 +467,8 @@ void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
     if (j == 0) {
       ++variableCount;
       j = variableCount;
-      variableNames[j] = rowNames[k];
-      index.Insert(rowNames[k], j);
+      SetName(variableNames[j], rowTerms[k].name);
+      index.Insert(rowTerms[k].key, j);
     }
     coefficients[equation][j] = rowCoefficients[k];
   }
@@ -329,10 +483,11 @@ void EnterRowIntoProblem(Session& session, std::int16_t equation, std::int16_t t
                          VariableNames& variableNames, bool& ok) {
   VariableIndex index;
   for (int j = 1; j <= variableCount && j <= kMaxVariables; ++j) {
-    if (index.Find(variableNames, variableNames[j]) == 0) index.Insert(variableNames[j], j);
+    const NameKey key = KeyOf(variableNames[j].view());
+    if (index.Find(key) == 0) index.Insert(key, j);
   }
-  EnterRow(session, equation, termCount, rowCoefficients, rowNames, variableCount, coefficients,
-           variableNames, index, ok);
+  EnterRow(session, equation, termCount, rowCoefficients, TermsOf(rowNames, termCount),
+           variableCount, coefficients, variableNames, index, ok);
 }
 
 toolkit::RowReaderProfile ZoltaRowProfile(std::function<void(Session&)> helpRoutine) {
@@ -355,6 +510,7 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
   std::int16_t& equationCount = result.equationCount;
   std::int16_t variableCount = 0;
   VariableIndex index;
+  RowTerms rowTerms;  // the names of the row being parsed, as views into row
   toolkit::RowBuffer row;
   for (;;) {
     result.status = EquationsStatus::kRead;
@@ -391,14 +547,13 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
     Real6 rightHandSide;
     CheckEquationCharacters(session, row, length, ok);
     if (ok) {
-      ParseEquationTerms(session, row, length, blocks.rowCoefficients, blocks.rowNames, termCount,
-                         rightHandSide, ok);
+      ParseTerms(session, row, length, blocks.rowCoefficients, rowTerms, termCount, rightHandSide,
+                 ok);
     }
-    if (ok) CheckDuplicateNames(session, blocks.rowNames, termCount, ok);
-    if (ok) CheckReservedNames(session, blocks.rowNames, termCount, ok);
+    if (ok) CheckNames(session, rowTerms, termCount, ok);
     if (ok) {
       EnterRow(session, static_cast<std::int16_t>(equationCount + 1), termCount,
-               blocks.rowCoefficients, blocks.rowNames, variableCount, blocks.coefficients,
+               blocks.rowCoefficients, rowTerms, variableCount, blocks.coefficients,
                blocks.variableNames, index, ok);
     }
     if (!ok) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "solver/problem_tables.h"
 #include "toolkit/counted_string.h"
@@ -30,6 +31,8 @@ toolkit::RowReaderProfile ZoltaRowProfile(std::function<void(toolkit::Session&)>
 void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHandSides);
 
 // The blocks one problem is read into, and the scratch blocks of the row being parsed.
+// ReadEquations keeps a row's names as views into the row rather than copying them into
+// rowNames, which ParseEquationTerms fills for its callers.
 struct ProblemBlocks {
   CoefficientTable& coefficients;
   RightHandSides& rightHandSides;
@@ -86,9 +89,9 @@ void EnterRowIntoProblem(toolkit::Session& session, std::int16_t equation, std::
 std::int16_t FindInRow(const toolkit::CountedString& text, const toolkit::RowBuffer& row,
                        std::int16_t length);
 
-// The characters at positions first..last (the first 255 of them). Bad bounds are an internal
-// error that stops the program.
-toolkit::CountedString OSARVIFN(toolkit::Session& session, const toolkit::RowBuffer& row, int first,
-                                int last);
+// The characters at positions first..last (the first 255 of them), as a view into the row.
+// Bad bounds are an internal error that stops the program.
+std::string_view OSARVIFN(toolkit::Session& session, const toolkit::RowBuffer& row, int first,
+                          int last);
 
 }  // namespace solver

@@ -326,7 +326,7 @@ Real6::Bytes Real6::ToBytes() const {
   return bytes;
 }
 
-Real6 Real6::FromInt(std::int64_t value) {
+Real6 Real6::FromRoundedInt(std::int64_t value) {
   if (value == 0) return Real6{};
   const bool negative = value < 0;
   const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)

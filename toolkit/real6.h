@@ -34,7 +34,7 @@ class Real6 {
   Bytes ToBytes() const;
 
   // Exact up to 2^40 in magnitude; larger integers are rounded to nearest, ties to even.
-  static Real6 FromInt(std::int64_t value);
+  static Real6 FromInt(std::int64_t value);  // inline below: most integers need no rounding
   // The nearest Real6 of a decimal text such as "1.0E-7", "-0.125", "3": optional sign, digits
   // with at most one point, optional exponent E (or e) with optional sign; no blanks. Ok is
   // false for text that is not of that form; overflow is set when the nearest value is beyond the
@@ -88,6 +88,8 @@ class Real6 {
   }
 
   friend struct Real6Packer;  // the rounding and packing helpers below and in real6.cpp
+
+  static Real6 FromRoundedInt(std::int64_t value);  // FromInt for magnitudes of 2^40 and more
 
   // Bit 47: the sign; bits 39 to 46: the biased exponent; bits 0 to 38: the mantissa without its
   // hidden 1. Zero is 0 and nothing else (there is no negative zero), so that equality is
@@ -203,6 +205,19 @@ struct Real6Packer {
     return RoundPack((a ^ b) & kSign, Exponent(a) - Exponent(b) + 129 - low, q);
   }
 };
+
+inline Real6 Real6::FromInt(std::int64_t value) {
+  const bool negative = value < 0;
+  const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                           : static_cast<std::uint64_t>(value);
+  if (magnitude >= Real6Packer::kHidden << 1) return FromRoundedInt(value);
+  if (magnitude == 0) return Real6{};
+  // Below 2^40 the integer fits the 40-bit significand: its leading 1 becomes the hidden bit.
+  const int width = static_cast<int>(std::bit_width(magnitude));  // 1 to 40
+  return Real6Packer::FromBits((negative ? Real6Packer::kSign : 0) |
+                               (static_cast<std::uint64_t>(128 + width) << 39) |
+                               ((magnitude << (40 - width)) & Real6Packer::kFraction));
+}
 
 inline Real6::Result Real6::Add(Real6 a, Real6 b) { return Real6Packer::Add(a.bits_, b.bits_); }
 inline Real6::Result Real6::Sub(Real6 a, Real6 b) {

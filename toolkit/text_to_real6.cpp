@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace toolkit {
 
@@ -9,72 +10,119 @@ namespace {
 
 constexpr std::size_t kMaxIntegerDigits = 38;
 
+using text_to_real6_detail::kExactIntegerDigits;
+
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// Where the parts of a number text lie (0-based): start is the first position after the sign,
+// point the position of "." (the size if none).
+struct NumberLayout {
+  bool wellFormed = false;
+  std::size_t start = 0;
+  std::size_t point = 0;
+};
+
 // The form checks: sign only in front, only digits, signs and points, a digit, one point at most.
-bool WellFormed(const CountedString& text) {
-  if (text.empty()) return false;
+NumberLayout Layout(std::string_view text) {
+  NumberLayout layout;
+  if (text.empty()) return layout;
+  const std::size_t n = text.size();
+  layout.start = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  layout.point = n;
   bool digit = false;
-  int points = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = text[i];
-    if (c == '+' || c == '-') {
-      if (i != 0) return false;
-    } else if (c == '.') {
-      ++points;
-    } else if (IsDigit(c)) {
+  for (std::size_t i = layout.start; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (IsDigit(c)) {
       digit = true;
+    } else if (c == '.' && layout.point == n) {
+      layout.point = i;
     } else {
-      return false;
+      return layout;
     }
   }
-  return digit && points <= 1;
+  layout.wellFormed = digit;
+  return layout;
+}
+
+// The digits' values and ten, converted once rather than at every digit.
+const std::array<Real6, 11>& SmallIntegers() {
+  static const std::array<Real6, 11> values = [] {
+    std::array<Real6, 11> v{};
+    for (int i = 0; i <= 10; ++i) v[static_cast<std::size_t>(i)] = Real6::FromInt(i);
+    return v;
+  }();
+  return values;
+}
+
+// digit/10 for every digit: the same rounded quotients as dividing at every step.
+const std::array<Real6, 10>& DigitTenths() {
+  static const std::array<Real6, 10> values = [] {
+    std::array<Real6, 10> v{};
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      v[i] = Real6::Div(SmallIntegers()[i], SmallIntegers()[10]).value;
+    }
+    return v;
+  }();
+  return values;
+}
+
+std::size_t Digit(std::string_view text, std::size_t i) {
+  return static_cast<std::size_t>(text[i] - '0');
+}
+
+Real6 IntegerPartStepByStep(std::string_view text, const NumberLayout& layout,
+                            Real6Arithmetic& arithmetic) {
+  const Real6 ten = SmallIntegers()[10];
+  Real6 v;
+  for (std::size_t i = layout.start; i < layout.point; ++i) {
+    v = arithmetic.Add(arithmetic.Mul(v, ten), SmallIntegers()[Digit(text, i)]);
+  }
+  return v;
+}
+
+// The same value as IntegerPartStepByStep for at most kExactIntegerDigits digits.
+Real6 ExactIntegerPart(std::string_view text, const NumberLayout& layout) {
+  std::int64_t v = 0;
+  for (std::size_t i = layout.start; i < layout.point; ++i) v = v * 10 + (text[i] - '0');
+  return Real6::FromInt(v);
+}
+
+Real6 FractionPart(std::string_view text, const NumberLayout& layout, Real6Arithmetic& arithmetic) {
+  const Real6 ten = SmallIntegers()[10];
+  Real6 f;
+  for (std::size_t i = text.size(); i > layout.point + 1; --i) {
+    f = arithmetic.Add(arithmetic.Div(f, ten), DigitTenths()[Digit(text, i - 1)]);
+  }
+  return f;
+}
+
+Real6Conversion Convert(std::string_view text, bool exactShortIntegers) {
+  Real6Conversion result;
+  const NumberLayout layout = Layout(text);
+  if (!layout.wellFormed || layout.point - layout.start > kMaxIntegerDigits) return result;
+
+  Real6Arithmetic arithmetic;
+  Real6 v = exactShortIntegers && layout.point - layout.start <= kExactIntegerDigits
+                ? ExactIntegerPart(text, layout)
+                : IntegerPartStepByStep(text, layout, arithmetic);
+  if (layout.point + 1 < text.size()) v = arithmetic.Add(v, FractionPart(text, layout, arithmetic));
+  // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
+  if (arithmetic.overflowed()) return result;
+
+  if (text[0] == '-' && !v.IsZero()) v = v.Negated();
+  result.value = v;
+  result.status = ConversionStatus::kConverted;
+  return result;
 }
 
 }  // namespace
 
-void TextToReal6(const CountedString& text, Real6& value, bool& ok) {
-  value = Real6();
-  ok = false;
-  if (!WellFormed(text)) return;
+namespace text_to_real6_detail {
 
-  // 0-based here: start is the first digit position, point the position of "." (size if none).
-  const std::size_t n = text.size();
-  const std::size_t start = (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  std::size_t point = n;
-  for (std::size_t i = start; i < n; ++i) {
-    if (text[i] == '.') point = i;
-  }
-  if (point - start > kMaxIntegerDigits) return;
+Real6Conversion ConvertOtherText(std::string_view text) { return Convert(text, true); }
 
-  // The digits' values and ten, converted once rather than at every digit.
-  static const std::array<Real6, 11> kSmallIntegers = [] {
-    std::array<Real6, 11> values{};
-    for (int i = 0; i <= 10; ++i) values[static_cast<std::size_t>(i)] = Real6::FromInt(i);
-    return values;
-  }();
-  const auto digitValue = [&](std::size_t i) {
-    return kSmallIntegers[static_cast<std::size_t>(text[i] - '0')];
-  };
-  const Real6 ten = kSmallIntegers[10];
-  Real6Arithmetic arithmetic;
-  Real6 v;
-  for (std::size_t i = start; i < point; ++i) {
-    const Real6 digit = digitValue(i);
-    v = arithmetic.Add(arithmetic.Mul(v, ten), digit);
-  }
-  Real6 f;
-  for (std::size_t i = n; i > point + 1; --i) {
-    const Real6 digit = digitValue(i - 1);
-    f = arithmetic.Add(arithmetic.Div(f, ten), arithmetic.Div(digit, ten));
-  }
-  v = arithmetic.Add(v, f);
-  // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
-  if (arithmetic.overflowed()) return;
+}  // namespace text_to_real6_detail
 
-  if (text[0] == '-' && !v.IsZero()) v = v.Negated();
-  value = v;
-  ok = true;
-}
+Real6Conversion TextToReal6StepByStep(std::string_view text) { return Convert(text, false); }
 
 }  // namespace toolkit

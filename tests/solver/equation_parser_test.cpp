@@ -199,6 +199,19 @@ std::vector<RowCase> RowCases() {
       {"X+LOPPU=2", "String LOPPU is reserved"},
       {"INACCURACY=3", "String INACCURACY is reserved"},
       {"X+INACCURACY+END=1", "String INACCURACY is reserved"},
+      // Names told apart in their 9th and 10th characters, by length, and in code page 437.
+      {"ABCDEFGHIJ+ABCDEFGHIK=1", "", {{"ABCDEFGHIJ", "1"}, {"ABCDEFGHIK", "1"}}, "1"},
+      {"ABCDEFGH+ABCDEFGHI+ABCDEFGHIJ=1",
+       "",
+       {{"ABCDEFGH", "1"}, {"ABCDEFGHI", "1"}, {"ABCDEFGHIJ", "1"}},
+       "1"},
+      {"X+X1+X11=1", "", {{"X", "1"}, {"X1", "1"}, {"X11", "1"}}, "1"},
+      {"ABCDEFGHI+ABCDEFGHJ-ABCDEFGHI=1", "DUPLICATE ABCDEFGHI"},
+      {"\x8EX+\x99X-\x8EX=1", "DUPLICATE \x8EX"},
+      {"EN+ENDX+LOPP+INACCURAC=1",
+       "",
+       {{"EN", "1"}, {"ENDX", "1"}, {"LOPP", "1"}, {"INACCURAC", "1"}},
+       "1"},
   };
 }
 
@@ -355,6 +368,35 @@ TEST(ParseEquationTerms, NumberTextsBeyond255Characters) {
       std::erase(unwrapped, '\n');
       EXPECT_EQ(unwrapped, c.message);
     }
+  }
+}
+
+// A row that fills the buffer: the names at its end are found and compared like any others.
+TEST(ReadEquations, NamesAtTheEndOfTheBufferMatchThoseBefore) {
+  const auto file = [](const std::string& last) {
+    std::string text = "XY+." + std::string(110, '0') + "&\n";  // lines of up to 132
+    for (int k = 0; k < 16; ++k) text += std::string(120, '0') + "&\n";
+    return text + last + "\nEND\n";  // the last name at 2035 or after
+  };
+
+  {
+    Harness h;
+    h.ReadFile(file("XY=1"));
+    EXPECT_TRUE(h.failed);
+    EXPECT_EQ(h.equationCount, 0);
+    EXPECT_TRUE(EndsWith(h.screen.Transcript(), "DUPLICATE XY\n\a")) << h.screen.Transcript();
+  }
+  {
+    Harness h;
+    h.ReadFile(file("X+LOPPU=1"));
+    EXPECT_TRUE(h.failed);
+    EXPECT_TRUE(EndsWith(h.screen.Transcript(), "String LOPPU is reserved\n\a"));
+  }
+  {
+    Harness h;
+    h.ReadFile(file("XZ=1"));
+    EXPECT_EQ(h.equationCount, 1);
+    EXPECT_EQ(h.Names(), (std::vector<std::string>{"XY", "XZ"}));
   }
 }
 
@@ -556,9 +598,9 @@ TEST(FindInRow, FirstOccurrenceWithinTheLength) {
 TEST(OSARVIFN, CharactersFromFirstToLastAtMost255) {
   Harness h;
   const toolkit::RowBuffer row = Buffer("ABCDEF" + std::string(300, 'Z'));
-  EXPECT_EQ(OSARVIFN(h.session, row, 2, 4).str(), "BCD");
-  EXPECT_EQ(OSARVIFN(h.session, row, 6, 6).str(), "F");
-  EXPECT_EQ(OSARVIFN(h.session, row, 1, 306).str(), ("ABCDEF" + std::string(249, 'Z')));
+  EXPECT_EQ(OSARVIFN(h.session, row, 2, 4), "BCD");
+  EXPECT_EQ(OSARVIFN(h.session, row, 6, 6), "F");
+  EXPECT_EQ(OSARVIFN(h.session, row, 1, 306), "ABCDEF" + std::string(249, 'Z'));
   EXPECT_EQ(OSARVIFN(h.session, row, 1, 2048).size(), 255u);
   EXPECT_EQ(h.screen.Transcript(), "");
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,20 @@ TEST(Real6FromInt, ExactUpTo2To40ThenNearestEven) {
       {std::numeric_limits<std::int64_t>::min(), -9223372036854775808.0},
   };
   for (const auto& c : cases) EXPECT_EQ(Real6::FromInt(c.in).ToDouble(), c.expected) << c.in;
+}
+
+// FromInt packs integers below 2^40 directly and rounds the others; both must give the nearest
+// Real6 of the decimal text, bit for bit, at every width and on both sides of 2^40.
+TEST(Real6FromInt, EqualsTheNearestValueOfTheDecimalText) {
+  std::mt19937_64 random(40);
+  for (int round = 0; round < 20000; ++round) {
+    const int width = 1 + static_cast<int>(random() % 62);
+    auto value = static_cast<std::int64_t>(random() >> (64 - width));
+    if (random() % 2 == 0) value = -value;
+    const Real6::Parsed nearest = Real6::FromDecimal(std::to_string(value));
+    ASSERT_TRUE(nearest.ok);
+    EXPECT_EQ(Real6::FromInt(value).ToBytes(), nearest.value.ToBytes()) << value;
+  }
 }
 
 TEST(Real6Arith, RoundsTiesToEven) {

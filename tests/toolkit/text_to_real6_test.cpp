@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct Converted {
 
 Converted Convert(const std::string& text) {
   Converted c{Real6::FromInt(99), true};
-  TextToReal6(CountedString(text), c.value, c.ok);
+  TextToReal6(text, c.value, c.ok);
   return c;
 }
 
@@ -91,6 +92,58 @@ TEST(TextToReal6, RefusedTextsLeaveZero) {
     const Converted got = Convert(text);
     EXPECT_FALSE(got.ok) << '"' << text << '"';
     EXPECT_TRUE(got.value.IsZero()) << '"' << text << '"';
+  }
+}
+
+// Integer parts of up to 12 digits are taken as the integer itself, at once; every step of the
+// digit-by-digit way is exact there, so both must give the same bits, ok and value alike.
+TEST(TextToReal6, TheShortcutForShortIntegersAgreesWithTheStepByStepWay) {
+  const auto agree = [](const std::string& text) {
+    Real6 value;
+    bool ok = false;
+    TextToReal6(text, value, ok);
+    const Real6Conversion reference = TextToReal6StepByStep(text);
+    EXPECT_EQ(ok, reference.status == ConversionStatus::kConverted) << '"' << text << '"';
+    EXPECT_EQ(value.ToBytes(), reference.value.ToBytes()) << '"' << text << '"';
+  };
+  // Integers about the 12 digits and 2^40 = 1099511627776, numbers with points, refused texts.
+  for (const std::string text :
+       {"0", "-0", "+0", "1", "-1", "+1", "9", "10", "40", "-600", "007"}) {
+    agree(text);
+  }
+  for (const std::string text : {"000000000000", "999999999999", "-999999999999", "1000000000000",
+                                 "549755813889", "0000000000001", "00000000000001"}) {
+    agree(text);
+  }
+  for (const std::string text :
+       {"1099511627775", "1099511627776", "1099511627777", "-1099511627777", "9999999999999"}) {
+    agree(text);
+  }
+  for (const std::string text : {"1.", "-1.", ".5", "-.5", "12.5", "999999999999.9",
+                                 "9999999999999.9", "1099511627777.5", "0.1"}) {
+    agree(text);
+  }
+  for (const std::string text :
+       {"", "+", "-", ".", "+.", "1+", "+-1", "1-2", "1.2.3", "12a", "a12", " 1", "1 ", "\xB1"}) {
+    agree(text);
+  }
+  std::mt19937_64 random(20261220);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const int sign = static_cast<int>(random() % 3);
+    if (sign > 0) text += sign == 1 ? '+' : '-';
+    const int integerDigits = static_cast<int>(random() % 16);
+    const int kind = static_cast<int>(random() % 4);  // small digits, nines, zeros, any
+    for (int i = 0; i < integerDigits; ++i) {
+      const int digit = kind == 1 ? 9 : kind == 2 ? 0 : static_cast<int>(random() % 10);
+      text += static_cast<char>('0' + digit);
+    }
+    if (random() % 3 == 0) {
+      text += '.';
+      const int fractionDigits = static_cast<int>(random() % 6);
+      for (int i = 0; i < fractionDigits; ++i) text += static_cast<char>('0' + random() % 10);
+    }
+    agree(text);
   }
 }
 
