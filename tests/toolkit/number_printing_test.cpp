@@ -307,20 +307,23 @@ Real6 Neighbour(Real6 v, int steps) {
   return Real6::FromBytes(r);
 }
 
+// The sign and the count of the rounded divisions by 10 until the value is below 1: what
+// CountIntegerDigits stands for.
+int RoundedDivisionsCount(Real6 v) {
+  const Real6 ten = Real6::FromInt(10);
+  const Real6 one = Real6::FromInt(1);
+  int count = v.IsNegative() ? 1 : 0;
+  v = v.Magnitude();
+  do {
+    ++count;
+    v = Real6::Div(v, ten).value;
+  } while (!(v < one));
+  return count;
+}
+
 // The count is that of the rounded divisions by 10 until the value is below 1, also where those
 // cross a power of ten that the exact value does not reach (or the other way round).
 TEST(NumberPrinting, CountIntegerDigitsAsTheRoundedDivisionsCount) {
-  const Real6 ten = Real6::FromInt(10);
-  const Real6 one = Real6::FromInt(1);
-  auto divisions = [&](Real6 v) {
-    int count = v.IsNegative() ? 1 : 0;
-    v = v.Magnitude();
-    do {
-      ++count;
-      v = Real6::Div(v, ten).value;
-    } while (!(v < one));
-    return count;
-  };
   std::vector<Real6> values;
   for (int k = 0; k <= 38; ++k) {
     const Real6 power = Real6::Constant("1E" + std::to_string(k));
@@ -344,8 +347,9 @@ TEST(NumberPrinting, CountIntegerDigitsAsTheRoundedDivisionsCount) {
     values.push_back(Real6::FromBytes(bytes));
   }
   for (const Real6 v : values) {
-    ASSERT_EQ(CountIntegerDigits(v), divisions(v)) << v.ExactDecimal();
-    ASSERT_EQ(CountIntegerDigits(v.Negated()), divisions(v.Negated())) << v.ExactDecimal();
+    ASSERT_EQ(CountIntegerDigits(v), RoundedDivisionsCount(v)) << v.ExactDecimal();
+    ASSERT_EQ(CountIntegerDigits(v.Negated()), RoundedDivisionsCount(v.Negated()))
+        << v.ExactDecimal();
   }
 }
 
@@ -470,16 +474,6 @@ namespace {
 // the count reaches the field's limit.
 TEST(NumberPrinting, FormatRealTakesTheFixedFormAsTheDivisionsCountSays) {
   const Real6 ten = Real6::FromInt(10);
-  const Real6 one = Real6::FromInt(1);
-  auto divisions = [&](Real6 v) {
-    int count = v.IsNegative() ? 1 : 0;
-    v = v.Magnitude();
-    do {
-      ++count;
-      v = Real6::Div(v, ten).value;
-    } while (!(v < one));
-    return count;
-  };
   std::vector<Real6> values;
   for (int k = 0; k <= 9; ++k) {
     const Real6 power = Real6::Constant("1E" + std::to_string(k));
@@ -505,8 +499,9 @@ TEST(NumberPrinting, FormatRealTakesTheFixedFormAsTheDivisionsCountSays) {
       if (!magnitude.IsZero() && magnitude < threshold) continue;  // the small numbers' form
       for (const Real6 v : {magnitude, magnitude.Negated()}) {
         const int limit = v.IsNegative() ? w - d : w - d - 1;
-        const std::string expected =
-            divisions(v) < limit ? PadLeft(OracleFixed(v, d), w).str() : ExponentForm(v, w).str();
+        const std::string expected = RoundedDivisionsCount(v) < limit
+                                         ? PadLeft(OracleFixed(v, d), w).str()
+                                         : ExponentForm(v, w).str();
         ASSERT_EQ(FormatReal(v, w, d).str(), expected)
             << v.ExactDecimal() << " (" << w << "," << d << ")";
       }
