@@ -292,9 +292,7 @@ void PutFixedDigits(const ScaledDigits& digits, int decimals, NumberField& text)
   PutZeros(text, decimals - (digits.n != 0 ? places : 0));
 }
 
-// The usual field (a few decimals, a width that fits): |v| = n * 10^place is written as the
-// integer m = n * 10^(place + decimals), its last `decimals` digits behind the point, from the
-// right end of a field blanked first. False when m would not fit into 64 bits.
+// A short field: a few decimals and a width that fits into one blanked store of 64 characters.
 constexpr int kShortFieldDecimals = 19;
 constexpr int kShortFieldWidth = 64;
 
@@ -361,10 +359,13 @@ char* PutDigitsBackward(char* end, std::uint64_t& m, int count) {
   return PutDigitsBackwardIn(end, m, count);
 }
 
+// A short field from its scaled integer: |v| = n * 10^place is written as the integer
+// m = n * 10^(place + decimals), its last `decimals` digits behind the point, from the right end
+// of a field blanked first. False when m would not fit into 64 bits.
 bool PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w,
                         NumberField& field) {
   const int zeros = scaled.place + decimals;  // never negative: place >= -decimals
-  if (zeros < 0 || zeros >= 20) return false;
+  if (zeros < 0 || zeros >= static_cast<int>(kPowersOfTen64.size())) return false;
   std::uint64_t m = 0;
   if (__builtin_mul_overflow(scaled.n, kPowersOfTen64[static_cast<std::size_t>(zeros)], &m)) {
     return false;
