@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/sanitizer.h"
 
 namespace {
 
@@ -19,17 +20,7 @@ namespace fs = std::filesystem;
 using testing_support::RunResult;
 using testing_support::TempDir;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing_support::kSanitized;
 
 // Runs a program under an address-space limit (ulimit -v: KiB, or "unlimited"), standard error
 // joined to standard output.

@@ -11,21 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/sanitizer.h"
+
 using toolkit::Real6;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing_support::kSanitized;
 
 // A million pairs per operation in the normal build. The sanitizer build (Debug, ASan) runs the
 // Real6 side about ten times slower, so it checks a fifth of them to stay within a few seconds.
