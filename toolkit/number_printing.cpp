@@ -32,13 +32,6 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
 
 std::uint64_t PowerOfTen(int n) { return kPowersOfTen[static_cast<std::size_t>(n)]; }
 
-// The number of decimal digits of m, 1 for 0.
-int DecimalLength(std::uint64_t m) {
-  int length = 1;
-  while (length < 20 && m >= PowerOfTen(length)) ++length;
-  return length;
-}
-
 // floor(log10 |v|) or one less: the decimal place of 2^(binaryExponent + 39), the lower end of
 // the binade (exact over the whole Real6 range).
 int EstimatedLeadingPlace(int binaryExponent) { return ((binaryExponent + 39) * 78913) >> 18; }
@@ -127,67 +120,91 @@ Rounded RoundValue(Real6 v, int significant, int finest) {
   return r;
 }
 
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
+constexpr std::uint64_t kEightZeros = 0x3030303030303030;
+constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
 
-// The last `count` decimal digits of m, zeros in front where m has fewer, written backwards
-// so that they end where `end` points, two at a time. Numbers that fit take 32-bit steps,
-// which are shorter.
-template <typename Unsigned>
-[[gnu::always_inline]] inline char* PutDigitsBackwardIn(char* end, Unsigned m, int count) {
-  for (; count >= 2; count -= 2) {
-    const auto pair = static_cast<std::size_t>(m % 100);
-    m /= 100;
-    end -= 2;
-    end[0] = kDigitPairs[2 * pair];
-    end[1] = kDigitPairs[2 * pair + 1];
-  }
-  if (count == 1) *--end = static_cast<char>('0' + m % 10);
-  return end;
+// The eight decimal digits of m < 10^8 (zeros in front) as the values 0 to 9 in the bytes of one
+// word, the first digit in the lowest byte: halves, then pairs, then digits, each split in all
+// lanes at once by a multiplication that stands for the division.
+std::uint64_t DigitValues(std::uint64_t m) {
+  const std::uint64_t halves = (m / 10000) | ((m % 10000) << 32);
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;  // v / 100
+  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;  // v / 10
+  return tens | ((pairs - tens * 10) << 8);
 }
 
-[[gnu::always_inline]] inline char* PutDigitsBackward(char* end, std::uint64_t m, int count) {
-  if (m <= UINT32_MAX) return PutDigitsBackwardIn(end, static_cast<std::uint32_t>(m), count);
-  return PutDigitsBackwardIn(end, m, count);
+// Stores eight characters held as DigitValues holds digits, the first one at `to`.
+void StoreWord(char* to, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(to, &word, sizeof word);
 }
 
-// A field of `blanks` blanks, a text of `length` characters that write() puts in place,
-// backwards from the end pointer it is given, and `zeros` zeros. What goes beyond the field's
-// 255 characters is dropped.
-template <typename Write>
-[[gnu::always_inline]] inline NumberField Assemble(int blanks, int length, int zeros,
-                                                   Write write) {
+// The characters of the digit values, the bytes in front of the last `count` ones blanks.
+std::uint64_t DigitsWithBlanks(std::uint64_t values, int count) {
+  const std::uint64_t blanks = count >= 8 ? 0 : ~std::uint64_t{0} >> (8 * count);
+  return ((values + kEightZeros) & ~blanks) | (kEightBlanks & blanks);
+}
+
+// The last `count` (0 to 16) decimal digits of m, zeros in front where m has fewer, written so
+// that they end where `end` points; what the written words hold in front of them is blanks.
+void PutDigits(char* end, std::uint64_t m, int count) {
+  if (count > 8) {
+    StoreWord(end - 8, DigitValues(m % PowerOfTen(8)) + kEightZeros);
+    end -= 8;
+    m /= PowerOfTen(8);
+    count -= 8;
+  }
+  StoreWord(end - 8, DigitsWithBlanks(DigitValues(m % PowerOfTen(8)), count));
+}
+
+// The digits of m < 10^16 without zeros in front (a single 0 for 0), written so that they end
+// where `end` points, blanks in front of them in the words written; gives their count.
+int PutNumber(char* end, std::uint64_t m) {
+  int count = 0;
+  if (m >= PowerOfTen(8)) {
+    StoreWord(end - 8, DigitValues(m % PowerOfTen(8)) + kEightZeros);
+    end -= 8;
+    m /= PowerOfTen(8);
+    count = 8;
+  }
+  const std::uint64_t values = DigitValues(m);
+  const int zeros = values == 0 ? 7 : std::min(std::countr_zero(values) / 8, 7);
+  StoreWord(end - 8, DigitsWithBlanks(values, 8 - zeros));
+  return count + 8 - zeros;
+}
+
+// A number's text is built backwards in a scratch buffer, ending at kTextEnd, over blanks: its
+// words may write up to 16 characters in front of the part they hold, and the longest text
+// (a sign, 12 digits, 28 zeros, a point and 11 decimals) has 53 characters.
+constexpr int kTextEnd = 64;
+constexpr int kShortText = 32;  // copied into the field in one fixed-size move, blanks in front
+
+struct TextScratch {
+  char text[kTextEnd + kShortText];
+  TextScratch() { std::memset(text + kTextEnd - kShortText, ' ', kShortText); }
+  char* End() { return text + kTextEnd; }
+};
+
+// The field: `blanks` blanks, the `length` characters in front of the scratch's end and `zeros`
+// zeros. What goes beyond the field's 255 characters is dropped.
+NumberField Assemble(TextScratch& scratch, int blanks, int length, int zeros) {
   NumberField field;
   constexpr int kMax = static_cast<int>(NumberField::kMaxLength);
-  constexpr int kShortField = 64;  // blanked in one fixed-size store
   const int total = blanks + length + zeros;
-  if (total <= kMax) {
-    char* const start = field.Place(static_cast<std::size_t>(total));
-    if (total <= kShortField) {
-      std::memset(start, ' ', kShortField);
-    } else {
-      std::memset(start, ' ', static_cast<std::size_t>(blanks));
-    }
-    write(start + blanks + length);
-    if (zeros > 0) std::memset(start + blanks + length, '0', static_cast<std::size_t>(zeros));
+  if (total <= kShortText && zeros == 0) {  // blanks and text stand in the scratch already
+    std::memcpy(field.Place(static_cast<std::size_t>(total)), scratch.End() - total, kShortText);
     return field;
   }
-  char text[kShortField];  // the text of a number is at most 53 characters
-  write(text + length);
   const int shownBlanks = std::min(blanks, kMax);
   const int shownText = std::min(length, kMax - shownBlanks);
-  char* const start = field.Place(static_cast<std::size_t>(kMax));
+  char* const start = field.Place(static_cast<std::size_t>(std::min(total, kMax)));
   std::memset(start, ' ', static_cast<std::size_t>(shownBlanks));
-  std::memcpy(start + shownBlanks, text, static_cast<std::size_t>(shownText));
+  std::memcpy(start + shownBlanks, scratch.End() - length, static_cast<std::size_t>(shownText));
   // The rest of the field, if any, is zeros.
   char* const rest = start + shownBlanks + shownText;
-  if (rest < start + kMax) std::memset(rest, '0', static_cast<std::size_t>(start + kMax - rest));
+  char* const last = start + std::min(total, kMax);
+  if (rest < last) std::memset(rest, '0', static_cast<std::size_t>(last - rest));
   return field;
 }
 
@@ -211,27 +228,26 @@ NumberField FixedForm(Real6 v, int w, int d) {
   // The digits held behind the point (at most 11), the whole part and its zeros in front of
   // the point, and the zeros behind the digits up to D decimals.
   const int held = std::max(-r.place, 0);
-  const std::uint64_t whole = held > 0 ? r.n / PowerOfTen(held) : r.n;
-  const std::uint64_t fraction = held > 0 ? r.n % PowerOfTen(held) : 0;
+  const std::uint64_t whole = r.n / PowerOfTen(held);
   const int wholeZeros = r.n != 0 ? std::max(r.place, 0) : 0;
-  const int wholeDigits = DecimalLength(whole);
-  const bool negative = v.IsNegative();
-  const int length =
-      (negative ? 1 : 0) + wholeDigits + wholeZeros + (decimals > 0 ? 1 + held : 0);
+  TextScratch scratch;
+  char* end = scratch.End();
+  if (decimals > 0) {
+    PutDigits(end, r.n - whole * PowerOfTen(held), held);
+    end -= held;
+    *--end = '.';
+  }
+  if (wholeZeros > 0) {
+    end -= wholeZeros;
+    std::memset(end, '0', static_cast<std::size_t>(wholeZeros));
+  }
+  end -= PutNumber(end, whole);
+  if (v.IsNegative()) *--end = '-';
+  const auto length = static_cast<int>(scratch.End() - end);
   const int zeros = decimals - held;
   // The blanks in front of a text cut at 255 characters are counted from what is kept of it.
   const int kept = std::min(length + zeros, static_cast<int>(NumberField::kMaxLength));
-  const int blanks = std::max(w - kept, 0);
-  return Assemble(blanks, length, zeros, [&](char* end) {
-    if (decimals > 0) {
-      end = PutDigitsBackward(end, fraction, held);
-      *--end = '.';
-    }
-    end -= wholeZeros;
-    std::memset(end, '0', static_cast<std::size_t>(wholeZeros));
-    end = PutDigitsBackward(end, whole, wholeDigits);
-    if (negative) *--end = '-';
-  });
+  return Assemble(scratch, std::max(w - kept, 0), length, zeros);
 }
 
 NumberField ExponentForm(Real6 v, int w) {
@@ -247,19 +263,21 @@ NumberField ExponentForm(Real6 v, int w) {
       ++exponent;
     }
   }
-  const int length = significant + 6;
+  TextScratch scratch;
+  char* const end = scratch.End();
   const int magnitude = exponent < 0 ? -exponent : exponent;  // at most 39
-  const bool negative = v.IsNegative();
-  return Assemble(std::max(w - length, 0), length, 0, [&](char* end) {
-    end = PutDigitsBackward(end, static_cast<std::uint64_t>(magnitude), 2);
-    *--end = exponent < 0 ? '-' : '+';
-    *--end = 'E';
-    const std::uint64_t lead = digits / PowerOfTen(significant - 1);
-    end = PutDigitsBackward(end, digits - lead * PowerOfTen(significant - 1), significant - 1);
-    *--end = '.';
-    *--end = static_cast<char>('0' + lead);
-    *--end = negative ? '-' : ' ';
-  });
+  end[-1] = static_cast<char>('0' + magnitude % 10);
+  end[-2] = static_cast<char>('0' + magnitude / 10);
+  end[-3] = exponent < 0 ? '-' : '+';
+  end[-4] = 'E';
+  // All the digits, then the first one moved in front of the point.
+  char* const first = end - 4 - significant;
+  PutDigits(end - 4, digits, significant);
+  first[-1] = first[0];
+  first[0] = '.';
+  first[-2] = v.IsNegative() ? '-' : ' ';
+  const int length = significant + 6;
+  return Assemble(scratch, std::max(w - length, 0), length, 0);
 }
 
 namespace {
