@@ -1,5 +1,6 @@
 #include "toolkit/text_to_real6.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +10,6 @@ namespace toolkit {
 namespace {
 
 constexpr std::size_t kMaxIntegerDigits = 38;
-
-using text_to_real6_detail::kExactIntegerDigits;
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -70,21 +69,22 @@ std::size_t Digit(std::string_view text, std::size_t i) {
   return static_cast<std::size_t>(text[i] - '0');
 }
 
-Real6 IntegerPartStepByStep(std::string_view text, const NumberLayout& layout,
-                            Real6Arithmetic& arithmetic) {
+// Up to 12 digits every step v*10 + digit stays below 10^12 < 2^40, where Real6 arithmetic is
+// exact: those steps are taken on the integer, and the Real6 steps go on from it.
+constexpr std::size_t kExactIntegerDigits = 12;
+
+Real6 IntegerPart(std::string_view text, const NumberLayout& layout, Real6Arithmetic& arithmetic) {
+  const std::size_t exactEnd = std::min(layout.point, layout.start + kExactIntegerDigits);
+  std::int64_t exact = 0;
+  for (std::size_t i = layout.start; i < exactEnd; ++i) {
+    exact = exact * 10 + static_cast<std::int64_t>(Digit(text, i));
+  }
+  Real6 v = Real6::FromInt(exact);
   const Real6 ten = SmallIntegers()[10];
-  Real6 v;
-  for (std::size_t i = layout.start; i < layout.point; ++i) {
+  for (std::size_t i = exactEnd; i < layout.point; ++i) {
     v = arithmetic.Add(arithmetic.Mul(v, ten), SmallIntegers()[Digit(text, i)]);
   }
   return v;
-}
-
-// The same value as IntegerPartStepByStep for at most kExactIntegerDigits digits.
-Real6 ExactIntegerPart(std::string_view text, const NumberLayout& layout) {
-  std::int64_t v = 0;
-  for (std::size_t i = layout.start; i < layout.point; ++i) v = v * 10 + (text[i] - '0');
-  return Real6::FromInt(v);
 }
 
 Real6 FractionPart(std::string_view text, const NumberLayout& layout, Real6Arithmetic& arithmetic) {
@@ -96,15 +96,15 @@ Real6 FractionPart(std::string_view text, const NumberLayout& layout, Real6Arith
   return f;
 }
 
-Real6Conversion Convert(std::string_view text, bool exactShortIntegers) {
+}  // namespace
+
+Real6Conversion TextToReal6(std::string_view text) {
   Real6Conversion result;
   const NumberLayout layout = Layout(text);
   if (!layout.wellFormed || layout.point - layout.start > kMaxIntegerDigits) return result;
 
   Real6Arithmetic arithmetic;
-  Real6 v = exactShortIntegers && layout.point - layout.start <= kExactIntegerDigits
-                ? ExactIntegerPart(text, layout)
-                : IntegerPartStepByStep(text, layout, arithmetic);
+  Real6 v = IntegerPart(text, layout, arithmetic);
   if (layout.point + 1 < text.size()) v = arithmetic.Add(v, FractionPart(text, layout, arithmetic));
   // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
   if (arithmetic.overflowed()) return result;
@@ -114,15 +114,5 @@ Real6Conversion Convert(std::string_view text, bool exactShortIntegers) {
   result.status = ConversionStatus::kConverted;
   return result;
 }
-
-}  // namespace
-
-namespace text_to_real6_detail {
-
-Real6Conversion ConvertOtherText(std::string_view text) { return Convert(text, true); }
-
-}  // namespace text_to_real6_detail
-
-Real6Conversion TextToReal6StepByStep(std::string_view text) { return Convert(text, false); }
 
 }  // namespace toolkit
