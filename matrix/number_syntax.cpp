@@ -1,6 +1,6 @@
 #include "matrix/number_syntax.h"
 
-#include <string>
+#include "toolkit/decimal_to_real6.h"
 
 namespace matrix {
 namespace {
@@ -38,19 +38,20 @@ ItemConversion ConvertNumber(std::string_view item) {
     ++i;
   }
 
-  std::string digits;  // every mantissa digit, point removed
-  int integerDigits = 0;
+  const int mantissaStart = i;  // digits with at most one point
+  bool seenDigit = false;
   bool seenPoint = false;
   while (!atEnd() && (IsDigit(item[i]) || (item[i] == '.' && !seenPoint))) {
     if (item[i] == '.') {
       seenPoint = true;
     } else {
-      digits.push_back(item[i]);
-      if (!seenPoint) ++integerDigits;
+      seenDigit = true;
     }
     ++i;
   }
-  if (digits.empty() && !seenPoint) return Refuse(atEnd() ? afterItem : i + 1);
+  if (!seenDigit && !seenPoint) return Refuse(atEnd() ? afterItem : i + 1);
+  const std::string_view mantissa = item.substr(static_cast<std::size_t>(mantissaStart),
+                                                static_cast<std::size_t>(i - mantissaStart));
 
   int exponent = 0;
   if (!atEnd()) {
@@ -81,21 +82,9 @@ ItemConversion ConvertNumber(std::string_view item) {
     if (exponentNegative) exponent = -exponent;
   }
 
-  // The value is 0.<significant digits> * 10^decimalExponent.
-  std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return Converted(toolkit::Real6());
-  std::size_t last = digits.find_last_not_of('0');
-  const std::string_view significant = std::string_view(digits).substr(first, last - first + 1);
-  const int decimalExponent = integerDigits - static_cast<int>(first) + exponent;
-  // Beyond these the value is certainly above the largest Real6 (about 1.7E38) or below half of
-  // the smallest (about 2.9E-39).
-  if (decimalExponent > 39) return Refuse(afterItem);
-  if (decimalExponent < -40) return Converted(toolkit::Real6());
-
-  const toolkit::Real6::Parsed parsed = toolkit::Real6::FromDigits(
-      negative, significant, decimalExponent - static_cast<long long>(significant.size()));
-  if (!parsed.ok || parsed.overflow) return Refuse(afterItem);
-  return Converted(parsed.value);
+  const toolkit::DecimalConversion converted = toolkit::NearestReal6(negative, mantissa, exponent);
+  if (converted.status == toolkit::DecimalStatus::kOverflow) return Refuse(afterItem);
+  return Converted(converted.value);
 }
 
 }  // namespace matrix
