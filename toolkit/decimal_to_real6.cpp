@@ -36,37 +36,46 @@ constexpr std::array<U128, kMaxPowerOfTen + 1> kPowersOfTen = [] {
 
 // The one rounding: (m + f) * 2^exponent2 to 40 bits, nearest, ties to even, where 0 < f < 1
 // when sticky is set and f = 0 otherwise. With sticky set m has at least 42 bits, so that f
-// lies below the rounding bit.
+// lies below the rounding bit; so do the bits that a wide m drops to come down to 64.
 DecimalConversion RoundToReal6(bool negative, U128 m, int exponent2, bool sticky) {
   DecimalConversion result;
   if (m == 0) return result;
-  const int width = BitWidth(m);
+  const int wide = BitWidth(m) - 64;
+  if (wide > 0) {
+    sticky = sticky || (m & ((U128{1} << wide) - 1)) != 0;
+    m >>= wide;
+    exponent2 += wide;
+  }
+  const auto narrow = static_cast<std::uint64_t>(m);
+  int shift = static_cast<int>(std::bit_width(narrow)) - 40;  // to a 40-bit significand
   std::uint64_t kept = 0;
-  int shift = width - 40;  // of m to a 40-bit significand
   if (shift > 0) {
-    kept = static_cast<std::uint64_t>(m >> shift);
-    const U128 rest = m & ((U128{1} << shift) - 1);
-    const U128 half = U128{1} << (shift - 1);
+    kept = narrow >> shift;
+    const std::uint64_t rest = narrow & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
     if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
     if (kept >> 40 != 0) {  // carried into a 41st bit
       kept >>= 1;
       ++shift;
     }
   } else {
-    kept = static_cast<std::uint64_t>(m) << -shift;
+    kept = narrow << -shift;
   }
   // kept * 2^(exponent2 + shift) = 1.mantissa * 2^(biased - 129)
-  const long biased = static_cast<long>(exponent2) + shift + 39 + 129;
+  const int biased = exponent2 + shift + 39 + 129;
   if (biased < 1) return result;  // below the smallest Real6
   if (biased > 255) {
     result.status = DecimalStatus::kOverflow;
     return result;
   }
+  // The six bytes: the exponent, then the mantissa from its lowest byte, the sign on top.
+  const std::uint64_t word = static_cast<std::uint64_t>(biased) |
+                             ((kept & ((std::uint64_t{1} << 39) - 1)) << 8) |
+                             (negative ? std::uint64_t{1} << 47 : 0);
   Real6::Bytes bytes{};
-  bytes[0] = static_cast<std::uint8_t>(biased);
-  const std::uint64_t mantissa =
-      (kept & ((std::uint64_t{1} << 39) - 1)) | (negative ? std::uint64_t{1} << 39 : 0);
-  for (std::size_t i = 1; i <= 5; ++i) bytes[i] = static_cast<std::uint8_t>(mantissa >> (8 * (i - 1)));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
+  }
   result.value = Real6::FromBytes(bytes);
   return result;
 }
@@ -207,53 +216,41 @@ DecimalConversion WideNearest(bool negative, std::string_view digits, int expone
 }  // namespace
 
 DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exponent10) {
-  // The significant digits: the first 19 as an integer, whether any further one is not 0, and
-  // the decimal place of the first one.
+  // The significant digits: the first 19 as an integer (held * 10^exponent), and whether any
+  // further one is not 0.
   constexpr int kHeldDigits = 19;  // below 10^19 < 2^64
   std::uint64_t held = 0;
   int heldCount = 0;
-  int significant = 0;
+  int exponent = exponent10;
   bool more = false;
-  int integerDigits = 0;  // digits in front of the point
-  int leadingZeros = 0;   // digits in front of the first significant one
-  bool point = false;
-  std::size_t first = mantissa.size();
-  for (std::size_t i = 0; i < mantissa.size(); ++i) {
-    const char c = mantissa[i];
-    if (c == '.') {
-      point = true;
-      continue;
-    }
-    if (!point) ++integerDigits;
-    if (significant == 0 && c == '0') {
-      ++leadingZeros;
-      continue;
-    }
-    if (significant == 0) first = i;
-    ++significant;
-    if (heldCount < kHeldDigits) {
-      held = held * 10 + static_cast<std::uint64_t>(c - '0');
-      ++heldCount;
-    } else if (c != '0') {
-      more = true;
+  bool fraction = false;
+  for (const char c : mantissa) {
+    const auto digit = static_cast<std::uint64_t>(static_cast<unsigned char>(c) - '0');
+    if (digit > 9) {  // the point
+      fraction = true;
+    } else if (heldCount < kHeldDigits) {
+      held = held * 10 + digit;
+      heldCount += held != 0 ? 1 : 0;  // zeros in front are not counted
+      exponent -= fraction ? 1 : 0;
+    } else {
+      more = more || digit != 0;
+      exponent += fraction ? 0 : 1;
     }
   }
-  if (significant == 0) return {};  // zero, whatever its sign
-  const long lead = static_cast<long>(integerDigits) - 1 - leadingZeros + exponent10;
+  if (held == 0) return {};  // zero, whatever its sign
+  const int lead = heldCount - 1 + exponent;
   // The value lies in [10^lead, 10^(lead + 1)).
   if (lead >= 39) return {Real6(), DecimalStatus::kOverflow};  // beyond the largest, 1.7E38
   if (lead <= -40) return {};  // below 1E-39, which rounds below the smallest, 2.9E-39
   if (more) {
-    std::string_view digits = mantissa.substr(first);
     char buffer[256];
     std::size_t count = 0;
-    for (const char c : digits) {
-      if (c != '.' && count < sizeof buffer) buffer[count++] = c;
+    for (const char c : mantissa) {
+      if (c != '.' && (count > 0 || c != '0') && count < sizeof buffer) buffer[count++] = c;
     }
     return WideNearest(negative, std::string_view(buffer, count),
-                       static_cast<int>(lead) - static_cast<int>(count) + 1);
+                       lead - static_cast<int>(count) + 1);
   }
-  const int exponent = static_cast<int>(lead) - heldCount + 1;  // value = held * 10^exponent
   if (exponent >= 0) {  // a whole number: exact in 128 bits, or beyond the largest Real6
     U128 m = 0;
     if (__builtin_mul_overflow(static_cast<U128>(held), kPowersOfTen[static_cast<std::size_t>(exponent)], &m)) {
