@@ -14,12 +14,18 @@ constexpr std::size_t kMaxIntegerDigits = 38;
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Where the parts of a number text lie (0-based): start is the first position after the sign,
-// point the position of "." (the size if none).
+// point the position of "." (the size if none); with the integer made of the first 12 digits of
+// the integer part, which the same pass reads.
 struct NumberLayout {
   bool wellFormed = false;
   std::size_t start = 0;
   std::size_t point = 0;
+  std::int64_t exactInteger = 0;
 };
+
+// Up to 12 digits every step v*10 + digit stays below 10^12 < 2^40, where Real6 arithmetic is
+// exact: those steps are taken on the integer, and the Real6 steps go on from it.
+constexpr std::size_t kExactIntegerDigits = 12;
 
 // The form checks: sign only in front, only digits, signs and points, a digit, one point at most.
 NumberLayout Layout(std::string_view text) {
@@ -33,6 +39,9 @@ NumberLayout Layout(std::string_view text) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (IsDigit(c)) {
       digit = true;
+      if (layout.point == n && i < layout.start + kExactIntegerDigits) {
+        layout.exactInteger = layout.exactInteger * 10 + (c - '0');
+      }
     } else if (c == '.' && layout.point == n) {
       layout.point = i;
     } else {
@@ -69,17 +78,10 @@ std::size_t Digit(std::string_view text, std::size_t i) {
   return static_cast<std::size_t>(text[i] - '0');
 }
 
-// Up to 12 digits every step v*10 + digit stays below 10^12 < 2^40, where Real6 arithmetic is
-// exact: those steps are taken on the integer, and the Real6 steps go on from it.
-constexpr std::size_t kExactIntegerDigits = 12;
-
 Real6 IntegerPart(std::string_view text, const NumberLayout& layout, Real6Arithmetic& arithmetic) {
+  Real6 v = Real6::FromInt(layout.exactInteger);
   const std::size_t exactEnd = std::min(layout.point, layout.start + kExactIntegerDigits);
-  std::int64_t exact = 0;
-  for (std::size_t i = layout.start; i < exactEnd; ++i) {
-    exact = exact * 10 + static_cast<std::int64_t>(Digit(text, i));
-  }
-  Real6 v = Real6::FromInt(exact);
+  if (exactEnd == layout.point) return v;
   const Real6 ten = SmallIntegers()[10];
   for (std::size_t i = exactEnd; i < layout.point; ++i) {
     v = arithmetic.Add(arithmetic.Mul(v, ten), SmallIntegers()[Digit(text, i)]);
