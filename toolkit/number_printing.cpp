@@ -174,6 +174,41 @@ int PutNumber(char* end, std::uint64_t m) {
   return count + 8 - zeros;
 }
 
+// The eight characters of a word written so that they end where `end` points, with a point put
+// in front of the last `behind` (0 to 7) of them: nine characters.
+void PutWordWithPoint(char* end, std::uint64_t word, int behind) {
+  const int before = 8 - behind;  // characters in front of the point, 1 to 8
+  if (before == 8) {
+    StoreWord(end - 9, word);
+    end[-1] = '.';
+    return;
+  }
+  const std::uint64_t front = (std::uint64_t{1} << (8 * before)) - 1;
+  StoreWord(end - 9, (word & front) | (std::uint64_t{'.'} << (8 * before)) | ((word & ~front) << 8));
+  end[-1] = static_cast<char>(word >> 56);
+}
+
+// The digits of n < 10^12 with `behind` (1 to 11) of them behind a point, zeros in front up to
+// one before the point, written so that they end where `end` points (blanks in front in the
+// words written); gives the count of characters.
+int PutNumberWithPoint(char* end, std::uint64_t n, int behind) {
+  const std::uint64_t low = DigitValues(n % PowerOfTen(8));
+  const std::uint64_t high = n / PowerOfTen(8);  // below 10^4
+  const std::uint64_t highValues = high != 0 || behind >= 8 ? DigitValues(high) : 0;
+  const int length = high != 0 ? 16 - std::countr_zero(highValues) / 8
+                     : low != 0 ? 8 - std::countr_zero(low) / 8
+                                : 0;
+  const int shown = std::max(length, behind + 1);
+  if (behind <= 7) {
+    PutWordWithPoint(end, DigitsWithBlanks(low, shown), behind);
+    if (shown > 8) StoreWord(end - 17, DigitsWithBlanks(highValues, shown - 8));
+  } else {
+    StoreWord(end - 8, low + kEightZeros);
+    PutWordWithPoint(end - 8, DigitsWithBlanks(highValues, shown - 8), behind - 8);
+  }
+  return shown + 1;
+}
+
 // A number's text is built backwards in a scratch buffer, ending at kTextEnd, over blanks: its
 // words may write up to 16 characters in front of the part they hold, and the longest text
 // (a sign, 12 digits, 28 zeros, a point and 11 decimals) has 53 characters.
@@ -225,23 +260,22 @@ NumberField FixedForm(Real6 v, int w, int d) {
   Rounded r;
   r.place = -std::min(decimals, kSignificantDigits);
   if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
-  // The digits held behind the point (at most 11), the whole part and its zeros in front of
-  // the point, and the zeros behind the digits up to D decimals.
+  // The digits held behind the point (at most 11), the zeros of a whole number in front of the
+  // point, and the zeros behind the digits up to D decimals.
   const int held = std::max(-r.place, 0);
-  const std::uint64_t whole = r.n / PowerOfTen(held);
   const int wholeZeros = r.n != 0 ? std::max(r.place, 0) : 0;
   TextScratch scratch;
   char* end = scratch.End();
-  if (decimals > 0) {
-    PutDigits(end, r.n - whole * PowerOfTen(held), held);
-    end -= held;
-    *--end = '.';
+  if (held > 0) {
+    end -= PutNumberWithPoint(end, r.n, held);
+  } else {  // a whole number, with its zeros and the point behind it
+    if (decimals > 0) *--end = '.';
+    if (wholeZeros > 0) {
+      end -= wholeZeros;
+      std::memset(end, '0', static_cast<std::size_t>(wholeZeros));
+    }
+    end -= PutNumber(end, r.n);
   }
-  if (wholeZeros > 0) {
-    end -= wholeZeros;
-    std::memset(end, '0', static_cast<std::size_t>(wholeZeros));
-  }
-  end -= PutNumber(end, whole);
   if (v.IsNegative()) *--end = '-';
   const auto length = static_cast<int>(scratch.End() - end);
   const int zeros = decimals - held;
