@@ -253,7 +253,8 @@ DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exp
   }
   if (exponent >= 0) {  // a whole number: exact in 128 bits, or beyond the largest Real6
     U128 m = 0;
-    if (__builtin_mul_overflow(static_cast<U128>(held), kPowersOfTen[static_cast<std::size_t>(exponent)], &m)) {
+    if (__builtin_mul_overflow(static_cast<U128>(held),
+                               kPowersOfTen[static_cast<std::size_t>(exponent)], &m)) {
       return {Real6(), DecimalStatus::kOverflow};
     }
     return RoundToReal6(negative, m, 0, false);
@@ -268,8 +269,8 @@ DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exp
   }
   // held * 2^scale / 5^fives in [2^62, 2^64): one 128-by-64-bit division.
   const std::uint64_t power = kPowersOfFive[static_cast<std::size_t>(fives)];
-  const int scale = 63 + static_cast<int>(std::bit_width(power)) -
-                    static_cast<int>(std::bit_width(held));
+  const int scale =
+      63 + static_cast<int>(std::bit_width(power)) - static_cast<int>(std::bit_width(held));
   const U128 numerator = static_cast<U128>(held) << scale;
   const Quotient q = DivideWide(static_cast<std::uint64_t>(numerator >> 64),
                                 static_cast<std::uint64_t>(numerator), power);

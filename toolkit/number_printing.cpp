@@ -48,8 +48,7 @@ Unsigned ShiftRounded(Unsigned x, int shift) {
 // it is held as high * 2^64 + the low word of low. The result is below 2^64.
 std::uint64_t ShiftRoundedWide(std::uint64_t sig, U128 power, int shift) {
   const U128 low = static_cast<U128>(sig) * static_cast<std::uint64_t>(power);
-  const U128 high =
-      static_cast<U128>(sig) * static_cast<std::uint64_t>(power >> 64) + (low >> 64);
+  const U128 high = static_cast<U128>(sig) * static_cast<std::uint64_t>(power >> 64) + (low >> 64);
   const int half = shift - 1;  // the place of the half; the bits from there up are needed
   U128 bits = 0;
   if (half >= 64) {
@@ -184,7 +183,8 @@ void PutWordWithPoint(char* end, std::uint64_t word, int behind) {
     return;
   }
   const std::uint64_t front = (std::uint64_t{1} << (8 * before)) - 1;
-  StoreWord(end - 9, (word & front) | (std::uint64_t{'.'} << (8 * before)) | ((word & ~front) << 8));
+  StoreWord(end - 9,
+            (word & front) | (std::uint64_t{'.'} << (8 * before)) | ((word & ~front) << 8));
   end[-1] = static_cast<char>(word >> 56);
 }
 
@@ -195,7 +195,7 @@ int PutNumberWithPoint(char* end, std::uint64_t n, int behind) {
   const std::uint64_t low = DigitValues(n % PowerOfTen(8));
   const std::uint64_t high = n / PowerOfTen(8);  // below 10^4
   const std::uint64_t highValues = high != 0 || behind >= 8 ? DigitValues(high) : 0;
-  const int length = high != 0 ? 16 - std::countr_zero(highValues) / 8
+  const int length = high != 0  ? 16 - std::countr_zero(highValues) / 8
                      : low != 0 ? 8 - std::countr_zero(low) / 8
                                 : 0;
   const int shown = std::max(length, behind + 1);
@@ -284,7 +284,8 @@ NumberField FixedForm(Real6 v, int w, int d) {
   return Assemble(scratch, std::max(w - kept, 0), length, zeros);
 }
 
-NumberField ExponentForm(Real6 v, int w) {
+// Kept out of line: inlined into FormatReal it would make every field pay for its registers.
+[[gnu::noinline]] NumberField ExponentForm(Real6 v, int w) {
   const int significant = std::clamp(w - 6, 2, kSignificantDigits);
   std::uint64_t digits = 0;  // the significant digits as a whole number
   int exponent = 0;
@@ -374,27 +375,37 @@ constexpr std::uint64_t kKeyOfOne = std::uint64_t{129} << 39;
 
 }  // namespace
 
-std::int16_t CountIntegerDigits(Real6 v) {
-  std::int16_t count = v.IsNegative() ? 1 : 0;
+namespace {
+
+// The count near a power of ten: the divisions it stands for, carried out.
+[[gnu::noinline]] std::int16_t CountByDivisions(Real6 magnitude, std::int16_t count) {
+  static const Real6 kTen = Real6::FromInt(10);
+  static const Real6 kOne = Real6::FromInt(1);
+  do {
+    ++count;
+    magnitude = Real6::Div(magnitude, kTen).value;
+  } while (!(magnitude < kOne));
+  return count;
+}
+
+inline std::int16_t CountDigits(Real6 v) {
+  const std::int16_t sign = v.IsNegative() ? 1 : 0;
   const std::uint64_t key = MagnitudeKey(v);
   // Below 1 the first division gives less than a tenth: one digit.
-  if (key < kKeyOfOne) return static_cast<std::int16_t>(count + 1);
+  if (key < kKeyOfOne) return static_cast<std::int16_t>(sign + 1);
   // k is the leading place plus one, or one less.
   auto k = static_cast<std::size_t>(EstimatedLeadingPlace(v.BiasedExponent() - 168) + 1);
   if (key > kDigitRanges[k].high) ++k;
   if (key >= kDigitRanges[k].low && key <= kDigitRanges[k].high) {
-    return static_cast<std::int16_t>(count + static_cast<int>(k));
+    return static_cast<std::int16_t>(sign + static_cast<int>(k));
   }
   // Just below a power of ten (or above one a Real6 does not hold) the divisions are done.
-  static const Real6 kTen = Real6::FromInt(10);
-  static const Real6 kOne = Real6::FromInt(1);
-  v = v.Magnitude();
-  do {
-    ++count;
-    v = Real6::Div(v, kTen).value;
-  } while (!(v < kOne));
-  return count;
+  return CountByDivisions(v.Magnitude(), sign);
 }
+
+}  // namespace
+
+std::int16_t CountIntegerDigits(Real6 v) { return CountDigits(v); }
 
 namespace {
 
@@ -481,7 +492,7 @@ NumberField FormatReal(Real6 v, int w, int d) {
     if (magnitude > kZeroLimit && magnitude < threshold) return ExponentForm(v, w);
   }
   const int limit = v.IsNegative() ? w - d : w - d - 1;
-  if (CountIntegerDigits(v) < limit) return FixedForm(v, w, d);
+  if (CountDigits(v) < limit) return FixedForm(v, w, d);
   return ExponentForm(v, w);
 }
 

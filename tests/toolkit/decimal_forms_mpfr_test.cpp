@@ -60,7 +60,8 @@ const auto* const kRangeEnvironment = ::testing::AddGlobalTestEnvironment(new Mp
 Real6 RandomReal6(std::mt19937_64& random) {
   const std::uint64_t bits = random();
   Real6::Bytes bytes;
-  for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
+  for (std::size_t b = 0; b < bytes.size(); ++b)
+    bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
   switch (random() % 4) {
     case 0:  // short binary fractions and whole numbers: decimal ties are frequent
       bytes[1] = bytes[2] = 0;
