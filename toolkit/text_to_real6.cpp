@@ -13,44 +13,9 @@ constexpr std::size_t kMaxIntegerDigits = 38;
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Where the parts of a number text lie (0-based): start is the first position after the sign,
-// point the position of "." (the size if none); with the integer made of the first 12 digits of
-// the integer part, which the same pass reads.
-struct NumberLayout {
-  bool wellFormed = false;
-  std::size_t start = 0;
-  std::size_t point = 0;
-  std::int64_t exactInteger = 0;
-};
-
 // Up to 12 digits every step v*10 + digit stays below 10^12 < 2^40, where Real6 arithmetic is
 // exact: those steps are taken on the integer, and the Real6 steps go on from it.
 constexpr std::size_t kExactIntegerDigits = 12;
-
-// The form checks: sign only in front, only digits, signs and points, a digit, one point at most.
-NumberLayout Layout(std::string_view text) {
-  NumberLayout layout;
-  if (text.empty()) return layout;
-  const std::size_t n = text.size();
-  layout.start = (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  layout.point = n;
-  bool digit = false;
-  for (std::size_t i = layout.start; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (IsDigit(c)) {
-      digit = true;
-      if (layout.point == n && i < layout.start + kExactIntegerDigits) {
-        layout.exactInteger = layout.exactInteger * 10 + (c - '0');
-      }
-    } else if (c == '.' && layout.point == n) {
-      layout.point = i;
-    } else {
-      return layout;
-    }
-  }
-  layout.wellFormed = digit;
-  return layout;
-}
 
 // The digits' values and ten, converted once rather than at every digit.
 const std::array<Real6, 11>& SmallIntegers() {
@@ -78,21 +43,10 @@ std::size_t Digit(std::string_view text, std::size_t i) {
   return static_cast<std::size_t>(text[i] - '0');
 }
 
-Real6 IntegerPart(std::string_view text, const NumberLayout& layout, Real6Arithmetic& arithmetic) {
-  Real6 v = Real6::FromInt(layout.exactInteger);
-  const std::size_t exactEnd = std::min(layout.point, layout.start + kExactIntegerDigits);
-  if (exactEnd == layout.point) return v;
-  const Real6 ten = SmallIntegers()[10];
-  for (std::size_t i = exactEnd; i < layout.point; ++i) {
-    v = arithmetic.Add(arithmetic.Mul(v, ten), SmallIntegers()[Digit(text, i)]);
-  }
-  return v;
-}
-
-Real6 FractionPart(std::string_view text, const NumberLayout& layout, Real6Arithmetic& arithmetic) {
+Real6 FractionPart(std::string_view text, std::size_t point, Real6Arithmetic& arithmetic) {
   const Real6 ten = SmallIntegers()[10];
   Real6 f;
-  for (std::size_t i = text.size(); i > layout.point + 1; --i) {
+  for (std::size_t i = text.size(); i > point + 1; --i) {
     f = arithmetic.Add(arithmetic.Div(f, ten), DigitTenths()[Digit(text, i - 1)]);
   }
   return f;
@@ -102,12 +56,34 @@ Real6 FractionPart(std::string_view text, const NumberLayout& layout, Real6Arith
 
 Real6Conversion TextToReal6(std::string_view text) {
   Real6Conversion result;
-  const NumberLayout layout = Layout(text);
-  if (!layout.wellFormed || layout.point - layout.start > kMaxIntegerDigits) return result;
+  const std::size_t n = text.size();
+  if (n == 0) return result;
+  const std::size_t start = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  // The integer part: its first 12 digits read as an integer on the way.
+  std::size_t i = start;
+  std::int64_t exact = 0;
+  for (const std::size_t exactEnd = std::min(n, start + kExactIntegerDigits);
+       i < exactEnd && IsDigit(static_cast<unsigned char>(text[i])); ++i) {
+    exact = exact * 10 + static_cast<std::int64_t>(Digit(text, i));
+  }
+  const std::size_t exactEnd = i;
+  while (i < n && IsDigit(static_cast<unsigned char>(text[i]))) ++i;
+  const std::size_t point = i;
+  bool digit = point > start;
+  // The form checks: then one point at most, and digits only.
+  if (i < n) {
+    if (text[i] != '.') return result;
+    for (++i; i < n && IsDigit(static_cast<unsigned char>(text[i])); ++i) digit = true;
+    if (i < n) return result;
+  }
+  if (!digit || point - start > kMaxIntegerDigits) return result;
 
   Real6Arithmetic arithmetic;
-  Real6 v = IntegerPart(text, layout, arithmetic);
-  if (layout.point + 1 < text.size()) v = arithmetic.Add(v, FractionPart(text, layout, arithmetic));
+  Real6 v = Real6::FromInt(exact);
+  for (std::size_t k = exactEnd; k < point; ++k) {
+    v = arithmetic.Add(arithmetic.Mul(v, SmallIntegers()[10]), SmallIntegers()[Digit(text, k)]);
+  }
+  if (point + 1 < n) v = arithmetic.Add(v, FractionPart(text, point, arithmetic));
   // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
   if (arithmetic.overflowed()) return result;
 
