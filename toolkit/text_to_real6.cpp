@@ -52,6 +52,18 @@ Real6 FractionPart(std::string_view text, std::size_t point, Real6Arithmetic& ar
   return f;
 }
 
+// The steps that round: the integer digits after the first 12, then the fraction. Out of line,
+// so that the usual short number does not pay for their registers.
+[[gnu::noinline]] Real6::Result RoundedSteps(std::string_view text, Real6 v, std::size_t from,
+                                             std::size_t point) {
+  Real6Arithmetic arithmetic;
+  for (std::size_t k = from; k < point; ++k) {
+    v = arithmetic.Add(arithmetic.Mul(v, SmallIntegers()[10]), SmallIntegers()[Digit(text, k)]);
+  }
+  if (point + 1 < text.size()) v = arithmetic.Add(v, FractionPart(text, point, arithmetic));
+  return {arithmetic.overflowed() ? Real6() : v, arithmetic.overflowed()};
+}
+
 }  // namespace
 
 Real6Conversion TextToReal6(std::string_view text) {
@@ -78,14 +90,13 @@ Real6Conversion TextToReal6(std::string_view text) {
   }
   if (!digit || point - start > kMaxIntegerDigits) return result;
 
-  Real6Arithmetic arithmetic;
   Real6 v = Real6::FromInt(exact);
-  for (std::size_t k = exactEnd; k < point; ++k) {
-    v = arithmetic.Add(arithmetic.Mul(v, SmallIntegers()[10]), SmallIntegers()[Digit(text, k)]);
+  if (exactEnd < point || point + 1 < n) {
+    const Real6::Result stepped = RoundedSteps(text, v, exactEnd, point);
+    // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
+    if (stepped.overflow) return result;
+    v = stepped.value;
   }
-  if (point + 1 < n) v = arithmetic.Add(v, FractionPart(text, point, arithmetic));
-  // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
-  if (arithmetic.overflowed()) return result;
 
   if (text[0] == '-' && !v.IsZero()) v = v.Negated();
   result.value = v;
