@@ -38,20 +38,10 @@ ItemConversion ConvertNumber(std::string_view item) {
     ++i;
   }
 
-  const int mantissaStart = i;  // digits with at most one point
-  bool seenDigit = false;
-  bool seenPoint = false;
-  while (!atEnd() && (IsDigit(item[i]) || (item[i] == '.' && !seenPoint))) {
-    if (item[i] == '.') {
-      seenPoint = true;
-    } else {
-      seenDigit = true;
-    }
-    ++i;
-  }
-  if (!seenDigit && !seenPoint) return Refuse(atEnd() ? afterItem : i + 1);
-  const std::string_view mantissa = item.substr(static_cast<std::size_t>(mantissaStart),
-                                                static_cast<std::size_t>(i - mantissaStart));
+  const toolkit::DecimalMantissa mantissa =
+      toolkit::ReadMantissa(item.substr(static_cast<std::size_t>(i)));
+  i += static_cast<int>(mantissa.text.size());
+  if (mantissa.text.empty()) return Refuse(atEnd() ? afterItem : i + 1);
 
   int exponent = 0;
   if (!atEnd()) {

@@ -213,39 +213,53 @@ DecimalConversion WideNearest(bool negative, std::string_view digits, int expone
   return RoundToReal6(negative, quotient, -scale, !numerator.IsZero());
 }
 
+// The significant digits held as an integer.
+constexpr int kHeldDigits = 19;  // below 10^19 < 2^64
+
 }  // namespace
 
-DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exponent10) {
+DecimalMantissa ReadMantissa(std::string_view text) {
   // The significant digits: the first 19 as an integer (held * 10^exponent), and whether any
   // further one is not 0.
-  constexpr int kHeldDigits = 19;  // below 10^19 < 2^64
-  std::uint64_t held = 0;
-  int heldCount = 0;
-  int exponent = exponent10;
-  bool more = false;
-  bool fraction = false;
-  for (const char c : mantissa) {
-    const auto digit = static_cast<std::uint64_t>(static_cast<unsigned char>(c) - '0');
-    if (digit > 9) {  // the point
-      fraction = true;
-    } else if (heldCount < kHeldDigits) {
-      held = held * 10 + digit;
-      heldCount += held != 0 ? 1 : 0;  // zeros in front are not counted
-      exponent -= fraction ? 1 : 0;
+  DecimalMantissa m;
+  bool point = false;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const auto digit = static_cast<std::uint64_t>(static_cast<unsigned char>(text[i]) - '0');
+    if (digit > 9) {
+      if (text[i] != '.' || point) break;
+      point = true;
+    } else if (m.heldCount < kHeldDigits) {
+      m.digit = true;
+      m.held = m.held * 10 + digit;
+      m.heldCount += m.held != 0 ? 1 : 0;  // zeros in front are not counted
+      m.exponent -= point ? 1 : 0;
     } else {
-      more = more || digit != 0;
-      exponent += fraction ? 0 : 1;
+      m.more = m.more || digit != 0;
+      m.exponent += point ? 0 : 1;
     }
   }
+  m.text = text.substr(0, i);
+  return m;
+}
+
+DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exponent10) {
+  return NearestReal6(negative, ReadMantissa(mantissa), exponent10);
+}
+
+DecimalConversion NearestReal6(bool negative, const DecimalMantissa& mantissa, int exponent10) {
+  const std::uint64_t held = mantissa.held;
+  const int heldCount = mantissa.heldCount;
+  const int exponent = mantissa.exponent + exponent10;
   if (held == 0) return {};  // zero, whatever its sign
   const int lead = heldCount - 1 + exponent;
   // The value lies in [10^lead, 10^(lead + 1)).
   if (lead >= 39) return {Real6(), DecimalStatus::kOverflow};  // beyond the largest, 1.7E38
   if (lead <= -40) return {};  // below 1E-39, which rounds below the smallest, 2.9E-39
-  if (more) {
+  if (mantissa.more) {
     char buffer[256];
     std::size_t count = 0;
-    for (const char c : mantissa) {
+    for (const char c : mantissa.text) {
       if (c != '.' && (count > 0 || c != '0') && count < sizeof buffer) buffer[count++] = c;
     }
     return WideNearest(negative, std::string_view(buffer, count),
