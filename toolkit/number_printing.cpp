@@ -126,7 +126,9 @@ constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
 // word, the first digit in the lowest byte: halves, then pairs, then digits, each split in all
 // lanes at once by a multiplication that stands for the division.
 std::uint64_t DigitValues(std::uint64_t m) {
-  const std::uint64_t halves = (m / 10000) | ((m % 10000) << 32);
+  const auto narrow = static_cast<std::uint32_t>(m);
+  const std::uint64_t halves =
+      (narrow / 10000) | (static_cast<std::uint64_t>(narrow % 10000) << 32);
   const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;  // v / 100
   const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
   const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;  // v / 10
@@ -192,8 +194,8 @@ void PutWordWithPoint(char* end, std::uint64_t word, int behind) {
 // one before the point, written so that they end where `end` points (blanks in front in the
 // words written); gives the count of characters.
 int PutNumberWithPoint(char* end, std::uint64_t n, int behind) {
-  const std::uint64_t low = DigitValues(n % PowerOfTen(8));
-  const std::uint64_t high = n / PowerOfTen(8);  // below 10^4
+  const std::uint64_t high = n < PowerOfTen(8) ? 0 : n / PowerOfTen(8);  // below 10^4
+  const std::uint64_t low = DigitValues(n - high * PowerOfTen(8));
   const std::uint64_t highValues = high != 0 || behind >= 8 ? DigitValues(high) : 0;
   const int length = high != 0  ? 16 - std::countr_zero(highValues) / 8
                      : low != 0 ? 8 - std::countr_zero(low) / 8
