@@ -476,9 +476,10 @@ NumberField StarForm(int w, int d) {
 NumberField FormatReal(Real6 v, int w, int d) {
   static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
   static const Real6 kZeroLimit = Real6::Constant("1.0E-37");
-  const Real6 magnitude = v.Magnitude();
+  // Magnitudes compared by their keys, which order like them.
+  const std::uint64_t magnitude = MagnitudeKey(v);
 
-  if (magnitude > kOverflowLimit) return StarForm(w, d);
+  if (magnitude > MagnitudeKey(kOverflowLimit)) return StarForm(w, d);
   if (d > 0) {
     // The threshold depends on D alone: computed once for the usual D, each time for others.
     constexpr int kTabled = 16;
@@ -491,7 +492,9 @@ NumberField FormatReal(Real6 v, int w, int d) {
     }();
     const Real6 threshold =
         d <= kTabled ? kThresholds[static_cast<std::size_t>(d)] : SmallThreshold(d);
-    if (magnitude > kZeroLimit && magnitude < threshold) return ExponentForm(v, w);
+    if (magnitude > MagnitudeKey(kZeroLimit) && magnitude < MagnitudeKey(threshold)) {
+      return ExponentForm(v, w);
+    }
   }
   const int limit = v.IsNegative() ? w - d : w - d - 1;
   if (CountDigits(v) < limit) return FixedForm(v, w, d);
