@@ -14,10 +14,14 @@ DESTDIR    ?=
 TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev cups-daemon cups-client cups-filters poppler-utils
 # The package test builds a package and checks it.
 TEST_PACKAGES += dpkg-dev file lintian
+# localedef's sources, for the tests in other locales.
+TEST_PACKAGES += locales
 # The format check of make test.
 TEST_PACKAGES += clang-format
 # Build tools: present when their command is, however they were installed.
 BUILD_PACKAGES := cmake:cmake ninja-build:ninja g++:g++ pkg-config:pkg-config
+# ncurses' terminfo library, which the programs link.
+BUILD_PACKAGES += libncurses-dev
 # dpkg-shlibdeps and file find the package's dependencies.
 DEB_PACKAGES := dpkg-dev file
 ENSURE_PACKAGES := tools/ensure-packages.sh
