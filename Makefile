@@ -125,7 +125,8 @@ uninstall:
 	done | sort -ru | while IFS= read -r d; do rmdir "$$d" 2>/dev/null || true; done
 	@rm -f $(INSTALLED_LIST)
 
-# A Debian package of what install installs: $(DEB_BUILD)/zolta_1.1_<architecture>.deb.
+# A Debian package of what install installs, with its changelog and lintian override:
+# $(DEB_BUILD)/zolta_1.1-1_<architecture>.deb.
 deb-deps:
 	@$(ENSURE_PACKAGES) $(DEB_PACKAGES)
 
