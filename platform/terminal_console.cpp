@@ -472,7 +472,8 @@ void TerminalConsole::Repaint() {
     Emit(std::string(kEsc) + "[" + Number(r) + ";1H");
     const RowCells& row = cells_[static_cast<std::size_t>(r - 1)];
     std::string codes(kScreenColumns, ' ');
-    for (int c = 1; c <= kScreenColumns; ++c) codes[static_cast<std::size_t>(c - 1)] = static_cast<char>(row.At(c).ch);
+    for (int c = 1; c <= kScreenColumns; ++c)
+      codes[static_cast<std::size_t>(c - 1)] = static_cast<char>(row.At(c).ch);
     for (int c = 1; c <= kScreenColumns; ++c) {
       const Cell& cell = row.At(c);
       if (cell.color != color || cell.background != background) {

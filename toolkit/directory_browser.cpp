@@ -78,7 +78,8 @@ void ListDirectory(Session& session, std::string_view directoryPath, std::string
     // One field of 15 columns, filled exactly by a text of 15; a longer text takes as many whole
     // fields as it needs, so that the columns stay aligned; one that does not fit behind the
     // fields of the row starts the next one.
-    const std::size_t fields = std::max<std::size_t>(1, (text.size() + kFieldWidth - 1) / kFieldWidth);
+    const std::size_t fields =
+        std::max<std::size_t>(1, (text.size() + kFieldWidth - 1) / kFieldWidth);
     if (fieldsInRow + fields > kFieldsPerRow) endRow();
     if (fields <= kFieldsPerRow) text.resize(fields * kFieldWidth, ' ');
     console.Write(text);

@@ -25,13 +25,18 @@ TEST(ConsoleCharset, CodesetsByTheirLocaleNames) {
     const char* name;
     Codeset codeset;
   } cases[] = {
-      {"UTF-8", Codeset::kUtf8},          {"utf8", Codeset::kUtf8},
-      {"ISO-8859-1", Codeset::kLatin1},   {"iso88591", Codeset::kLatin1},
-      {"ISO-8859-15", Codeset::kLatin9},  {"ISO_8859-15", Codeset::kLatin9},
-      {"ANSI_X3.4-1968", Codeset::kAscii}, {"KOI8-R", Codeset::kAscii},
+      {"UTF-8", Codeset::kUtf8},
+      {"utf8", Codeset::kUtf8},
+      {"ISO-8859-1", Codeset::kLatin1},
+      {"iso88591", Codeset::kLatin1},
+      {"ISO-8859-15", Codeset::kLatin9},
+      {"ISO_8859-15", Codeset::kLatin9},
+      {"ANSI_X3.4-1968", Codeset::kAscii},
+      {"KOI8-R", Codeset::kAscii},
       {"", Codeset::kAscii},
   };
-  for (const auto& c : cases) EXPECT_EQ(ConsoleCharset::Named(c.name).codeset(), c.codeset) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(ConsoleCharset::Named(c.name).codeset(), c.codeset) << c.name;
   EXPECT_TRUE(ConsoleCharset().IsUtf8());
 }
 
@@ -57,7 +62,7 @@ TEST(ConsoleCharset, GraphicsInAsciiLettersInTheCodeset) {
       // Signs: those the codeset holds, others as "?".
       {Codeset::kLatin1, "\xAB\xAC\xF8\xF1", "\xBD\xBC\xB0\xB1"},
       {Codeset::kLatin9, "\xAB\xAC\xF8\xF1", "??\xB0\xB1"},  // no halves and quarters here
-      {Codeset::kLatin1, "\xE0\xE3\x9F", "???"},            // alpha, pi, the florin sign
+      {Codeset::kLatin1, "\xE0\xE3\x9F", "???"},             // alpha, pi, the florin sign
       // Control codes as text: their glyphs.
       {Codeset::kUtf8, std::string("\x00\x10\x14", 3), " ►¶"},
       {Codeset::kAscii, std::string("\x00\x10\x14", 3), " >?"},
@@ -97,12 +102,15 @@ TEST(ConsoleCharset, TypedBytesAreReadInTheCodeset) {
       {Codeset::kLatin1, "\x85", {0, platform::scan::kRefused}},
       // ASCII has no byte above 127; UTF-8 reads its sequences.
       {Codeset::kAscii, "\xE4", {0, platform::scan::kRefused}},
-      {Codeset::kAscii, "a\xC3\xA4", {'a', 0, platform::scan::kRefused, 0, platform::scan::kRefused}},
+      {Codeset::kAscii,
+       "a\xC3\xA4",
+       {'a', 0, platform::scan::kRefused, 0, platform::scan::kRefused}},
       {Codeset::kUtf8, "a\xC3\xA4", {'a', 0x84}},
   };
   for (const auto& c : cases) {
     platform::KeyDecoder decoder(platform::KeyDecoder::CrLf::kOneEnter,
-                                 platform::KeyDecoder::MovementKeys::kPlain, ConsoleCharset(c.codeset));
+                                 platform::KeyDecoder::MovementKeys::kPlain,
+                                 ConsoleCharset(c.codeset));
     decoder.Feed(c.typed);
     decoder.EndOfBytes();
     std::vector<int> keys;

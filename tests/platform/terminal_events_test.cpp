@@ -19,8 +19,8 @@
 namespace {
 
 using testing_support::TempDir;
-using testing_support::UseUtf8Locale;
 using testing_support::TerminalSize;
+using testing_support::UseUtf8Locale;
 using testing_support::VtermTerminal;
 
 constexpr int kRows = 24;

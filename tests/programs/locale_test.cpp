@@ -80,12 +80,13 @@ constexpr char kSkipLatin1[] =
     "sources are needed)";
 
 // A problem whose comment row holds Nordic letters (the file in UTF-8, as files are).
-constexpr char kNordicProblem[] = "!Gr\u00fc\u00dfe \u00e4\u00f6\u00e5 \u00c4\u00d6\u00c5\nX = 1\nEND\n";
+constexpr char kNordicProblem[] =
+    "!Gr\u00fc\u00dfe \u00e4\u00f6\u00e5 \u00c4\u00d6\u00c5\nX = 1\nEND\n";
 
 struct PipeCase {
   const char* name;
   Codeset codeset;
-  std::string comment;  // the comment row as the codeset shows it
+  std::string comment;    // the comment row as the codeset shows it
   std::string typedName;  // the input file's name as typed in the codeset
 };
 
@@ -93,7 +94,9 @@ struct PipeCase {
 // cannot type that name, so it reads a copy named in ASCII.
 const PipeCase kPipeCases[] = {
     {"Ascii", Codeset::kAscii, "ROW01>!Gr??e ??? ???", "nordic.txt"},
-    {"Latin1", Codeset::kLatin1, "ROW01>!Gr\xFC\xDF" "e \xE4\xF6\xE5 \xC4\xD6\xC5",
+    {"Latin1", Codeset::kLatin1,
+     "ROW01>!Gr\xFC\xDF"
+     "e \xE4\xF6\xE5 \xC4\xD6\xC5",
      "n\xF6rdic.txt"},
 };
 
@@ -104,8 +107,7 @@ TEST_F(Locales, ThroughAPipeEveryByteIsOneOfTheCodeset) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> env;
     if (!Environment(c.codeset, env)) GTEST_SKIP() << kSkipLatin1;
-    const auto zolta =
-        RunProgram(ZOLTA_BIN, {}, "y\n" + c.typedName + "\n\nn\n", dir_.path(), env);
+    const auto zolta = RunProgram(ZOLTA_BIN, {}, "y\n" + c.typedName + "\n\nn\n", dir_.path(), env);
     EXPECT_EQ(zolta.exitCode, 0);
     EXPECT_EQ(ForeignByte(zolta.out, c.codeset), std::string::npos) << zolta.out;
     EXPECT_NE(zolta.out.find("\n" + std::string(80, '=') + "\n"), std::string::npos) << zolta.out;
@@ -116,8 +118,8 @@ TEST_F(Locales, ThroughAPipeEveryByteIsOneOfTheCodeset) {
     EXPECT_NE(zolta.out.find("\n" + c.comment + "\n"), std::string::npos) << zolta.out;
     // A report file keeps UTF-8: its head names the input file by its name on disk.
     fs::remove(dir_.path() / "report.txt");
-    const auto report = RunProgram(ZOLTA_BIN, {}, "y\n" + c.typedName + "\nreport.txt\nn\n",
-                                   dir_.path(), env);
+    const auto report =
+        RunProgram(ZOLTA_BIN, {}, "y\n" + c.typedName + "\nreport.txt\nn\n", dir_.path(), env);
     EXPECT_EQ(report.exitCode, 0);
     const std::string onDisk = c.codeset == Codeset::kAscii ? "nordic.txt" : "n\u00f6rdic.txt";
     EXPECT_NE(dir_.Read("report.txt").find("/" + onDisk + "\n"), std::string::npos)
@@ -127,6 +129,30 @@ TEST_F(Locales, ThroughAPipeEveryByteIsOneOfTheCodeset) {
     EXPECT_EQ(ForeignByte(praxen.out, c.codeset), std::string::npos) << praxen.out;
     EXPECT_NE(praxen.out.find("+------------------+\n| Enter ? for help |\n"), std::string::npos)
         << praxen.out;
+  }
+}
+
+// A locale that is not installed is taken by the codeset its name gives (none: ASCII), and
+// LC_ALL comes before LANG, as the C library takes them.
+TEST_F(Locales, TheCodesetOfALocaleNotInstalledIsTheOneItsNameGives) {
+  dir_.Write("nordic.txt", kNordicProblem);
+  const struct {
+    std::vector<std::string> env;
+    std::string rule, comment;
+  } cases[] = {
+      {{"LANG=xx_NOSUCH.UTF-8"}, "\u2550\u2550", "ROW01>!Gr\u00fc\u00dfe"},
+      {{"LANG=xx_NOSUCH.ISO-8859-1"},
+       "==",
+       "ROW01>!Gr\xFC\xDF"
+       "e"},
+      {{"LANG=xx_NOSUCH"}, "==", "ROW01>!Gr??e"},
+      {{"LC_ALL=C", "LANG=C.UTF-8"}, "==", "ROW01>!Gr??e"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.front());
+    const auto run = RunProgram(ZOLTA_BIN, {}, "y\nnordic.txt\n\nn\n", dir_.path(), c.env);
+    EXPECT_NE(run.out.find("\n" + c.rule), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n" + c.comment + " "), std::string::npos) << run.out;
   }
 }
 

@@ -694,9 +694,9 @@ TEST_F(ZoltaRun, DirectoryAnswerYesRunsTheBrowserUntilZero) {
 // Under "*" every name is listed, dotted or not; names of 15 columns fill their field, longer
 // ones take whole fields, one of 80 columns its row, and a longer one is cut with "~".
 TEST_F(ZoltaRun, TheBrowserListsEveryNameUnderStarInFieldsThatFit) {
-  const std::string n14(14, 'a'), n15 = "b" + std::string(10, '5') + ".txt",
-                    n16 = "c" + std::string(15, '6'), n80 = "d" + std::string(79, '8'),
-                    n100 = "e" + std::string(95, '0') + ".txt";
+  const std::string n14(14, 'a'),
+      n15 = "b" + std::string(10, '5') + ".txt", n16 = "c" + std::string(15, '6'),
+      n80 = "d" + std::string(79, '8'), n100 = "e" + std::string(95, '0') + ".txt";
   for (const std::string& name : {n14, n15, n16, n80, n100}) dir_.Write(name, "");
   const Transcript run = Zolta("y\nnone.dat\ny\n*\n0\nn\n");
   EXPECT_EQ(run.exitCode, 0);
