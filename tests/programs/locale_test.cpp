@@ -200,6 +200,21 @@ TEST_F(Locales, AtATerminalEveryByteIsOneOfTheCodeset) {
     EXPECT_NE(term.Output().find(c.comment.substr(6)), std::string::npos);
   }
 
+  // Keys typed at the terminal in ISO-8859-1: letters of the row, echoed in the codeset.
+  std::vector<std::string> latin1;
+  if (Environment(Codeset::kLatin1, latin1)) {
+    VtermTerminal typed(ZOLTA_BIN, {}, dir_.path(), {}, latin1);
+    ASSERT_TRUE(typed.WaitForPrompt("INPUT FROM FILE"));
+    typed.Send("n\r");
+    ASSERT_TRUE(typed.WaitForPrompt("ROW01>"));
+    typed.Send("!x\xE4\xF6\xC5");
+    ASSERT_TRUE(
+        typed.WaitFor([&] { return typed.Output().find("!x\xE4\xF6\xC5") != std::string::npos; },
+                      "the typed letters echoed in ISO-8859-1"));
+    EXPECT_EQ(ForeignByte(typed.Output(), Codeset::kLatin1), std::string::npos);
+    EXPECT_EQ(typed.BellCount(), 0);  // none of them refused
+  }
+
   // praxen's help box at the terminal.
   std::vector<std::string> env;
   ASSERT_TRUE(Environment(Codeset::kAscii, env));
