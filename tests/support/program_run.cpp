@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -47,6 +48,12 @@ std::string TempDir::Read(const std::string& name) const {
   return ss.str();
 }
 
+void UseUtf8Locale() {
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  setenv("LANG", "C.UTF-8", 1);
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& input, const std::filesystem::path& cwd,
                      const std::vector<std::string>& extraEnv) {
@@ -61,6 +68,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     close(out[0]);
     close(out[1]);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    UseUtf8Locale();
     for (const auto& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -128,6 +136,12 @@ std::string RunnableByAnyUser(const std::string& program) {
   fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
   return copies.emplace(program, copy.string()).first->second;
+}
+
+std::string MaskStamps(const std::string& text) {
+  static const std::regex stamp(
+      "[A-Z][a-z]{2}-[0-9]{1,2}-[A-Za-z]+-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+  return std::regex_replace(text, stamp, "<date and time>");
 }
 
 }  // namespace testing_support

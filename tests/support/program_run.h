@@ -29,8 +29,13 @@ struct RunResult {
   int exitCode = -1;  // -1 when it did not exit normally
 };
 
+// Sets the environment of a child about to run a program to the UTF-8 locale, whatever the
+// tests run under; a test that wants another one names it in the child's extra settings.
+void UseUtf8Locale();
+
 // Runs a program with the given arguments in the folder `cwd`, feeding `input` to its standard
-// input through a pipe (stream mode), and collects its standard output.
+// input through a pipe (stream mode), and collects its standard output. The program runs in
+// the UTF-8 locale unless extraEnv names another.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& input, const std::filesystem::path& cwd,
                      const std::vector<std::string>& extraEnv = {});
@@ -39,5 +44,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // checkout may lie inside a folder only its owner can enter (a CI clone under a mode-700
 // temporary folder). One copy per program and test process, removed at its end.
 std::string RunnableByAnyUser(const std::string& program);
+
+// The text with each date and time stamp ("Sat-2-January-2027 04:09:35") replaced by one fixed
+// mark, so that outputs of runs made at different moments (also either side of midnight, where
+// the date's width may change) compare equal.
+std::string MaskStamps(const std::string& text);
 
 }  // namespace testing_support
