@@ -1,22 +1,22 @@
 #include "matrix/matrix_product.h"
 
+#include <cstddef>
+#include <span>
+
 namespace matrix {
 
 bool MultiplyMatrices(const MatrixBlock& a, const MatrixBlock& b, MatrixBlock& p) {
   using toolkit::Real6;
   p.rows = a.rows;
   p.columns = b.columns;
+  const auto inner = static_cast<std::size_t>(a.columns > 0 ? a.columns : 0);
   for (int i = 1; i <= a.rows; ++i) {
+    const std::span<const Real6> row(&a.elements.At(i, 1), inner);
     for (int j = 1; j <= b.columns; ++j) {
-      Real6& sum = p.elements.At(i, j);
-      sum = Real6();
-      for (int k = 1; k <= a.columns; ++k) {
-        const Real6::Result product = Real6::Mul(a.elements.At(i, k), b.elements.At(k, j));
-        if (product.overflow) return false;
-        const Real6::Result added = Real6::Add(sum, product.value);
-        if (added.overflow) return false;
-        sum = added.value;
-      }
+      // Column j of B: one entry every kMaxColumns.
+      const Real6::Result sum = toolkit::SumOfProducts(row, &b.elements.At(1, j), kMaxColumns);
+      if (sum.overflow) return false;
+      p.elements.At(i, j) = sum.value;
     }
   }
   return true;
