@@ -257,11 +257,13 @@ void Driver::ReportProblem() {
       ReportOverflow();
       break;
   }
+  out.TestDelayedWriteFailure();
 }
 
 void Driver::ReportOverflow() {
   ReportOutput out(session_, state_);
   if (!out.ToScreen()) WriteOutputLine(out, "ARITHMETIC OVERFLOW");
+  out.TestDelayedWriteFailure();  // before the screen says more
   toolkit::Beep(session_);
   WriteLine("ARITHMETIC OVERFLOW");
 }

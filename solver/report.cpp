@@ -117,7 +117,17 @@ void AddValueField(ReportLine& line, Real6 value) {
 }  // namespace
 
 void ReportOutput::TestWriteFailure() {
-  if (WriteFailed()) StopOnOutputError(*this);
+  if (WriteFailedSoFar()) StopOnOutputError(*this);
+}
+
+void ReportOutput::CheckUntestedWrite() {
+  if (!UntestedWriteDue() || !WriteFailed()) return;
+  if (FailedBeforeUndeliveredTest()) StopOnOutputError(*this);
+  StopOnUntestedWriteFailure();
+}
+
+void ReportOutput::TestDelayedWriteFailure() {
+  if (!ToScreen() && WriteFailed() && FailedBeforeUndeliveredTest()) StopOnOutputError(*this);
 }
 namespace {
 

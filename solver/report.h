@@ -28,7 +28,15 @@ class ReportOutput : public toolkit::OutputTarget {
         state_(state) {}
 
   // The test for a write failure: a failed write so far ends the program (StopOnOutputError).
+  // A temporary output file keeps its buffer here (nobody sees it before it is renamed into
+  // place); a failure found later in text written before a test is then stopped as that test
+  // would have stopped it, by CheckUntestedWrite and by TestDelayedWriteFailure.
   void TestWriteFailure();
+  // CheckUntestedWrite of the output, with that attribution (hides the output's own).
+  void CheckUntestedWrite();
+  // At the end of the report: delivers the buffer and stops for a failure in it that a test
+  // would have found.
+  void TestDelayedWriteFailure();
 
   RunState& state() { return state_; }
 
