@@ -225,13 +225,47 @@ struct Real6Packer {
     return ResultOf(MulWords(a, Unpack(b)));
   }
 
-  // c + a x f, the product rounded first and then the sum, as Mul and Add one after the other;
-  // a and f must not be zero.
+  // c + a x f, the product rounded first and then the sum, as MulWords and AddWords one after
+  // the other; a and f must not be zero. The rounded product goes into the sum as its
+  // significand and exponent, without being packed and taken apart again.
   static std::uint64_t MulAddWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
-    const std::uint64_t product = MulWords(a, f);
-    if (product == kOverflow) [[unlikely]]
-      return kOverflow;
-    return AddWords(c, product);
+    // The product as in MulWords: q * 2^(ep - 168), q in [2^39, 2^40] (2^40 after a carry).
+    const U128 p = static_cast<U128>((a << 24) | kTop) * f.significand;
+    std::uint64_t x = static_cast<std::uint64_t>(p >> 64) |
+                      static_cast<std::uint64_t>(static_cast<std::uint64_t>(p) != 0);
+    const std::uint64_t top = x >> 63;
+    x = (x >> top) | (x & top);
+    const std::uint64_t q = (x + ((std::uint64_t{1} << 22) - 1) + ((x >> 23) & 1)) >> 23;
+    const auto ep = static_cast<std::int64_t>(((a & kExponentField) + f.exponentField) >> 39) +
+                    static_cast<std::int64_t>(top) - 129;
+    // Its packed magnitude: for the range, and to order it against c.
+    const std::int64_t mp =
+        (ep - 1) * static_cast<std::int64_t>(kHidden) + static_cast<std::int64_t>(q);
+    const std::uint64_t sp = (a ^ f.sign) & kSign;
+    if (static_cast<std::uint64_t>(mp) - kHidden >= kSign - kHidden) [[unlikely]] {
+      if (mp >= static_cast<std::int64_t>(kSign)) return kOverflow;
+      return c;  // the product rounds to 0
+    }
+    const std::uint64_t mc = c & ~kSign;
+    if (mc == 0) return sp | static_cast<std::uint64_t>(mp);
+    // The sum as in AddWords, the larger magnitude first (a product that carried to 2^40 is
+    // never below a c of its own exponent, so the distance is never negative).
+    const auto ec = static_cast<std::int64_t>(mc >> 39);
+    const bool productFirst = static_cast<std::uint64_t>(mp) > mc;
+    const std::uint64_t sc = Significand(mc) << 22;
+    const std::uint64_t sq = q << 22;
+    const std::int64_t eBig = productFirst ? ep : ec;
+    const std::uint64_t xa = productFirst ? sq : sc;
+    const std::uint64_t yb = productFirst ? sc : sq;
+    const auto distance =
+        static_cast<unsigned>(std::min<std::int64_t>(productFirst ? ep - ec : ec - ep, 63));
+    const std::uint64_t sign = productFirst ? sp : c & kSign;
+    const std::uint64_t kept = yb >> distance;
+    const std::uint64_t xb = kept | static_cast<std::uint64_t>((kept << distance) != yb);
+    const std::uint64_t s = sp != (c & kSign) ? xa - xb : xa + xb;
+    if (s == 0) return 0;                       // exact cancellation gives +0
+    const int shift = std::countl_zero(s) - 1;  // leading 1 to bit 62
+    return RoundPackWord(sign, eBig + 1 - shift, s << shift);
   }
 
   static Real6::Result Div(std::uint64_t a, std::uint64_t b) {

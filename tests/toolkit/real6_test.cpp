@@ -473,6 +473,9 @@ class Real6Kernels : public ::testing::Test {
       case 1:  // near 1, so that sums cancel and carry
         return Make(engine_() % 2 != 0, 128 + static_cast<int>(engine_() % 3),
                     (std::uint64_t{1} << 39) | (engine_() & kAllOnes));
+      case 3:  // all ones or nearly: products that round up to the next power of two
+        return Make(engine_() % 2 != 0, 127 + static_cast<int>(engine_() % 4),
+                    kAllOnes - engine_() % 4);
       case 2:  // at the ends of the range
         return Make(engine_() % 2 != 0,
                     engine_() % 2 != 0 ? 1 + static_cast<int>(engine_() % 20)
