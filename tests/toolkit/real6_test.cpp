@@ -569,6 +569,24 @@ TEST(Real6KernelCases, EdgesOfTheLoop) {
   EXPECT_EQ(row[2], kLargest);
   EXPECT_EQ(toolkit::AddMultiple(row, source.data(), Real6()), toolkit::Real6Range::kInRange);
   EXPECT_EQ(row[2], kLargest);
+  // Roundings decided only by the bits below the kept ones (sticky): a product just above a
+  // midpoint, and sums with a term just above half an ulp of 1 or just below half the ulp under 1.
+  const Real6 a = Above(0, 1);
+  const Real6 f = Above(0, (std::uint64_t{1} << 38) + 1);
+  const Real6 product = Value(Real6::Mul(a, f));
+  EXPECT_EQ(toolkit::SumOfProducts(std::span(&a, 1), &f, 1).value, product);
+  std::vector<Real6> sticky{Real6(), kOne, kOne};
+  const std::vector<Real6> terms{a, Above(-40, 1), Above(-41, 1).Negated()};
+  EXPECT_EQ(toolkit::AddMultiple(std::span(sticky).first(1), terms.data(), f),
+            toolkit::Real6Range::kInRange);
+  EXPECT_EQ(sticky[0], product);
+  EXPECT_EQ(toolkit::AddMultiple(std::span(sticky).subspan(1), terms.data() + 1, kOne),
+            toolkit::Real6Range::kInRange);
+  EXPECT_EQ(sticky[1], Above(0, 1));
+  EXPECT_EQ(sticky[2], Make(false, 128, kAllOnes));
+  const std::vector<Real6> sum{kOne, Above(-40, 1)};
+  const std::vector<Real6> unit{kOne, kOne};
+  EXPECT_EQ(toolkit::SumOfProducts(sum, unit.data(), 1).value, Above(0, 1));
   // An overflowing product and an overflowing sum.
   EXPECT_EQ(toolkit::AddMultiple(row, source.data(), kTwo), toolkit::Real6Range::kOverflow);
   const std::vector<Real6> big{kLargest, kLargest};
