@@ -1,7 +1,9 @@
 #include "solver/linear_solver.h"
 
+#include <array>
 #include <cstddef>
 #include <span>
+#include <utility>
 
 namespace solver {
 
@@ -14,14 +16,17 @@ Real6 PivotEpsilon() {
 
 namespace {
 
-// The working copy of the problem and the result being built.
+// The working copy of the problem and the result being built. Row r of the table holds the
+// coefficients in columns 1..n and the right-hand side in column n + 1, so that one row
+// operation and one row exchange take the right-hand side along.
 struct Work {
   int n;
-  CoefficientTable a;
-  RightHandSides b;
+  std::array<std::array<Real6, kMaxVariables + 2>, kMaxEquations + 1> a;
   SolveResult result;
   Real6 epsilon = PivotEpsilon();
 
+  Real6& b(int r) { return a[static_cast<std::size_t>(r)][static_cast<std::size_t>(n + 1)]; }
+  Real6& At(int r, int c) { return a[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]; }
   // Takes one operation's value; an overflow becomes the outcome.
   bool Take(Real6::Result r, Real6& into) {
     if (r.overflow) {
@@ -30,10 +35,6 @@ struct Work {
     }
     into = r.value;
     return true;
-  }
-  // Entries from..n of row r.
-  std::span<Real6> Tail(int r, int from) {
-    return std::span<Real6>(&a[r][from], static_cast<std::size_t>(n - from + 1));
   }
 };
 
@@ -49,53 +50,54 @@ bool SolveSingle(Work& w) {
     return true;
   }
   if (w.n == 1) {
-    if (w.a[1][1].Magnitude() < w.epsilon) {
+    if (w.At(1, 1).Magnitude() < w.epsilon) {
       w.result.outcome = SolveOutcome::NoSolution;
     } else {
-      static_cast<void>(w.Take(Real6::Div(w.b[1], w.a[1][1]), w.result.solution[1]));
+      static_cast<void>(w.Take(Real6::Div(w.b(1), w.At(1, 1)), w.result.solution[1]));
     }
     return true;
   }
   return false;
 }
 
-// Exchanges in the first row below i whose entry in column i is above epsilon (whole rows).
+// Exchanges in the first row below i whose entry in column i is above epsilon (whole rows,
+// right-hand sides with them).
 void FindPivotRow(Work& w, int i) {
   w.result.outcome = SolveOutcome::NoSolution;
   for (int k = i + 1; k <= w.n; ++k) {
-    if (w.a[k][i].Magnitude() > w.epsilon) {
-      std::swap(w.a[i], w.a[k]);
-      std::swap(w.b[i], w.b[k]);
+    if (w.At(k, i).Magnitude() > w.epsilon) {
+      std::swap(w.a[static_cast<std::size_t>(i)], w.a[static_cast<std::size_t>(k)]);
       w.result.outcome = SolveOutcome::Solved;
       return;
     }
   }
 }
 
-// Row j := row j + f * row i (the product first, then the sum), over columns i+1..n: the
-// columns up to i of rows below i are never read again, by the elimination or the substitution.
+// Row j := row j + f * row i (each product first, then the sum), over columns i+1..n and the
+// right-hand side: the columns up to i of rows below i are never read again, by the
+// elimination or the substitution.
 bool EliminateRow(Work& w, int j, int i) {
   Real6 f;
-  if (!w.Take(Real6::Div(w.a[j][i].Negated(), w.a[i][i]), f)) return false;
-  if (toolkit::AddMultiple(w.Tail(j, i + 1), &w.a[i][i + 1], f) == toolkit::Real6Range::kOverflow) {
+  if (!w.Take(Real6::Div(w.At(j, i).Negated(), w.At(i, i)), f)) return false;
+  const std::span<Real6> rest(&w.At(j, i + 1), static_cast<std::size_t>(w.n - i + 1));
+  if (toolkit::AddMultiple(rest, &w.At(i, i + 1), f) == toolkit::Real6Range::kOverflow) {
     w.result.outcome = SolveOutcome::Overflow;
     return false;
   }
-  Real6 product;
-  return w.Take(Real6::Mul(w.b[i], f), product) && w.Take(Real6::Add(w.b[j], product), w.b[j]);
+  return true;
 }
 
 void EliminateForward(Work& w) {
   for (int i = 1; i <= w.n - 1 && w.result.outcome == SolveOutcome::Solved; ++i) {
-    if (w.a[i][i].Magnitude() < w.epsilon) {
+    if (w.At(i, i).Magnitude() < w.epsilon) {
       FindPivotRow(w, i);
       if (w.result.outcome != SolveOutcome::Solved) break;
     }
     for (int j = i + 1; j <= w.n; ++j) {
-      if (w.a[j][i].Magnitude() > w.epsilon && !EliminateRow(w, j, i)) return;
+      if (w.At(j, i).Magnitude() > w.epsilon && !EliminateRow(w, j, i)) return;
     }
   }
-  if (w.a[w.n][w.n].Magnitude() < w.epsilon) w.result.outcome = SolveOutcome::NoSolution;
+  if (w.At(w.n, w.n).Magnitude() < w.epsilon) w.result.outcome = SolveOutcome::NoSolution;
 }
 
 // x_k := (b_k - s) / a_kk, s summing a_km * x_m over m = k+1..n in increasing order.
@@ -103,10 +105,13 @@ void SubstituteBack(Work& w) {
   Solution& x = w.result.solution;
   for (int k = w.n; k >= 1; --k) {
     Real6::Result s;
-    if (k < w.n) s = toolkit::SumOfProducts(w.Tail(k, k + 1), &x[k + 1], 1);
+    if (k < w.n) {
+      s = toolkit::SumOfProducts(
+          std::span<const Real6>(&w.At(k, k + 1), static_cast<std::size_t>(w.n - k)), &x[k + 1], 1);
+    }
     Real6 rest;
-    if (!w.Take(s, s.value) || !w.Take(Real6::Sub(w.b[k], s.value), rest) ||
-        !w.Take(Real6::Div(rest, w.a[k][k]), x[k])) {
+    if (!w.Take(s, s.value) || !w.Take(Real6::Sub(w.b(k), s.value), rest) ||
+        !w.Take(Real6::Div(rest, w.At(k, k)), x[k])) {
       return;
     }
   }
@@ -116,13 +121,14 @@ void SubstituteBack(Work& w) {
 
 SolveResult SolveSystem(std::int16_t n, const CoefficientTable& coefficients,
                         const RightHandSides& rightHandSides) {
-  Work w{n, {}, {}, {}};
-  // Only the top-left n by n block is copied; the rest of the working table stays zero.
-  const int size = n < kMaxEquations ? n : kMaxEquations;
-  for (int r = 1; r <= size; ++r) {
-    for (int c = 1; c <= size; ++c) w.a[r][c] = coefficients[r][c];
-    w.b[r] = rightHandSides[r];
+  Work w{n < kMaxEquations ? n : kMaxEquations, {}, {}};
+  // Only the top-left n by n block and the right-hand sides are copied; nothing else of the
+  // working table is read.
+  for (int r = 1; r <= w.n; ++r) {
+    for (int c = 1; c <= w.n; ++c) w.At(r, c) = coefficients[r][c];
+    w.b(r) = rightHandSides[r];
   }
+  w.n = n;
   if (!SolveSingle(w)) {
     EliminateForward(w);
     if (w.result.outcome == SolveOutcome::Solved) SubstituteBack(w);
