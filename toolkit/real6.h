@@ -208,8 +208,10 @@ struct Real6Packer {
     // Both significands at the top of their words: the high word of the product is the exact
     // product over 2^16, in [2^62, 2^64), and the low word holds what lies below it.
     const U128 p = static_cast<U128>((a << 24) | kTop) * f.significand;
-    std::uint64_t x = static_cast<std::uint64_t>(p >> 64) |
-                      static_cast<std::uint64_t>(static_cast<std::uint64_t>(p) != 0);
+    // The low word holds the product's last 16 bits at its top; or-ed into the bits below the
+    // rounding position they act as the sticky bit (they make those bits above half exactly
+    // when they are not 0 and those bits are half, and never lift them to half).
+    std::uint64_t x = static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 48);
     const std::uint64_t top = x >> 63;  // the product reached 2^79: one more shift
     x = (x >> top) | (x & top);
     const std::uint64_t q = (x + ((std::uint64_t{1} << 22) - 1) + ((x >> 23) & 1)) >> 23;
@@ -231,8 +233,10 @@ struct Real6Packer {
   static std::uint64_t MulAddWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
     // The product as in MulWords: q * 2^(ep - 168), q in [2^39, 2^40] (2^40 after a carry).
     const U128 p = static_cast<U128>((a << 24) | kTop) * f.significand;
-    std::uint64_t x = static_cast<std::uint64_t>(p >> 64) |
-                      static_cast<std::uint64_t>(static_cast<std::uint64_t>(p) != 0);
+    // The low word holds the product's last 16 bits at its top; or-ed into the bits below the
+    // rounding position they act as the sticky bit (they make those bits above half exactly
+    // when they are not 0 and those bits are half, and never lift them to half).
+    std::uint64_t x = static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 48);
     const std::uint64_t top = x >> 63;
     x = (x >> top) | (x & top);
     const std::uint64_t q = (x + ((std::uint64_t{1} << 22) - 1) + ((x >> 23) & 1)) >> 23;

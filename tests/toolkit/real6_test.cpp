@@ -574,6 +574,9 @@ TEST(Real6KernelCases, EdgesOfTheLoop) {
   const Real6 a = Above(0, 1);
   const Real6 f = Above(0, (std::uint64_t{1} << 38) + 1);
   const Real6 product = Value(Real6::Mul(a, f));
+  // (2^39 + 1)(2^39 + 2^38 + 1) = 2^78 + 2^77 + 2^40 + 2^38 + 1: kept 2^39 + 2^38 + 2, then
+  // half and 1 more, so up.
+  EXPECT_EQ(product, Make(false, 129, (std::uint64_t{3} << 38) + 3));
   EXPECT_EQ(toolkit::SumOfProducts(std::span(&a, 1), &f, 1).value, product);
   std::vector<Real6> sticky{Real6(), kOne, kOne};
   const std::vector<Real6> terms{a, Above(-40, 1), Above(-41, 1).Negated()};
