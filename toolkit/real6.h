@@ -227,11 +227,13 @@ struct Real6Packer {
     return ResultOf(MulWords(a, Unpack(b)));
   }
 
-  // c + a x f, the product rounded first and then the sum, as MulWords and AddWords one after
-  // the other; a and f must not be zero. The rounded product goes into the sum as its
-  // significand and exponent, without being packed and taken apart again.
-  static std::uint64_t MulAddWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
-    // The product as in MulWords: q * 2^(ep - 168), q in [2^39, 2^40] (2^40 after a carry).
+  // The product a x f rounded to 40 bits: q * 2^(exponent - 168), q in [2^39, 2^40] (2^40 after
+  // a rounding carry), exponent the biased exponent of q's leading 1 before that carry.
+  struct RoundedProduct {
+    std::uint64_t q;
+    std::int64_t exponent;
+  };
+  static RoundedProduct RoundProduct(std::uint64_t a, const Factor& f) {
     const U128 p = static_cast<U128>((a << 24) | kTop) * f.significand;
     // The low word holds the product's last 16 bits at its top; or-ed into the bits below the
     // rounding position they act as the sticky bit (they make those bits above half exactly
@@ -240,12 +242,57 @@ struct Real6Packer {
     const std::uint64_t top = x >> 63;
     x = (x >> top) | (x & top);
     const std::uint64_t q = (x + ((std::uint64_t{1} << 22) - 1) + ((x >> 23) & 1)) >> 23;
-    const auto ep = static_cast<std::int64_t>(((a & kExponentField) + f.exponentField) >> 39) +
-                    static_cast<std::int64_t>(top) - 129;
+    return RoundedProduct{
+        q, static_cast<std::int64_t>(((a & kExponentField) + f.exponentField) >> 39) +
+               static_cast<std::int64_t>(top) - 129};
+  }
+
+  // c + a x f, the product rounded first and then the sum, as MulWords and AddWords one after
+  // the other; a and f must not be zero. The rounded product goes into the sum as its
+  // significand and exponent, without being packed and taken apart again.
+  static std::uint64_t MulAddWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
+    const RoundedProduct p = RoundProduct(a, f);
+    // The common case: c not zero, its exponent within 11 of the product's, and both far enough
+    // inside the range that neither the product nor the sum can leave it. Then the product's
+    // q * 2^11 and c's significand shifted by the difference of the exponents both fit in one
+    // word, their sum is exact, and the one rounding left is that of the sum.
+    const std::int64_t shift = p.exponent - static_cast<std::int64_t>((c >> 39) & 0xFF) + 13;
+    if (static_cast<std::uint64_t>(p.exponent - kNearLow) <= kNearHigh - kNearLow &&
+        static_cast<std::uint64_t>(shift - 2) <= 22) [[likely]] {
+      // Both in units of 2^(p.exponent - 179); c's significand at bit 63 has 24 zero bits
+      // below it, so shifting it down by at most 24 loses nothing.
+      const std::uint64_t terms = ((c << 24) | kTop) >> shift;
+      // The product's term with c's sign as the reference: negated when the signs differ.
+      const std::uint64_t negate =
+          static_cast<std::uint64_t>(static_cast<std::int64_t>((a ^ c ^ f.sign) << 16) >> 63);
+      const std::uint64_t s = terms + (((p.q << 11) ^ negate) - negate);
+      // Below 2^63 in magnitude; negative when the product outweighs an opposite c.
+      const std::uint64_t below = static_cast<std::uint64_t>(static_cast<std::int64_t>(s) >> 63);
+      const std::uint64_t magnitude = (s ^ below) - below;
+      if (magnitude == 0) return 0;  // exact cancellation gives +0
+      const int lead = static_cast<int>(std::bit_width(magnitude)) - 1;
+      const std::uint64_t sig = magnitude << (62 - lead);
+      const std::uint64_t r = (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;
+      // r's hidden 1 adds one to the exponent field, a rounding carry one more (see
+      // RoundPackWord); the window above keeps the field within 1 to 255.
+      return ((c ^ below) & kSign) |
+             ((static_cast<std::uint64_t>(p.exponent + lead - 51) << 39) + r);
+    }
+    return AddProductWords(c, (a ^ f.sign) & kSign, p);
+  }
+  // The product exponents of MulAddWords' common case: from kNearLow the smallest non-zero sum
+  // (one unit of 2^(exponent - 179)) is at least 2^-128; up to kNearHigh both terms are below
+  // 2^(kNearHigh + 11 - 128) and their rounded sum is at most the largest Real6.
+  static constexpr std::int64_t kNearLow = 51;
+  static constexpr std::int64_t kNearHigh = 242;
+
+  // c + the rounded product with the sign bit sp, in general: any c, any exponents.
+  static std::uint64_t AddProductWords(std::uint64_t c, std::uint64_t sp, RoundedProduct p) {
+    const std::uint64_t q = p.q;
+    const std::int64_t ep = p.exponent;
     // Its packed magnitude: for the range, and to order it against c.
     const std::int64_t mp =
         (ep - 1) * static_cast<std::int64_t>(kHidden) + static_cast<std::int64_t>(q);
-    const std::uint64_t sp = (a ^ f.sign) & kSign;
     if (static_cast<std::uint64_t>(mp) - kHidden >= kSign - kHidden) [[unlikely]] {
       if (mp >= static_cast<std::int64_t>(kSign)) return kOverflow;
       return c;  // the product rounds to 0
