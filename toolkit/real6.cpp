@@ -455,7 +455,7 @@ Real6::Result SumOfProducts(std::span<const Real6> x, const Real6* y, std::ptrdi
     const std::uint64_t b = Packer::Bits(*y);
     y += yStride;
     if (a == 0 || b == 0) continue;  // a zero product leaves the sum as it is
-    sum = Packer::MulAddWords(sum, a, Packer::Unpack(b));
+    sum = Packer::MulAddNonZeroWords(sum, a, Packer::Unpack(b));
     if (sum == Packer::kOverflow) [[unlikely]]
       break;
   }

@@ -260,7 +260,19 @@ struct Real6Packer {
     if (static_cast<std::uint64_t>(Exponent(a)) - f.nearLow > f.nearWidth) [[unlikely]] {
       return a == 0 ? c : AddProductWords(c, (a ^ f.sign) & kSign, RoundProduct(a, f));
     }
+    return AddNearProduct(c, a, f, RoundProduct(a, f));
+  }
+  // The same for a non-zero a, the common case found from the product's exponent.
+  static std::uint64_t MulAddNonZeroWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
     const RoundedProduct p = RoundProduct(a, f);
+    if (static_cast<std::uint64_t>(p.exponent - kNearLow) > kNearHigh - kNearLow) [[unlikely]] {
+      return AddProductWords(c, (a ^ f.sign) & kSign, p);
+    }
+    return AddNearProduct(c, a, f, p);
+  }
+  // c + p, p the rounded product a x f with an exponent from kNearLow to kNearHigh.
+  static std::uint64_t AddNearProduct(std::uint64_t c, std::uint64_t a, const Factor& f,
+                                      RoundedProduct p) {
     const std::int64_t shift = p.exponent - Exponent(c) + 13;
     if (static_cast<std::uint64_t>(shift - 2) > 22) [[unlikely]] {
       return AddProductWords(c, (a ^ f.sign) & kSign, p);
