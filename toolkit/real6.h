@@ -273,13 +273,15 @@ struct Real6Packer {
   // c + p, p the rounded product a x f with an exponent from kNearLow to kNearHigh.
   static std::uint64_t AddNearProduct(std::uint64_t c, std::uint64_t a, const Factor& f,
                                       RoundedProduct p) {
-    const std::int64_t shift = p.exponent - Exponent(c) + 13;
-    if (static_cast<std::uint64_t>(shift - 2) > 22) [[unlikely]] {
+    // The distance from c's exponent to the product's, plus 11: from 0 to 22 in the common case.
+    const std::int64_t e = p.exponent + 11;
+    const std::int64_t distance = e - Exponent(c);
+    if (static_cast<std::uint64_t>(distance) > 22) [[unlikely]] {
       return AddProductWords(c, (a ^ f.sign) & kSign, p);
     }
     // Both in units of 2^(p.exponent - 179); c's significand at bit 63 has 24 zero bits below
     // it, so shifting it down by at most 24 loses nothing.
-    const std::uint64_t terms = ((c << 24) | kTop) >> shift;
+    const std::uint64_t terms = ((c << 24) | kTop) >> (distance + 2);
     // The product's term with c's sign as the reference: negated when the signs differ.
     const std::uint64_t negate =
         static_cast<std::uint64_t>(static_cast<std::int64_t>((a ^ c ^ f.sign) << 16) >> 63);
@@ -293,7 +295,7 @@ struct Real6Packer {
     const std::uint64_t r = (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;
     // r's hidden 1 adds one to the exponent field, a rounding carry one more (see
     // RoundPackWord); the window keeps the field within 1 to 255.
-    return ((c ^ below) & kSign) | ((static_cast<std::uint64_t>(p.exponent + 11 - lift) << 39) + r);
+    return ((c ^ below) & kSign) | ((static_cast<std::uint64_t>(e - lift) << 39) + r);
   }
   // The product exponents of MulAddWords' common case: from kNearLow the smallest non-zero sum
   // (one unit of 2^(exponent - 179)) is at least 2^-128; up to kNearHigh both terms are below
