@@ -138,14 +138,25 @@ struct Real6Packer {
     return Real6::Result{FromBits(word & ~kOverflow), word == kOverflow};
   }
 
-  // Rounds sig * 2^(exponent - 191) to 40 bits and packs it with the sign bit. The leading 1 of
-  // sig is at bit 62; the 23 bits below the kept 40 decide the rounding, their lowest one
-  // standing for everything shifted out below it (sticky).
-  static std::uint64_t RoundPackWord(std::uint64_t sign, std::int64_t exponent, std::uint64_t sig) {
+  // The 40 bits of sig from its leading 1 at bit 62, rounded: in [2^39, 2^40]. The 23 bits below
+  // them decide the rounding, their lowest one standing for everything shifted out below it
+  // (sticky).
+  static std::uint64_t RoundTo40Bits(std::uint64_t sig) {
     // Adding just under half, plus the lowest kept bit, carries into the kept bits exactly
     // when the rest is above half, or is half and the kept bits are odd: nearest, ties to even.
-    const std::uint64_t q =
-        (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;  // in [2^39, 2^40]
+#if defined(__x86_64__)
+    // The same in three instructions: the lowest kept bit as the carry of the addition.
+    asm("btq $23, %0\n\tadcq $0x3fffff, %0\n\tshrq $23, %0" : "+r"(sig) : : "cc");
+    return sig;
+#else
+    return (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;
+#endif
+  }
+
+  // Rounds sig * 2^(exponent - 191) to 40 bits and packs it with the sign bit. The leading 1 of
+  // sig is at bit 62, with the sticky bit as in RoundTo40Bits.
+  static std::uint64_t RoundPackWord(std::uint64_t sign, std::int64_t exponent, std::uint64_t sig) {
+    const std::uint64_t q = RoundTo40Bits(sig);
     // The hidden 1 of q adds one to the exponent field, so it is packed with exponent - 1; a
     // rounding carry to 2^40 then moves the field up by one as well, as it should.
     return PackWord(
@@ -233,7 +244,7 @@ struct Real6Packer {
     const std::uint64_t x0 = static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 47);
     const std::uint64_t top = x0 >> 62;  // the significands' product reached 2
     const std::uint64_t x = (x0 << 1) >> top;  // the leading 1 to bit 62, without losing a bit
-    const std::uint64_t q = (x + ((std::uint64_t{1} << 22) - 1) + ((x >> 23) & 1)) >> 23;
+    const std::uint64_t q = RoundTo40Bits(x);
     return RoundedProduct{q, Exponent(a) + f.exponent + static_cast<std::int64_t>(top)};
   }
 
@@ -292,7 +303,7 @@ struct Real6Packer {
     if (magnitude == 0) return 0;                       // exact cancellation gives +0
     const int lift = std::countl_zero(magnitude) - 1;  // leading 1 to bit 62
     const std::uint64_t sig = magnitude << lift;
-    const std::uint64_t r = (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;
+    const std::uint64_t r = RoundTo40Bits(sig);
     // r's hidden 1 adds one to the exponent field, a rounding carry one more (see
     // RoundPackWord); the window keeps the field within 1 to 255.
     return ((c ^ below) & kSign) | ((static_cast<std::uint64_t>(e - lift) << 39) + r);
