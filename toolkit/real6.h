@@ -241,8 +241,9 @@ struct Real6Packer {
     // The last bits or-ed in below the rounding position act as the sticky bit (they make the
     // bits there above half exactly when they are not 0 and those bits are half, and never lift
     // them to half).
-    const std::uint64_t x0 = static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 47);
-    const std::uint64_t top = x0 >> 62;  // the significands' product reached 2
+    const std::uint64_t x0 =
+        static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 47);
+    const std::uint64_t top = x0 >> 62;        // the significands' product reached 2
     const std::uint64_t x = (x0 << 1) >> top;  // the leading 1 to bit 62, without losing a bit
     const std::uint64_t q = RoundTo40Bits(x);
     return RoundedProduct{q, Exponent(a) + f.exponent + static_cast<std::int64_t>(top)};
@@ -300,7 +301,7 @@ struct Real6Packer {
     // Below 2^63 in magnitude; negative when the product outweighs an opposite c.
     const std::uint64_t below = static_cast<std::uint64_t>(static_cast<std::int64_t>(s) >> 63);
     const std::uint64_t magnitude = (s ^ below) - below;
-    if (magnitude == 0) return 0;                       // exact cancellation gives +0
+    if (magnitude == 0) return 0;                      // exact cancellation gives +0
     const int lift = std::countl_zero(magnitude) - 1;  // leading 1 to bit 62
     const std::uint64_t sig = magnitude << lift;
     const std::uint64_t r = RoundTo40Bits(sig);

@@ -632,10 +632,10 @@ TEST_F(Real6MultiplyAdd, EachKernelStepIsMulThenAdd) {
       ++overflows;
       continue;
     }
-    ASSERT_EQ(entry[0], sum.value) << "trial " << trial << ": " << c.ExactDecimal() << " + "
-                                   << a.ExactDecimal() << " x " << f.ExactDecimal() << " gave "
-                                   << entry[0].ExactDecimal() << " instead of "
-                                   << sum.value.ExactDecimal();
+    ASSERT_EQ(entry[0], sum.value)
+        << "trial " << trial << ": " << c.ExactDecimal() << " + " << a.ExactDecimal() << " x "
+        << f.ExactDecimal() << " gave " << entry[0].ExactDecimal() << " instead of "
+        << sum.value.ExactDecimal();
     ASSERT_EQ(dot.value, sum.value) << "trial " << trial;
     if (sum.value.IsZero() && !c.IsZero()) ++cancellations;
   }
