@@ -29,12 +29,9 @@ inline constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, 
 inline constexpr int kRefused = 255;  // an unknown or cut-off escape sequence
 }  // namespace scan
 
-// The exit code of a run whose console output could not be written (the reader gone, the file
-// size limit reached).
-inline constexpr int kOutputLostExitCode = 2;
-
-// Thrown by a console write that failed: nothing more can be shown, so the run ends (exit code
-// kOutputLostExitCode). The one-line reason has already gone to standard error.
+// Thrown by a console write that failed (the reader gone, the file size limit reached): nothing
+// more can be shown, so the run ends (ExitStatus::kIoError). The one-line reason has already
+// gone to standard error.
 class ConsoleOutputLost : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "platform/exit_status.h"
 
 namespace platform {
 
@@ -121,7 +122,7 @@ StreamConsole::~StreamConsole() {
   if (const int error = WritePending()) {
     // Everything of the program is gone by now; only the exit code is left to say it.
     WriteToStandardError(OutputLostReason(error));
-    std::_Exit(kOutputLostExitCode);
+    std::_Exit(ExitCode(ExitStatus::kIoError));
   }
 }
 

@@ -20,7 +20,7 @@ class StreamConsole final : public Console {
   // dropped.
   StreamConsole(int inFd, int outFd);
   // Writes the unfinished row and ends it, so that the shell prompt starts on a fresh line. A
-  // write that fails here ends the process with kOutputLostExitCode.
+  // write that fails here ends the process with ExitStatus::kIoError.
   ~StreamConsole() override;
   StreamConsole(const StreamConsole&) = delete;
   StreamConsole& operator=(const StreamConsole&) = delete;

@@ -194,7 +194,7 @@ EditedLine EDREADLN(Session& session, CountedString prompt, CountedString recall
     session.console.Write("Out of range error during EDREADLN, Prompt too long");
     session.console.WriteLineEnd();
     Beep(session);
-    EndProgram(0);
+    EndProgram(platform::ExitStatus::kInternalError);
   }
   return editor.Run();
 }

@@ -135,7 +135,7 @@ void StopOnPrintFailure(Session& session, const CountedString& outputName,
     WriteLine(session, "THE REPORT COULD NOT BE KEPT: " + ErrorText(result.errorNumber));
   }
   session.ReleaseBlocks();
-  EndProgram(0);
+  EndProgram(platform::ExitStatus::kNotDone);
 }
 
 }  // namespace toolkit

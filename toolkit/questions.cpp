@@ -54,7 +54,7 @@ bool ReadAnswer(Session& session, const CountedString& prompt, const CountedStri
 }
 
 // The last line of a run that ends as a confirmed abort does, then the end of the program.
-[[noreturn]] void EndRun(Session& session, Real6 startTime) {
+[[noreturn]] void EndRun(Session& session, Real6 startTime, platform::ExitStatus status) {
   platform::Console& console = session.console;
   console.WriteLineEnd();
   console.Write(" ");
@@ -63,7 +63,7 @@ bool ReadAnswer(Session& session, const CountedString& prompt, const CountedStri
   WriteElapsed(session, startTime);
   console.WriteLineEnd();
   session.ReleaseBlocks();
-  EndProgram(0);
+  EndProgram(status);
 }
 
 // The help of a question that has no help text of its own.
@@ -216,7 +216,9 @@ void ConfirmAbort(Session& session, Real6 startTime) {
   FlushKeyboard(session);
   const int key = console.ReadKey();
   // The end of the input confirms: no key can cancel any more.
-  if (key == kEsc || key == platform::kEndOfInput) EndRun(session, startTime);
+  if (key == kEsc || key == platform::kEndOfInput) {
+    EndRun(session, startTime, platform::ExitStatus::kNotDone);
+  }
   if (key == 0) console.ReadKey();  // the scan code of the extended key, discarded
 }
 
@@ -248,7 +250,9 @@ bool AskYesNoPlain(Session& session, const CountedString& question, char default
   }
 }
 
-void EndRunAsAborted(Session& session) { EndRun(session, session.startTime); }
+void EndRunAsAborted(Session& session) {
+  EndRun(session, session.startTime, session.inputEndStatus);
+}
 
 int ReadKey(Session& session) {
   const int key = session.console.ReadKey();

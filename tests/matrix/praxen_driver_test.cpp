@@ -11,6 +11,7 @@
 #include "platform/code_page.h"
 #include "platform/host.h"
 #include "tests/matrix/praxen_test_support.h"
+#include "tests/support/program_exit.h"
 #include "tests/support/file_printer.h"
 #include "tests/support/program_run.h"
 #include "tests/support/screen_model.h"
@@ -44,11 +45,7 @@ class PraxenInProcess : public ::testing::Test {
   std::string Run(const std::vector<std::string>& args, const std::string& keys = "") {
     screenModel = std::make_unique<platform::ScreenModel>(keys);
     platform::Host host{*screenModel, clock, printer, [this] { return freeBlock; }};
-    try {
-      exitCode = matrix::RunPraxen(host, args);
-    } catch (const toolkit::ProgramExit& exit) {
-      exitCode = exit.exitCode;
-    }
+    exitCode = testing_support::ExitCodeOf([&] { matrix::RunPraxen(host, args); });
     return platform::Cp437ToUtf8(screenModel->Transcript());
   }
   std::string PathOf(const std::string& name) const { return (dir.path() / name).string(); }
