@@ -50,7 +50,8 @@ class Console {
 
   // --- Screen ---
   // Writes characters at the cursor in the current colours. Column 80 filled moves the cursor
-  // to column 1 of the next row (scrolling the window when on its last row).
+  // to column 1 of the next row (scrolling the window when on its last row); in stream mode a
+  // row is as long as what is written to it.
   virtual void Write(std::string_view cp437) = 0;
   // Ends the line: cursor to column 1 of the next row, scrolling the window at its bottom.
   virtual void WriteLineEnd() = 0;
@@ -80,6 +81,9 @@ class Console {
   // Whether the pauses (press-to-continue and the plain pauses) wait for the user. Stream mode
   // does not: nobody pages a pipe, and a pause must not take a line of the script.
   virtual bool WaitsAtPauses() const { return true; }
+  // Whether a typed answer is a whole line of input rather than what fits the screen row
+  // (stream mode): the line editor then takes the line whole, and its caller judges its length.
+  virtual bool ReadsWholeLines() const { return false; }
 
   // --- Keyboard ---
   // Waits for one key code (see kEndOfInput and the scan codes).

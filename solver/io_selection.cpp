@@ -27,13 +27,21 @@ void WriteLine(toolkit::Session& session, std::string_view text) {
   session.console.WriteLineEnd();
 }
 
-// One answer through the line editor, asked again after a cancelled abort.
+// One name through the line editor, asked again after a cancelled abort. A whole line (stream
+// mode) is a name as long as a text holds, whatever the field; a longer one is refused as a
+// name too long, never cut into the name of another file.
 CountedString ReadAnswer(toolkit::Session& session, const CountedString& prompt,
                          const CountedString& recall) {
   for (;;) {
     toolkit::EditedLine line = toolkit::EDREADLN(session, prompt, recall, kLastColumn);
-    if (line.status == toolkit::EditStatus::kEntered) return std::move(line.text);
-    toolkit::ConfirmAbort(session, session.startTime);
+    if (line.status != toolkit::EditStatus::kEntered) {
+      toolkit::ConfirmAbort(session, session.startTime);
+    } else if (line.length > CountedString::kMaxLength) {
+      WriteLine(session, "FILENAME " + line.text.str() + " TOO LONG");
+      toolkit::Beep(session);
+    } else {
+      return std::move(line.text);
+    }
   }
 }
 
