@@ -95,7 +95,7 @@ TEST_F(PraxenInProcess, TheFreeBlockTestAt31016Bytes) {
 
   freeBlock = 31015;
   out = Run({in, "nul"});
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, 1);
   EXPECT_EQ(out, Banner() + "HEAP AVAILABLE: 31015, REQUIRED: 22920\n\aOUT OF MEMORY\n");
 }
 
@@ -157,7 +157,7 @@ TEST_F(PraxenInProcess, TheInternalFailureStop) {
     matrix::ReportProgramFailure(session, true);
     FAIL() << "ReportProgramFailure returned";
   } catch (const toolkit::ProgramExit& exit) {
-    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(exit.exitCode, 3);
   }
   EXPECT_EQ(screen().Transcript(),
             "PROGRAM FAILURE\nPLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR\n\a");

@@ -117,7 +117,7 @@ TEST(StreamMode, EveryRunEndsWithALineEnd) {
   };
   for (const Case& c : cases) {
     const auto r = RunProgram(c.program, c.args, c.input, dir.path());
-    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.exitCode, 1) << c.what;
     ASSERT_FALSE(r.out.empty()) << c.what;
     // A bell after the last line end is no row of its own.
     const std::size_t last = r.out.find_last_not_of('\a');

@@ -84,7 +84,7 @@ TEST(TerminalResize, DuringAKeyboardRowTheScreenComesBackCellForCell) {
 
   FinishZoltaRow(term);
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
 }
 
 TEST(TerminalResize, DuringAPausedListingTheScreenComesBackCellForCell) {
@@ -144,7 +144,7 @@ TEST(TerminalResize, TooSmallShowsANoticeKeepsTheKeysAndComesBack) {
 
   FinishZoltaRow(term);
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
 }
 
 // --- Stopping and continuing ---
@@ -229,7 +229,7 @@ TEST_P(TerminalStop, GivesTheTerminalBackAndGoesOnWhereItStood) {
   EXPECT_FALSE(term.Termios().c_lflag & ICANON);
   EXPECT_FALSE(term.Termios().c_lflag & ECHO);
   ASSERT_NO_FATAL_FAILURE(FinishZoltaRow(term));
-  ASSERT_TRUE(term.WaitForText("zolta ended: 0"));
+  ASSERT_TRUE(term.WaitForText("zolta ended: 1"));
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_TRUE(term.Termios().c_lflag & ICANON);
 }
@@ -271,7 +271,7 @@ TEST(TerminalStop, AContinueAfterSigstopSetsRawModeAgainAndRepaints) {
   EXPECT_FALSE(again.c_lflag & ISIG);
   FinishZoltaRow(term);
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
 }
 
 // --- NO_COLOR ---

@@ -148,11 +148,11 @@ TEST(YesNo, WithHelpReturnsOnALoneQuestionMark) {
 
 // --- The abort confirmation ---
 
-TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode0) {
+TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode1) {
   Dialogue d(
       "ab\x03\x1b"
       "y\r");
-  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "DIRECTORY", 'N'); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "DIRECTORY", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "\n" + kDateLine);
   EXPECT_EQ(d.releases, 1);
   // The storage is released after the last line was written.
@@ -162,7 +162,7 @@ TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode0) {
 TEST(Abort, ElapsedTimeCountsFromTheStartTimeGiven) {
   Dialogue d("\x1b");
   const Real6 start = Real6::FromInt(9 * 3600 + 5 * 60 + 7 - 83);
-  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session, start); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session, start); }), 1);
   EXPECT_NE(d.screen.Transcript().find("   ELAPSED: 00:01:23.00\n"), std::string::npos);
 }
 
@@ -195,14 +195,14 @@ INSTANTIATE_TEST_SUITE_P(Table, AbortCancelled,
 
 TEST(Abort, EndOfInputAtTheConfirmationConfirms) {
   Dialogue d("\x03");
-  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)?\n" + kAbortLines + "\n" + kDateLine);
   EXPECT_EQ(d.releases, 1);
 }
 
 TEST(Abort, EndOfInputAtAQuestionEndsTheRunAsAnAbort) {
   Dialogue d("ye");
-  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)? ye\n" + kDateLine);
   EXPECT_EQ(d.releases, 1);
 }
@@ -210,7 +210,7 @@ TEST(Abort, EndOfInputAtAQuestionEndsTheRunAsAnAbort) {
 TEST(Abort, WithoutAReleaseHook) {
   Dialogue d("");
   d.session.releaseBlocks = nullptr;
-  EXPECT_EQ(d.ExitCodeOf([&] { EndRunAsAborted(d.session); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { EndRunAsAborted(d.session); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "\n" + kDateLine);
 }
 
@@ -470,18 +470,18 @@ TEST(PlainQuestion, AcceptsEitherCase) {
 
 TEST(PlainQuestion, EndOfInputEndsTheRun) {
   Dialogue d("");
-  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNoPlain(d.session, "OVERWRITE", 'N'); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNoPlain(d.session, "OVERWRITE", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "OVERWRITE (N,y)?\n" + kDateLine);
 }
 
 TEST(Reads, KeyAndLineWrappersEndTheRunAtTheEndOfInput) {
   Dialogue d("k");
   EXPECT_EQ(ReadKey(d.session), 'k');
-  EXPECT_EQ(d.ExitCodeOf([&] { ReadKey(d.session); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { ReadKey(d.session); }), 1);
   EXPECT_EQ(d.releases, 1);
   Dialogue e("line\r");
   EXPECT_EQ(ReadPlainLine(e.session).str(), "line");
-  EXPECT_EQ(e.ExitCodeOf([&] { ReadPlainLine(e.session); }), 0);
+  EXPECT_EQ(e.ExitCodeOf([&] { ReadPlainLine(e.session); }), 1);
 }
 
 TEST(HelpLines, WrittenInTheHelpColourThenNormalAgain) {
