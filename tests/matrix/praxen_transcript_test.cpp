@@ -285,12 +285,12 @@ TEST_F(PraxenRun, AFailingWriteEndsTheRunWithTheIoErrorReport) {
 }
 
 TEST_F(PraxenRun, AnInputWithoutEndIsReadOnlyToItsFirstRow) {
-  // /dev/zero is one endless line: its first 255 characters are shown (blank), the row is
-  // refused, and nothing waits for the line's end.
+  // /dev/zero is one endless line: its first 255 characters are shown (blank, so the row ends
+  // behind the label), the row is refused, and nothing waits for the line's end.
   const auto r = Run({"/dev/zero"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Start() +
-                       "ROW01>\n\n\n\n"
+                       "ROW01>\n"
                        "\aA ROW MUST NOT EXCEED 132 CHARACTERS, APPLY CONTINUATION MARK (& or *)\n"
                        "\aNO MATRIX IN FILE /dev/zero\n");
 }
@@ -304,15 +304,10 @@ TEST_F(PraxenRun, AReadThatFailsEndsWithTheIoErrorReport) {
 
 // --- Reading errors ---
 
-// A physical row as the reader shows it: the label, ">" and the line, wrapped at 80 columns.
+// A physical row as the reader shows it in stream mode: the label, ">" and the whole line.
 std::string Shown(const std::string& label, const std::string& line) {
-  std::string text = label + ">" + line, shown;
-  auto trimmed = [](std::string row) { return row.erase(row.find_last_not_of(' ') + 1); };
-  while (text.size() > 80) {
-    shown += trimmed(text.substr(0, 80)) + "\n";
-    text = text.substr(80);
-  }
-  return shown + trimmed(text) + "\n";
+  std::string text = label + ">" + line;
+  return text.erase(text.find_last_not_of(' ') + 1) + "\n";
 }
 
 std::string Repeat(const std::string& piece, int times, const std::string& separator = " ") {
@@ -447,11 +442,12 @@ TEST_F(PraxenRun, ReadingErrorsAtTheKeyboardAskTheRowAgain) {
   for (const KeyboardError& c : cases) {
     std::filesystem::remove(dir.path() / "out.txt");
     const auto r = Run({"con", "out.txt"}, c.keys + "2\nEND\n");
-    EXPECT_EQ(r.exitCode, 1) << c.what;
     if (std::string(c.what) == "continued row dropped by END") {
+      EXPECT_EQ(r.exitCode, 1) << c.what;  // no matrix: the job not done
       EXPECT_EQ(r.out, Banner() + kHelpHint + c.screen) << c.what;
       continue;
     }
+    EXPECT_EQ(r.exitCode, 0) << c.what;  // the run completes
     EXPECT_EQ(r.out, Banner() + kHelpHint + c.screen + "ROW01>2\nROW02>END\nFILE " +
                          PathOf("out.txt") + " READY\n<STAMP>\n")
         << c.what;

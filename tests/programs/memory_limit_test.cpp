@@ -176,7 +176,7 @@ TEST_P(OutOfMemory, EveryLimitAroundTheStartUpSizeEndsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, OutOfMemory,
     ::testing::Values(Program{"praxen", PRAXEN_BIN, {"matrices25.txt", "NUL"}, ""},
-                      Program{"zolta", ZOLTA_BIN, {}, "y\nsys30.txt\nnul\nn\n"}),
+                      Program{"zolta", ZOLTA_BIN, {}, "y\nsys30.txt\nnul\ny\nn\n"}),
     [](const ::testing::TestParamInfo<Program>& run) { return std::string(run.param.name); });
 
 }  // namespace

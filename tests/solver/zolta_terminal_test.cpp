@@ -156,10 +156,10 @@ TEST(ZoltaTerminal, NextProblemClearsTheWindowAndKeepsTheBanner) {
 TEST(ZoltaTerminal, InformationAndUsageLeaveTheScreenModeAlone) {
   TempDir dir;
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"?"}, std::vector<std::string>{"x"}}) {
+       {std::vector<std::string>{"?"}, std::vector<std::string>{"/?"}}) {
     VtermTerminal term(ZOLTA_BIN, args, dir.path());
     ASSERT_TRUE(term.WaitForExit());
-    EXPECT_EQ(term.ExitCode(), 1);
+    EXPECT_EQ(term.ExitCode(), args[0] == "?" ? 0 : 1) << args[0];
     // Plain text only: no mode, scroll region, colour or clearing sequences.
     EXPECT_EQ(term.Output().find("\x1b["), std::string::npos) << args[0];
     EXPECT_NE(term.ScreenText().find("Usage: ZOLTA"), std::string::npos);

@@ -622,7 +622,7 @@ TEST_F(ZoltaRun, CommandLineAnswers) {
   EXPECT_EQ(info.raw.back(), '\n');
 
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"/?"}, {"?", "x"}, {"x"}, {"? x"}}) {
+       {std::vector<std::string>{"/?"}, {"?", "x"}, {"??"}, {"? x"}, {"a", "b", "c"}, {"a b"}}) {
     const Transcript run = Zolta("", args);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.lines, usage) << args[0];
@@ -711,11 +711,12 @@ TEST_F(ZoltaRun, TheBrowserDoesNotPauseInAScript) {
 // The examples of the distribution, each from its file into a file.
 class ZoltaExamples : public ZoltaRun {
  protected:
-  Lines Solve(const std::string& example) {
+  // The report of an example; exitCode 0 when it is solved, 1 when it has no solution.
+  Lines Solve(const std::string& example, int exitCode = 0) {
     const std::string source = std::string(SOURCE_DIR) + "/examples/" + example;
     const std::string output = "out" + std::to_string(++solved_) + ".txt";
     const Transcript run = Zolta("y\n" + source + "\n" + output + "\nn\n");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, exitCode) << example;
     const Lines report = SplitLines(dir_.Read(output));
     EXPECT_GE(report.size(), 2u);
     if (report.size() < 2) return {};
@@ -765,7 +766,7 @@ TEST_F(ZoltaExamples, RowExchangeAndContinuationLines) {
                 "PLUMS      =         2.5000",
                 "INACCURACY OF THE SOLUTION =  0.0000000000E+00",
             }));
-  const Lines singular = Solve("singular.txt");
+  const Lines singular = Solve("singular.txt", 1);
   ASSERT_FALSE(singular.empty());
   EXPECT_EQ(singular.back(), "THE SIMULTANEOUS EQUATIONS HAVE NO SOLUTION");
 }
