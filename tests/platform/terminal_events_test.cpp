@@ -244,6 +244,29 @@ INSTANTIATE_TEST_SUITE_P(Ways, TerminalStop,
                            return std::string(param.param.name);
                          });
 
+// Under a wrapper (sh -c, as make runs a command) Ctrl-Z stops the whole process group, so the
+// job-control shell above gets the terminal back; fg continues the run where it stood.
+TEST(TerminalStop, CtrlZUnderAWrapperGivesTheShellBack) {
+  TempDir dir;
+  VtermTerminal term("/bin/sh", {"-i"}, dir.path(), {}, {"PS1=job-shell$ ", "ENV=/dev/null"});
+  ASSERT_TRUE(term.WaitForText("job-shell$"));
+  // A command after zolta keeps the wrapper as zolta's parent (it cannot simply exec zolta).
+  term.Send(std::string("sh -c '") + ZOLTA_BIN + "; echo wrapper ended'\r");
+  ASSERT_NO_FATAL_FAILURE(StartZoltaAtARow(term));
+  const std::string before = term.CellDump(kRows, kColumns);
+  term.Send("\x1a");
+  // zolta cleared the screen at its start: a prompt now is the shell's new one.
+  ASSERT_TRUE(term.WaitForText("job-shell$"));
+  EXPECT_TRUE(term.Termios().c_lflag & ICANON);
+  term.Send("fg\r");
+  term.WaitFor([&] { return term.CellDump(kRows, kColumns) == before; },
+               "the screen as it stood before the stop");
+  ASSERT_NO_FATAL_FAILURE(FinishZoltaRow(term));
+  ASSERT_TRUE(term.WaitForText("wrapper ended"));
+  term.Send("exit\r");
+  ASSERT_TRUE(term.WaitForExit());
+}
+
 // A stop that cannot be caught (SIGSTOP), during which another program puts the terminal back
 // into line mode: the continue sets raw mode again and repaints.
 TEST(TerminalStop, AContinueAfterSigstopSetsRawModeAgainAndRepaints) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -492,6 +493,61 @@ TEST(HelpLines, WrittenInTheHelpColourThenNormalAgain) {
   EXPECT_EQ(d.screen.At(1, 1).color, kHelpColor);
   EXPECT_EQ(d.screen.At(2, 7).color, kHelpColor);
   EXPECT_EQ(d.screen.At(3, 1).color, kNormalColor);
+}
+
+// In stream mode an answer is the whole line of the script: one longer than the question's
+// field is refused with the question's own refusal and asked again, never cut into another.
+TEST(WholeLineAnswers, LongerThanTheFieldIsRefusedAndAskedAgain) {
+  const std::string integerPrompt = "LEFT MARGIN (DEFAULT = 0)? ";
+  const std::size_t field = 79 - integerPrompt.size();
+  // A reply the integer conversion would take (blanks, then 5), but longer than the field.
+  const std::string longInteger = std::string(field, ' ') + "5";
+  const std::string longYes = "y" + std::string(field, ' ');
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::function<std::string(Session&)> ask;
+    std::string transcript;
+  };
+  const Case cases[] = {
+      {"integer", longInteger + "\n7\n",
+       [](Session& session) {
+         CountedString recall;
+         return std::to_string(
+             AskInteger(session, "LEFT MARGIN (DEFAULT = 0)", 0, 20, "0", recall).value);
+       },
+       integerPrompt + longInteger + "\n" + std::string(79, ' ') +
+           "^\n\aERROR IN INTEGER VALUE\n" + integerPrompt + "7\n"},
+      {"yes/no", longYes + "\ny\n",
+       [](Session& session) { return std::string(AskYesNo(session, "Q", 'N') ? "yes" : "no"); },
+       "Q (N,y)? y\n\aType N or Y or ? or just press Enter (for the upper-case choice)\n"
+       "Q (N,y)? y\n"},
+  };
+  for (const Case& c : cases) {
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::write(in[1], c.keys.data(), c.keys.size()), static_cast<ssize_t>(c.keys.size()));
+    ::close(in[1]);
+    std::string answer;
+    {
+      platform::StreamConsole console(in[0], out[1]);
+      FixedClock clock;
+      NoPrinter printer;
+      Session session{console, clock, printer, Real6(), {}};
+      answer = c.ask(session);
+    }
+    ::close(out[1]);
+    std::string written;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+      written.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(in[0]);
+    ::close(out[0]);
+    EXPECT_EQ(answer, c.what == std::string("integer") ? "7" : "yes") << c.what;
+    EXPECT_EQ(written, c.transcript) << c.what;
+  }
 }
 
 }  // namespace
