@@ -41,7 +41,7 @@ class Driver {
     bool outputToFile = false;
     bool outputToPrinter = false;
     bool readFailed = false;
-    bool overwriteAnswer = false;  // also: the output may replace what has its name
+    bool overwriteAnswer = false;     // also: the output may replace what has its name
     bool outputCreateFailed = false;  // the listings went to the screen instead
     std::optional<platform::TextInput> inputFile;
     std::unique_ptr<platform::TextOutput> outputFile;

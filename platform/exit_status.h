@@ -28,5 +28,7 @@ constexpr int ExitCode(ExitStatus status) { return static_cast<int>(status); }
 
 // The exit code of a child process whose program could not be started (as a shell gives it).
 inline constexpr int kChildNotRunExitCode = 127;
+// A process ended by signal n counts as exit code kSignalExitBase + n, as a shell counts it.
+inline constexpr int kSignalExitBase = 128;
 
 }  // namespace platform

@@ -169,7 +169,8 @@ ChildOutcome RunBounded(std::vector<std::string> argv, int inputFd, int boundMs,
       pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid) {
         outcome.status = ChildStatus::kExited;
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.exitCode =
+            WIFEXITED(status) ? WEXITSTATUS(status) : kSignalExitBase + WTERMSIG(status);
         break;
       }
       if (done < 0 && errno != EINTR) {  // reaped elsewhere: its status is unknown

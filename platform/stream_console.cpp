@@ -169,8 +169,8 @@ void StreamConsole::WriteLineEnd() {
 }
 
 bool StreamConsole::EndsRowInOnePiece(std::string_view text) const {
-  return text.find_last_not_of(' ') != std::string_view::npos && row_.BlankFromCursor() && shown_ == 0 && !rowEchoed_ &&
-         PlainRunLength(text) == text.size();
+  return text.find_last_not_of(' ') != std::string_view::npos && row_.BlankFromCursor() &&
+         shown_ == 0 && !rowEchoed_ && PlainRunLength(text) == text.size();
 }
 
 void StreamConsole::WriteLine(std::string_view cp437) {

@@ -101,11 +101,11 @@ std::optional<Driver::Task> Driver::AnswerCommandLine(const std::vector<std::str
   // Each name one argument of its own: a word split off an argument with blanks in it would
   // name another file.
   if (words.size() <= 2 && words == args) {
-    Task task{NameArgument(words[0]), std::nullopt};
-    if (words.size() == 2) task.output = NameArgument(words[1]);
-    if (task.input && IsAcceptableFileName(task.input->typed) &&
-        (words.size() == 1 || task.output)) {
-      return task;
+    const std::optional<ArgumentName> input = NameArgument(words[0]);
+    const std::optional<ArgumentName> output =
+        words.size() == 2 ? NameArgument(words[1]) : std::nullopt;
+    if (input && IsAcceptableFileName(input->typed) && (words.size() == 1 || output)) {
+      return Task{*input, output};
     }
   }
   WriteLines(host_.console, UsageLines());
@@ -148,7 +148,7 @@ void Driver::RunDialogue() {
 // The one problem of the command line: its input, the output (the screen without a name, the
 // printer with margin 0) and the report, with the refusals of the dialogue ending the run.
 void Driver::RunTask(const Task& task) {
-  if (!TakeInputFileName(session_, state_, task.input->typed, task.input->host)) {
+  if (!TakeInputFileName(session_, state_, task.input.typed, task.input.host)) {
     EndOfRun(ExitStatus::kNotDone);
   }
   const ProblemRead read = ReadProblem();

@@ -38,9 +38,9 @@ class Driver {
     toolkit::CountedString typed;
     toolkit::CountedString host;
   };
-  // zolta INPUT [OUTPUT]: the one problem of the run (input none: a name a text cannot hold).
+  // zolta INPUT [OUTPUT]: the one problem of the run.
   struct Task {
-    std::optional<ArgumentName> input;
+    ArgumentName input;
     std::optional<ArgumentName> output;  // none: the screen
   };
 

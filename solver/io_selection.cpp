@@ -213,9 +213,7 @@ bool AskOutputFileName(toolkit::Session& session, RunState& state) {
   return ConfirmOutputFileName(session, state);
 }
 
-bool IsAcceptableFileName(const CountedString& typed) {
-  return !toolkit::FileNameRefusal(typed);
-}
+bool IsAcceptableFileName(const CountedString& typed) { return !toolkit::FileNameRefusal(typed); }
 
 bool TakeInputFileName(toolkit::Session& session, RunState& state, const CountedString& typed,
                        const CountedString& hostSpelling) {

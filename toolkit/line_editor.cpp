@@ -40,7 +40,6 @@ class Editor {
 
   bool PromptFits() const { return startColumn_ <= screenLastColumn_; }
 
-
   // Edits until Enter (the text typed) or Ctrl-C (an abort request).
   EditedLine Run() {
     entryShape_ = console_.GetCursorShape();
@@ -172,7 +171,8 @@ class Editor {
   // then the prompt and the text.
   void Redraw() {
     console_.MoveToColumn(1);
-    console_.Write(std::string(static_cast<std::size_t>(std::max(screenLastColumn_, drawnEnd_)), ' '));
+    console_.Write(
+        std::string(static_cast<std::size_t>(std::max(screenLastColumn_, drawnEnd_)), ' '));
     console_.MoveToColumn(1);
     console_.Write(prompt_.view());
     console_.Write(text_);
@@ -189,7 +189,7 @@ class Editor {
   std::string recall_;
   const bool wholeLine_;
   const int startColumn_;
-  const int screenLastColumn_;     // the caller's last column
+  const int screenLastColumn_;       // the caller's last column
   const std::size_t fieldCapacity_;  // what the field holds on the screen
   const int lastColumn_;             // for a whole line, as far as its kept text reaches
   const std::size_t capacity_;

@@ -135,8 +135,8 @@ TEST(StreamConsole, LongWritesFromAnyColumnStayOnTheirRow) {
   c.MoveToColumn(81);
   c.Write("C");
   c.WriteLineEnd();
-  EXPECT_EQ(run.Output(), std::string(10, 'a') + std::string(70, 'b') + "C" +
-                              std::string(79, 'c') + "dd\n");
+  EXPECT_EQ(run.Output(),
+            std::string(10, 'a') + std::string(70, 'b') + "C" + std::string(79, 'c') + "dd\n");
 }
 
 TEST(StreamConsole, OutputIsUtf8WithoutControlSequences) {

@@ -66,8 +66,7 @@ TEST_F(ScriptedAnswers, AZoltaRowTypedWholeIsTheRowOfAFile) {
   const std::string row =
       "1.5Alpha + 2.5Beta + 3.5Gamma + 4.5Delta + 5.5Epsilon + 6.5Zeta = 100.12575";
   ASSERT_EQ(row.size(), 75u);
-  const std::string problem =
-      row + "\nAlpha=1\nBeta=2\nGamma=3\nDelta=4\nEpsilon=5\nEND\n";
+  const std::string problem = row + "\nAlpha=1\nBeta=2\nGamma=3\nDelta=4\nEpsilon=5\nEND\n";
   dir_.Write("six.txt", problem);
   const auto typed = Run(ZOLTA_BIN, "n\n" + problem + "n\n");
   const auto file = Run(ZOLTA_BIN, "y\nsix.txt\n\nn\n");

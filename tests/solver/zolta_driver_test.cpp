@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/program_exit.h"
 #include "tests/support/file_printer.h"
+#include "tests/support/program_exit.h"
 #include "tests/support/program_run.h"
 #include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"

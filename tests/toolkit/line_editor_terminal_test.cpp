@@ -680,7 +680,8 @@ TEST(EditorOnTerminalWindow, EnterOnTheLastRowScrollsTheWindow) {
   EXPECT_EQ(term.RowText(24), "");
 }
 
-// A prompt that leaves no column: the message, a beep, exit code 3 (an internal error), the cursor never changed.
+// A prompt that leaves no column: the message, a beep, exit code 3 (an internal error), the cursor
+// never changed.
 TEST(EditorOnTerminalWindow, PromptTooLongEndsTheProgram) {
   VtermTerminal term([] { return EditOnce(std::string(79, 'p'), ""); });
   ASSERT_TRUE(term.WaitForExit());

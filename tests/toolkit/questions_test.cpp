@@ -516,8 +516,8 @@ TEST(WholeLineAnswers, LongerThanTheFieldIsRefusedAndAskedAgain) {
          return std::to_string(
              AskInteger(session, "LEFT MARGIN (DEFAULT = 0)", 0, 20, "0", recall).value);
        },
-       integerPrompt + longInteger + "\n" + std::string(79, ' ') +
-           "^\n\aERROR IN INTEGER VALUE\n" + integerPrompt + "7\n"},
+       integerPrompt + longInteger + "\n" + std::string(79, ' ') + "^\n\aERROR IN INTEGER VALUE\n" +
+           integerPrompt + "7\n"},
       {"yes/no", longYes + "\ny\n",
        [](Session& session) { return std::string(AskYesNo(session, "Q", 'N') ? "yes" : "no"); },
        "Q (N,y)? y\n\aType N or Y or ? or just press Enter (for the upper-case choice)\n"
