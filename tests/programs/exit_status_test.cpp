@@ -141,33 +141,33 @@ TEST_F(ExitStatus, EveryKindOfEndOnATerminal) {
   struct TerminalCase {
     const char* what;
     std::string command;
-    std::string keys;  // answered once the run waits for a key
+    std::string prompt;  // where the run waits for the key, if it does
+    std::string key;     // Ctrl-C: an abort, confirmed with Esc
     int exitCode;
   };
   const std::string zolta = ZOLTA_BIN, praxen = PRAXEN_BIN;
   const TerminalCase cases[] = {
-      {"zolta solved into a file", zolta + " sys.txt t1.txt", "", 0},
-      {"zolta input missing", zolta + " missing.txt", "", 1},
-      {"zolta no solution", zolta + " singular.txt t2.txt", "", 1},
-      {"zolta the I/O error report", zolta + " sys.txt no/such/out.txt", "", 2},
-      {"zolta confirmed abort", zolta, "\x03\x1b", 1},
-      {"zolta --version", zolta + " -V", "", 0},
-      {"praxen product into a file", praxen + " m.txt t3.txt", "", 0},
-      {"praxen input not available", praxen + " missing.txt", "", 1},
-      {"praxen incompatible", praxen + " wide.txt t4.txt", "", 1},
-      {"praxen overwrite no", praxen + " m.txt exists.txt", "n\r", 1},
-      {"praxen a write that fails", praxen + " m.txt /dev/full", "y\r", 2},
+      {"zolta solved into a file", zolta + " sys.txt t1.txt", "", "", 0},
+      {"zolta input missing", zolta + " missing.txt", "", "", 1},
+      {"zolta no solution", zolta + " singular.txt t2.txt", "", "", 1},
+      {"zolta the I/O error report", zolta + " sys.txt no/such/out.txt", "", "", 2},
+      {"zolta confirmed abort", zolta, "INPUT FROM FILE", "\x03", 1},
+      {"zolta --version", zolta + " -V", "", "", 0},
+      {"praxen product into a file", praxen + " m.txt t3.txt", "", "", 0},
+      {"praxen input not available", praxen + " missing.txt", "", "", 1},
+      {"praxen incompatible", praxen + " wide.txt t4.txt", "", "", 1},
+      {"praxen overwrite no", praxen + " m.txt exists.txt", "OVERWRITE", "n\r", 1},
+      {"praxen a write that fails", praxen + " m.txt /dev/full", "OVERWRITE", "y\r", 2},
   };
   for (const TerminalCase& c : cases) {
     VtermTerminal term("/bin/sh", ThroughShell(c.command), dir_.path());
-    if (!c.keys.empty()) {
-      ASSERT_TRUE(term.WaitForKeyWait()) << c.what;
-      for (const char key : c.keys) {
-        term.Send(std::string(1, key));
-        if (key == '\x03') {
-          ASSERT_TRUE(term.WaitForText("Press ESC")) << c.what;
-          ASSERT_TRUE(term.WaitForKeyWait()) << c.what;
-        }
+    if (!c.prompt.empty()) {
+      ASSERT_TRUE(term.WaitForPrompt(c.prompt)) << c.what;
+      term.Send(c.key);
+      if (c.key == "\x03") {
+        ASSERT_TRUE(term.WaitForText("Press ESC")) << c.what;
+        ASSERT_TRUE(term.WaitForKeyWait()) << c.what;
+        term.Send("\x1b");
       }
     }
     EXPECT_TRUE(term.WaitForText(StatusLine(c.exitCode))) << c.what;
