@@ -20,6 +20,7 @@ namespace {
 
 using testing_support::TempDir;
 using testing_support::TerminalSize;
+using testing_support::UseUtf8Locale;
 using testing_support::VtermTerminal;
 
 constexpr int kRows = 24;
@@ -170,6 +171,7 @@ int MiniShell() {
     setpgid(0, 0);
     tcsetpgrp(0, getpgrp());
     signal(SIGTTOU, SIG_DFL);
+    UseUtf8Locale();
     execl(ZOLTA_BIN, ZOLTA_BIN, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -261,8 +263,28 @@ TEST(TerminalStop, CtrlZUnderAWrapperGivesTheShellBack) {
   term.Send("fg\r");
   term.WaitFor([&] { return term.CellDump(kRows, kColumns) == before; },
                "the screen as it stood before the stop");
-  ASSERT_NO_FATAL_FAILURE(FinishZoltaRow(term));
+  // The problem is finished and solved; Enter answers each pause and, last, the again-question
+  // (whose default is no). No key waits on a flush of the keyboard: each pause empties it before
+  // its prompt shows.
+  term.Send("- \r");
+  ASSERT_TRUE(term.WaitForPrompt("ROW03>"));
+  term.Send("END\r");
+  const auto waitsForEnter = [&] {
+    const std::string row = term.RowText(term.CursorRow());
+    return row.rfind("TO CONTINUE", 0) == 0 || row.rfind("AGAIN", 0) == 0 ||
+           term.ScreenText().find("wrapper ended") != std::string::npos;
+  };
+  for (int answers = 0; answers < 8 && !term.Exited(); ++answers) {
+    if (term.ScreenText().find("wrapper ended") != std::string::npos) break;
+    ASSERT_TRUE(term.WaitFor(waitsForEnter, "a pause or the again-question"));
+    if (term.ScreenText().find("wrapper ended") != std::string::npos) break;
+    const std::size_t written = term.Output().size();
+    term.Send("\r");
+    // The Enter is taken (the run writes on) before the next prompt is looked for.
+    ASSERT_TRUE(term.WaitFor([&] { return term.Output().size() > written; }, "the answer taken"));
+  }
   ASSERT_TRUE(term.WaitForText("wrapper ended"));
+  EXPECT_NE(term.Output().find("A          =         2.0000"), std::string::npos);  // solved
   term.Send("exit\r");
   ASSERT_TRUE(term.WaitForExit());
 }

@@ -1,6 +1,8 @@
 // The exit status of both programs, the built programs run through pipes (stream mode) and on a
 // pseudo-terminal: 0 when the run did its job, 1 when it ended without doing it, 2 after an I/O
 // error, 128 + n after signal n.
+#include <termios.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,27 +142,27 @@ std::vector<std::string> ThroughShell(const std::string& command) {
 TEST_F(ExitStatus, EveryKindOfEndOnATerminal) {
   struct TerminalCase {
     const char* what;
-    std::string command;
+    const char* program;
+    std::vector<std::string> args;
     std::string prompt;  // where the run waits for the key, if it does
     std::string key;     // Ctrl-C: an abort, confirmed with Esc
     int exitCode;
   };
-  const std::string zolta = ZOLTA_BIN, praxen = PRAXEN_BIN;
   const TerminalCase cases[] = {
-      {"zolta solved into a file", zolta + " sys.txt t1.txt", "", "", 0},
-      {"zolta input missing", zolta + " missing.txt", "", "", 1},
-      {"zolta no solution", zolta + " singular.txt t2.txt", "", "", 1},
-      {"zolta the I/O error report", zolta + " sys.txt no/such/out.txt", "", "", 2},
-      {"zolta confirmed abort", zolta, "INPUT FROM FILE", "\x03", 1},
-      {"zolta --version", zolta + " -V", "", "", 0},
-      {"praxen product into a file", praxen + " m.txt t3.txt", "", "", 0},
-      {"praxen input not available", praxen + " missing.txt", "", "", 1},
-      {"praxen incompatible", praxen + " wide.txt t4.txt", "", "", 1},
-      {"praxen overwrite no", praxen + " m.txt exists.txt", "OVERWRITE", "n\r", 1},
-      {"praxen a write that fails", praxen + " m.txt /dev/full", "OVERWRITE", "y\r", 2},
+      {"zolta solved into a file", ZOLTA_BIN, {"sys.txt", "t1.txt"}, "", "", 0},
+      {"zolta input missing", ZOLTA_BIN, {"missing.txt"}, "", "", 1},
+      {"zolta no solution", ZOLTA_BIN, {"singular.txt", "t2.txt"}, "", "", 1},
+      {"zolta the I/O error report", ZOLTA_BIN, {"sys.txt", "no/such/out.txt"}, "", "", 2},
+      {"zolta confirmed abort", ZOLTA_BIN, {}, "INPUT FROM FILE", "\x03", 1},
+      {"zolta --version", ZOLTA_BIN, {"-V"}, "", "", 0},
+      {"praxen product into a file", PRAXEN_BIN, {"m.txt", "t3.txt"}, "", "", 0},
+      {"praxen input not available", PRAXEN_BIN, {"missing.txt"}, "", "", 1},
+      {"praxen incompatible", PRAXEN_BIN, {"wide.txt", "t4.txt"}, "", "", 1},
+      {"praxen overwrite no", PRAXEN_BIN, {"m.txt", "exists.txt"}, "OVERWRITE", "n\r", 1},
+      {"praxen a write that fails", PRAXEN_BIN, {"m.txt", "/dev/full"}, "OVERWRITE", "y\r", 2},
   };
   for (const TerminalCase& c : cases) {
-    VtermTerminal term("/bin/sh", ThroughShell(c.command), dir_.path());
+    VtermTerminal term(c.program, c.args, dir_.path());
     if (!c.prompt.empty()) {
       ASSERT_TRUE(term.WaitForPrompt(c.prompt)) << c.what;
       term.Send(c.key);
@@ -170,20 +172,24 @@ TEST_F(ExitStatus, EveryKindOfEndOnATerminal) {
         term.Send("\x1b");
       }
     }
-    EXPECT_TRUE(term.WaitForText(StatusLine(c.exitCode))) << c.what;
     ASSERT_TRUE(term.WaitForExit()) << c.what;
+    EXPECT_EQ(term.ExitCode(), c.exitCode) << c.what << "\n" << term.ScreenText();
   }
 }
 
 // Ctrl-C at praxen's plain pause ends it by the interrupt: 130 as the shell counts it.
 TEST_F(ExitStatus, AnInterruptThatEndsPraxenIs130) {
   VtermTerminal term("/bin/sh", ThroughShell(PRAXEN_BIN), dir_.path());
-  ASSERT_TRUE(term.WaitForPrompt("ROW01>"));
+  // The keys go to the line editor once the terminal is in praxen's raw mode (the shell above
+  // is idle all the while, so the wait is on the terminal's mode).
+  const auto rawMode = [&] { return (term.Termios().c_lflag & ICANON) == 0; };
+  ASSERT_TRUE(term.WaitForText("ROW01>"));
+  ASSERT_TRUE(term.WaitFor(rawMode, "raw mode"));
   term.Send("1\r");
-  ASSERT_TRUE(term.WaitForPrompt("ROW02>"));
+  ASSERT_TRUE(term.WaitForText("ROW02>"));
   term.Send("END\r");
+  // The pause empties the keyboard before it writes its prompt: a key sent now is read.
   ASSERT_TRUE(term.WaitForText("TO CONTINUE: PRESS"));
-  ASSERT_TRUE(term.WaitForKeyWait());
   term.Send("\x03");
   EXPECT_TRUE(term.WaitForText(StatusLine(130)));
   ASSERT_TRUE(term.WaitForExit());
