@@ -29,6 +29,7 @@ namespace solver {
 // The names of the command line (zolta INPUT [OUTPUT]), taken as the answers to the name
 // questions would be, with the same checks and messages but never asked again. typed is the
 // name as the screen shows it, hostSpelling the argument's own bytes.
+
 // Whether a name passes CheckFileName (nothing is written).
 [[nodiscard]] bool IsAcceptableFileName(const toolkit::CountedString& typed);
 // Settles inputFileName; false after the refusal or the NOT FOUND line.
