@@ -353,6 +353,7 @@ FdTextOutput::~FdTextOutput() {
 }
 
 void FdTextOutput::Append(std::string_view bytes) {
+  taken_ += bytes.size();
   // Most texts are short and fit into the room left.
   if (bytes.size() <= kBufferSize - buffer_.size()) {
     buffer_.append(bytes);
@@ -418,6 +419,7 @@ void FdTextOutput::Flush() {
       error_.number = errno;
     } else {
       done += static_cast<std::size_t>(n);
+      written_ += static_cast<std::uint64_t>(n);
     }
   }
   if (holdSignals_) {
@@ -476,6 +478,14 @@ class ReplacingFileOutput final : public FdTextOutput {
     pending_.Forget();
   }
 
+  bool FailedWithoutDelivery() override {
+    askedAt_ = bytesTaken();
+    return failedSoFar();
+  }
+  bool FailedBeforeUndeliveredQuestion() const override {
+    return failedSoFar() && bytesWritten() < askedAt_;
+  }
+
   bool Close() override {
     if (closed_) return renamed_;
     closed_ = true;
@@ -512,6 +522,7 @@ class ReplacingFileOutput final : public FdTextOutput {
   bool mayReplace_;
   bool closed_ = false;
   bool renamed_ = false;
+  std::uint64_t askedAt_ = 0;  // the bytes taken at the last undelivered question
 };
 
 // The directory part of a path, with its last separator ("" for a name in the current one).

@@ -80,6 +80,14 @@ class TextOutput {
   virtual void Write(std::string_view cp437) = 0;
   virtual void WriteLineEnd() = 0;
   virtual bool Failed() = 0;
+  // The same question where the answer need not cover the buffer: an output that takes its name
+  // only at a Close without error (the temporary of CreateOutputFile), whose text nobody sees
+  // before, answers from what it has delivered, with no system call, and keeps the point of the
+  // question. Every other output delivers first, as Failed does.
+  virtual bool FailedWithoutDelivery() { return Failed(); }
+  // Whether a failure found since lies in text taken before such an undelivered question, so
+  // that the question would have found it had it delivered.
+  virtual bool FailedBeforeUndeliveredQuestion() const { return false; }
   virtual IoError LastError() const = 0;
   // Delivers the rest and closes; false when that failed.
   virtual bool Close() = 0;

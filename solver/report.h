@@ -28,7 +28,15 @@ class ReportOutput : public toolkit::OutputTarget {
         state_(state) {}
 
   // The test for a write failure: a failed write so far ends the program (StopOnOutputError).
+  // A temporary output file keeps its buffer here (nobody sees it before it is renamed into
+  // place); a failure found later in text written before a test is then stopped as that test
+  // would have stopped it, by CheckUntestedWrite and by TestDelayedWriteFailure.
   void TestWriteFailure();
+  // CheckUntestedWrite of the output, with that attribution (hides the output's own).
+  void CheckUntestedWrite();
+  // At the end of the report: delivers the buffer and stops for a failure in it that a test
+  // would have found.
+  void TestDelayedWriteFailure();
 
   RunState& state() { return state_; }
 
@@ -49,11 +57,16 @@ void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_
 void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
                    const VariableNames& variableNames, const Solution& solution);
 
-// The residuals and their sum of magnitudes. False when a value left the range of Real6 (the
-// residuals and the sum are then not meaningful).
-bool ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
-                       const RightHandSides& rightHandSides, const Solution& solution,
-                       Residuals& residuals, toolkit::Real6& inaccuracy);
+// The residuals and their sum of magnitudes, or an overflow when a value left the range of Real6
+// (the residuals and the sum are then not meaningful).
+enum class InaccuracyStatus : std::uint8_t { kComputed, kOverflow };
+struct [[nodiscard]] Inaccuracy {
+  InaccuracyStatus status = InaccuracyStatus::kComputed;
+  Residuals residuals;  // entry r: the left-hand side of equation r at the solution
+  toolkit::Real6 sum;   // the sum of |right-hand side - left-hand side| over the equations
+};
+Inaccuracy ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
+                             const RightHandSides& rightHandSides, const Solution& solution);
 
 // Computes the residuals and writes the inaccuracy line, with the warning above 0.1. The caller
 // has made sure that ComputeInaccuracy succeeds.

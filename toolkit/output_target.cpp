@@ -12,9 +12,16 @@ bool OutputTarget::WriteFailed() {
   return output_ && output_->Failed();
 }
 
+bool OutputTarget::WriteFailedSoFar() {
+  uncheckedChars_ = 0;
+  return output_ && output_->FailedWithoutDelivery();
+}
+
 void OutputTarget::CheckUntestedWrite() {
-  if (ToScreen() || uncheckedChars_ < kUntestedCheckInterval) return;
-  if (!WriteFailed()) return;
+  if (UntestedWriteDue() && WriteFailed()) StopOnUntestedWriteFailure();
+}
+
+void OutputTarget::StopOnUntestedWriteFailure() {
   if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
   StopOnIoError(session_, "WRITE", outputName_, output_->LastError());
 }

@@ -45,12 +45,23 @@ class OutputTarget {
 
   // Whether a write to the output has failed so far (never on the screen).
   bool WriteFailed();
+  // The same where the output may keep its buffer (TextOutput::FailedWithoutDelivery), for
+  // frequent tests; FailedBeforeUndeliveredTest then says whether a failure found by a later
+  // question lies in text written before such a test.
+  bool WriteFailedSoFar();
+  bool FailedBeforeUndeliveredTest() const {
+    return output_ && output_->FailedBeforeUndeliveredQuestion();
+  }
 
   // After text the caller does not test: a failed write ends the program with the I/O error
   // report. The output is buffered, so a write can only have failed once a buffer's worth has
   // been delivered: the output is asked (and delivers the rest) only after that much text since
   // the last question; the closing of the output catches the remainder.
   void CheckUntestedWrite();
+  // The two halves of CheckUntestedWrite: whether the output is due to be asked, and the stop
+  // for a failure it has found.
+  bool UntestedWriteDue() const { return !ToScreen() && uncheckedChars_ >= kUntestedCheckInterval; }
+  [[noreturn]] void StopOnUntestedWriteFailure();
 
   Session& session() { return session_; }
   const CountedString& outputName() const { return outputName_; }

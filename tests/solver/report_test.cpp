@@ -540,12 +540,12 @@ TEST_F(ReportTest, InaccuracyOverflowIsDetected) {
   Problem p = Diagonal(2);
   p.a[1][2] = Real6::Constant("1.0E38");
   p.x[2] = Real6::Constant("1.0E38");
-  solver::Residuals r{};
-  Real6 sum;
-  EXPECT_FALSE(solver::ComputeInaccuracy(2, p.a, p.b, p.x, r, sum));
+  EXPECT_EQ(solver::ComputeInaccuracy(2, p.a, p.b, p.x).status,
+            solver::InaccuracyStatus::kOverflow);
   Problem q = Diagonal(2);
-  EXPECT_TRUE(solver::ComputeInaccuracy(2, q.a, q.b, q.x, r, sum));
-  EXPECT_TRUE(sum.IsZero());
+  const solver::Inaccuracy computed = solver::ComputeInaccuracy(2, q.a, q.b, q.x);
+  EXPECT_EQ(computed.status, solver::InaccuracyStatus::kComputed);
+  EXPECT_TRUE(computed.sum.IsZero());
 }
 
 }  // namespace
