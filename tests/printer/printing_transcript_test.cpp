@@ -91,7 +91,7 @@ TEST_F(PrintingRun, ZoltaRefusedJobEndsAsNotAccessibleWithTheReportKept) {
       RunProgram(ZOLTA_BIN, {},
                  "y\n" + Path("ex.txt") + "\nout.txt\ny\ny\n" + Path("ex.txt") + "\nprn\n3\nn\n",
                  dir_.path(), Env("refuse"));
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   const std::string end =
       "\aPRINTER NOT ACCESSIBLE\nlp: Destination \"office\" is not accepting jobs.\n"
       "THE REPORT IS KEPT IN ";
@@ -115,7 +115,7 @@ TEST_F(PrintingRun, PraxenJobIsQueuedWithTheListing) {
 
 TEST_F(PrintingRun, PraxenToANamedDestinationThatDoesNotExist) {
   const auto p = RunProgram(PRAXEN_BIN, {"m.txt", "lpt2"}, "", dir_.path(), Env());
-  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(p.exitCode, 1);
   EXPECT_EQ(fakes_.Read("lp.args").substr(0, 8), "-d\nLPT2\n");
   EXPECT_NE(p.out.find("\aACCESS TO lpt2 DENIED BY MS-DOS\n"
                        "lp: Error - The printer or class does not exist.\n"),
@@ -128,7 +128,7 @@ TEST_F(PrintingRun, WithoutASpoolerNothingIsLost) {
   const auto r = RunProgram(PRAXEN_BIN, {"m.txt", "out.txt"}, "", dir_.path(), Env());
   const auto p =
       RunProgram(PRAXEN_BIN, {"m.txt", "PRN"}, "\n", dir_.path(), {"PATH=" + dir_.path().string()});
-  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(p.exitCode, 1);
   EXPECT_EQ(p.out.substr(0, 20), "\n\aPRINTER NOT READY\n");
   EXPECT_NE(p.out.find("\aPRINTER NOT ACCESSIBLE\nNO PRINT SPOOLER: lp CANNOT BE RUN\n"),
             std::string::npos)
@@ -150,7 +150,7 @@ TEST_F(PrintingRun, PraxenCtrlCDuringTheSpoolerWaitKeepsTheReport) {
     vt.Send("\x03");
     ASSERT_TRUE(vt.WaitForExit()) << term;
     const std::string screen = vt.ScreenText();
-    EXPECT_EQ(vt.ExitCode(), 0) << term << "\n" << screen;
+    EXPECT_EQ(vt.ExitCode(), 1) << term << "\n" << screen;
     EXPECT_NE(screen.find("PRINTER NOT ACCESSIBLE\nWAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
               std::string::npos)
         << term << "\n"
@@ -174,7 +174,7 @@ TEST_F(PrintingRun, ZoltaInterruptedFromOutsideDuringTheSpoolerWaitKeepsTheRepor
   vt.Signal(SIGINT);
   ASSERT_TRUE(vt.WaitForExit());
   const std::string screen = vt.ScreenText();
-  EXPECT_EQ(vt.ExitCode(), 0) << screen;
+  EXPECT_EQ(vt.ExitCode(), 1) << screen;
   EXPECT_NE(screen.find("PRINTER NOT ACCESSIBLE\nWAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
             std::string::npos)
       << screen;
@@ -183,7 +183,7 @@ TEST_F(PrintingRun, ZoltaInterruptedFromOutsideDuringTheSpoolerWaitKeepsTheRepor
 
 // A write into the printer job that fails part-way (here the file size limit, which holds for
 // the memory file too) prints nothing, keeps what was written and ends as for a printer that
-// cannot take the report, with exit code 0, in both programs.
+// cannot take the report, with exit code 1, in both programs.
 TEST_F(PrintingRun, AFailedWriteIntoTheJobKeepsWhatWasWritten) {
   constexpr std::size_t kLimit = 300;
   const std::string matrices = SOURCE_DIR "/examples/matrices25.txt";
@@ -202,7 +202,7 @@ TEST_F(PrintingRun, AFailedWriteIntoTheJobKeepsWhatWasWritten) {
     const std::string whole = dir_.Read(c.file);
     ASSERT_GT(whole.size(), kLimit) << c.file;
     const auto r = RunProgram("/usr/bin/prlimit", c.args, c.input, dir_.path(), Env());
-    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find("\aPRINTER NOT ACCESSIBLE\n"
                          "THE REPORT COULD NOT BE SPOOLED: ERROR 27 (File too large)\n"
                          "THE PART WRITTEN IS KEPT IN "),
