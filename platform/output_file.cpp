@@ -1,9 +1,11 @@
 // Output files: where a report goes when its name is a file, and how it takes the place of what
 // was there, keeping what a shell's ">" would keep.
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -166,10 +168,15 @@ bool DirectoryAllowsRename(const std::string& path, const struct stat& file) {
   return !known || (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) == 0;
 }
 
-// A name for a temporary beside the file, different in every try.
-std::string TemporaryName(const std::string& path, unsigned attempt) {
+// The start of the temporaries' names beside a file: "." and the file's name and ".".
+std::string TemporaryPrefix(const std::string& path) {
   std::string base = BaseOf(path);
   if (base.size() > 200) base.clear();  // a component holds 255 bytes
+  return "." + base + ".";
+}
+
+// A name for a temporary beside the file, different in every try.
+std::string TemporaryName(const std::string& path, unsigned attempt) {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   const std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) ^
@@ -177,7 +184,46 @@ std::string TemporaryName(const std::string& path, unsigned attempt) {
                             (attempt * 0x9E3779B9u);
   char tag[16];
   std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(mix ^ (mix >> 32)));
-  return Joined(DirectoryOf(path), "." + base + "." + tag + ".tmp");
+  return Joined(DirectoryOf(path), TemporaryPrefix(path) + tag + ".tmp");
+}
+
+// Whether a directory entry's name is one of TemporaryName's for the file.
+bool IsTemporaryName(std::string_view entry, const std::string& prefix) {
+  constexpr std::size_t kTag = 8;
+  constexpr std::string_view kEnd = ".tmp";
+  if (entry.size() != prefix.size() + kTag + kEnd.size() || entry.substr(0, prefix.size()) != prefix ||
+      entry.substr(prefix.size() + kTag) != kEnd) {
+    return false;
+  }
+  for (const char c : entry.substr(prefix.size(), kTag)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// A temporary holds its writer's lock while it has a name: a named one whose lock is free was
+// left by a writer that was killed (SIGKILL gives no chance to remove it) and is removed before
+// the file is written again.
+void RemoveLeftTemporaries(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return;
+  const std::string prefix = TemporaryPrefix(path);
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!IsTemporaryName(entry->d_name, prefix)) continue;
+    const int fd = ::openat(::dirfd(listing), entry->d_name,
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {}, named{};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(::dirfd(listing), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(listing);
 }
 
 // Gives an unnamed temporary a name (linkat through /proc, or by its descriptor where /proc is
@@ -250,6 +296,7 @@ Temporary CreateTemporary(const std::string& path, bool present) {
   const std::string directory = DirectoryOf(path);
   temp.fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (temp.fd >= 0) {
+    (void)::flock(temp.fd, LOCK_EX);  // held while it may have a name (RemoveLeftTemporaries)
     temp.placing = present ? Placing::kReplace : Placing::kLinkNew;
     return temp;
   }
@@ -258,6 +305,7 @@ Temporary CreateTemporary(const std::string& path, bool present) {
     std::string name = TemporaryName(path, attempt);
     temp.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (temp.fd >= 0) {
+      (void)::flock(temp.fd, LOCK_EX);
       temp.placing = Placing::kRename;
       temp.pending = PendingRemoval(name);
       temp.path = std::move(name);
@@ -431,6 +479,7 @@ std::unique_ptr<TextOutput> CreateOutputFile(const std::string& hostPath, bool m
     error.number = errno;
     return nullptr;
   }
+  RemoveLeftTemporaries(name.path);
   // Other links, or a folder that forbids the rename: the file is written in place at the end.
   bool inPlace = regular && (name.st.st_nlink > 1 || !DirectoryAllowsRename(name.path, name.st));
   Temporary temp = inPlace ? CreateMemoryTemporary() : CreateTemporary(name.path, name.present);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct Program {
   }
   const char* Input() const { return std::string(name) == "zolta" ? kEquations : kMatrices; }
 };
+
+// Named by the program in failure messages.
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
 const Program kPrograms[] = {{"zolta", ZOLTA_BIN}, {"praxen", PRAXEN_BIN}};
 
