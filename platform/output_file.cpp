@@ -80,7 +80,7 @@ bool InSystemTree(const std::string& realPath) {
 struct OutputName {
   enum class Kind { kFile, kAsNamed, kFailed };
   Kind kind = Kind::kFailed;
-  std::string path;   // the file to write: the final target of the links, by its real directory
+  std::string path;      // the file to write: the final target of the links, by its real directory
   bool present = false;  // path is there (for a dangling link: the link itself)
   struct stat st {};     // of path, when present
   int errorNumber = 0;
@@ -191,8 +191,8 @@ std::string TemporaryName(const std::string& path, unsigned attempt) {
 bool IsTemporaryName(std::string_view entry, const std::string& prefix) {
   constexpr std::size_t kTag = 8;
   constexpr std::string_view kEnd = ".tmp";
-  if (entry.size() != prefix.size() + kTag + kEnd.size() || entry.substr(0, prefix.size()) != prefix ||
-      entry.substr(prefix.size() + kTag) != kEnd) {
+  if (entry.size() != prefix.size() + kTag + kEnd.size() ||
+      entry.substr(0, prefix.size()) != prefix || entry.substr(prefix.size() + kTag) != kEnd) {
     return false;
   }
   for (const char c : entry.substr(prefix.size(), kTag)) {
@@ -214,7 +214,8 @@ void RemoveLeftTemporaries(const std::string& path) {
     const int fd = ::openat(::dirfd(listing), entry->d_name,
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat opened {}, named{};
+    struct stat opened {
+    }, named{};
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(::dirfd(listing), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -257,7 +258,8 @@ bool WriteInPlace(int from, const std::string& path, const struct stat& judged) 
       break;
     }
     for (ssize_t done = 0; ok && done < n;) {
-      const ssize_t w = ::pwrite(to, chunk + done, static_cast<std::size_t>(n - done), offset + done);
+      const ssize_t w =
+          ::pwrite(to, chunk + done, static_cast<std::size_t>(n - done), offset + done);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) {
         if (w == 0) errno = EIO;
@@ -277,10 +279,10 @@ bool WriteInPlace(int from, const std::string& path, const struct stat& judged) 
 
 // How the finished report takes its name.
 enum class Placing {
-  kLinkNew,   // an unnamed temporary, linked in under a name that is free
-  kReplace,   // an unnamed temporary, linked beside the file and renamed over it
-  kRename,    // a named temporary (a file system without unnamed ones), renamed over the name
-  kInPlace,   // a temporary (memory file) written over the file in place
+  kLinkNew,  // an unnamed temporary, linked in under a name that is free
+  kReplace,  // an unnamed temporary, linked beside the file and renamed over it
+  kRename,   // a named temporary (a file system without unnamed ones), renamed over the name
+  kInPlace,  // a temporary (memory file) written over the file in place
 };
 
 struct Temporary {

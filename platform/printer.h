@@ -40,12 +40,12 @@ enum class HandOverStatus {
 
 struct HandOverResult {
   HandOverStatus status = HandOverStatus::kQueued;
-  std::string jobId;     // the spooler's id of a queued job ("office-12")
-  std::string message;   // lp's own output on one line (UTF-8), when it said anything
-  std::string keptFile;  // the file that keeps a report that was not queued (host path)
-  int errorNumber = 0;   // errno of a failed write, or of a failure to keep the report
+  std::string jobId;           // the spooler's id of a queued job ("office-12")
+  std::string message;         // lp's own output on one line (UTF-8), when it said anything
+  std::string keptFile;        // the file that keeps a report that was not queued (host path)
+  int errorNumber = 0;         // errno of a failed write, or of a failure to keep the report
   bool mayStillPrint = false;  // lp had read the whole report when it was stopped
-  int endingSignal = 0;  // SIGTERM or SIGHUP came during the wait: the run is to end by it
+  int endingSignal = 0;        // SIGTERM or SIGHUP came during the wait: the run is to end by it
 };
 
 // Told while a job is being handed over: once when the wait has lasted a second, and then,

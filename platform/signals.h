@@ -77,7 +77,7 @@ class InterruptNote {
 
  private:
   static constexpr int kCount = 3;
-  struct sigaction former_[kCount]{};
+  struct sigaction former_[kCount] {};
   bool installed_[kCount]{};
 };
 

@@ -33,14 +33,15 @@ const char kMatrices[] = "1 2\n3 4\nEND\n5\n6\nEND\n";
 class PrintingRun : public testing::Test {
  protected:
   void SetUp() override {
-    Script("lpstat",
-           "#!/bin/sh\n"
-           "printf '%s\\n' \"$@\" >> \"$FAKE_DIR/lpstat.args\"\n"
-           "if [ \"$1\" = -d ]; then echo \"system default destination: ${LPDEST:-office}\"; exit 0; "
-           "fi\n"
-           "[ \"$2\" = office ] || exit 1\n"
-           "echo 'printer office is idle.  enabled since Mon'\n"
-           "echo 'office accepting requests since Mon'\n");
+    Script(
+        "lpstat",
+        "#!/bin/sh\n"
+        "printf '%s\\n' \"$@\" >> \"$FAKE_DIR/lpstat.args\"\n"
+        "if [ \"$1\" = -d ]; then echo \"system default destination: ${LPDEST:-office}\"; exit 0; "
+        "fi\n"
+        "[ \"$2\" = office ] || exit 1\n"
+        "echo 'printer office is idle.  enabled since Mon'\n"
+        "echo 'office accepting requests since Mon'\n");
     Script("lp",
            "#!/bin/sh\n"
            "printf '%s\\n' \"$@\" > \"$FAKE_DIR/lp.args\"\n"
