@@ -291,7 +291,8 @@ TEST_F(PrintingRun, AJobThatLpDidNotReadWholeIsNotHandedOver) {
           << c.program << " " << lp << "\n"
           << r.out;
       EXPECT_EQ(r.out.find("QUEUED"), std::string::npos) << c.program << " " << lp;
-      EXPECT_EQ(MaskTime(KeptReport(r.out)), MaskTime(dir_.Read(c.file))) << c.program << " " << lp;
+      EXPECT_EQ(MaskStamps(KeptReport(r.out)), MaskStamps(dir_.Read(c.file)))
+          << c.program << " " << lp;
     }
   }
 }
@@ -332,7 +333,7 @@ TEST_F(PrintingRun, AnEndingSignalDuringTheSpoolerWaitEndsLpAndKeepsTheReport) {
           << c.program << "\n"
           << screen;
       EXPECT_EQ(screen.find("THE JOB MAY STILL PRINT"), std::string::npos) << screen;
-      EXPECT_EQ(MaskTime(KeptReport(screen)), MaskTime(dir_.Read(c.file))) << c.program;
+      EXPECT_EQ(MaskStamps(KeptReport(screen)), MaskStamps(dir_.Read(c.file))) << c.program;
       const pid_t sleeper = std::atoi(fakes_.Read("sleep.pid").c_str());
       ASSERT_GT(sleeper, 0) << c.program;
       EXPECT_TRUE(Ended(sleeper)) << c.program << ": lp's child still runs";
@@ -353,7 +354,7 @@ TEST_F(PrintingRun, AJobReadWholeWithoutAnAnswerMayStillPrint) {
         << c.program << "\n"
         << r.out;
     EXPECT_NE(r.out.find("\nTHE JOB MAY STILL PRINT\n"), std::string::npos) << r.out;
-    EXPECT_EQ(MaskTime(KeptReport(r.out)), MaskTime(dir_.Read(c.file))) << c.program;
+    EXPECT_EQ(MaskStamps(KeptReport(r.out)), MaskStamps(dir_.Read(c.file))) << c.program;
   }
 }
 
