@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -132,6 +133,31 @@ TEST_F(OutputFileTest, ALinkIntoProcIsWrittenAsNamedAndStays) {
   EXPECT_TRUE(fs::is_symlink(PathOf("mylink")));
   EXPECT_EQ(dir.Read("shown.txt"), "through the link");
   EXPECT_EQ(EntryCount(), 2u);
+}
+
+// A named temporary left by a writer that was killed (its lock gone with it) is removed when the
+// name is written again; one whose writer lives (it holds the lock) is left alone, and so is
+// anything that only looks like one.
+TEST_F(OutputFileTest, ATemporaryLeftByAKilledWriterIsRemovedAtTheNextWrite) {
+  dir.Write("out.txt", "old\n");
+  dir.Write(".out.txt.0badf00d.tmp", "a whole report of a killed writer");
+  dir.Write(".out.txt.1234abcd.tmp", "a report being renamed");
+  dir.Write(".out.txt.notatemp.tmp", "a file of the user's");
+  dir.Write(".other.txt.0badf00d.tmp", "another file's");
+  const int held = ::open(PathOf(".out.txt.1234abcd.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  platform::IoError error;
+  auto out = platform::CreateOutputFile(PathOf("out.txt"), true, error);
+  ASSERT_NE(out, nullptr) << error.Text();
+  out->Write("new");
+  EXPECT_TRUE(out->Close());
+  ::close(held);
+  EXPECT_EQ(dir.Read("out.txt"), "new");
+  EXPECT_FALSE(fs::exists(PathOf(".out.txt.0badf00d.tmp")));
+  EXPECT_TRUE(fs::exists(PathOf(".out.txt.1234abcd.tmp")));
+  EXPECT_TRUE(fs::exists(PathOf(".out.txt.notatemp.tmp")));
+  EXPECT_TRUE(fs::exists(PathOf(".other.txt.0badf00d.tmp")));
 }
 
 TEST_F(OutputFileTest, AFifoIsWrittenDirectly) {
