@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "platform/console_charset.h"
 #include "platform/stream_console.h"
 #include "platform/terminal_console.h"
 
@@ -36,11 +37,12 @@ void ReportFailedWritesAsErrors() {
 
 std::unique_ptr<Console> OpenConsole(bool interruptKeyEnabled) {
   ReportFailedWritesAsErrors();
+  const ConsoleCharset charset = ConsoleCharset::FromLocale();
   std::unique_ptr<Console> console;
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && CapableTerminal()) {
-    console = std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
+    console = std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO, charset);
   } else {
-    console = std::make_unique<StreamConsole>(STDIN_FILENO, STDOUT_FILENO);
+    console = std::make_unique<StreamConsole>(STDIN_FILENO, STDOUT_FILENO, charset);
   }
   console->SetInterruptKey(interruptKeyEnabled);
   return console;
