@@ -24,6 +24,11 @@ struct ProgramExit {
 [[noreturn]] inline void EndProgram(platform::ExitStatus status) {
   throw ProgramExit{platform::ExitCode(status)};
 }
+// Ends the program as ended by signal n (kSignalExitBase + n), once the signal's own business
+// (a report kept) is done.
+[[noreturn]] inline void EndProgramBySignal(int signalNumber) {
+  throw ProgramExit{platform::kSignalExitBase + signalNumber};
+}
 
 struct Session {
   platform::Console& console;

@@ -137,7 +137,7 @@ kill -CONT "$CUPSD_PID"
 kept=$(kept_file praxen-hung.screen)
 check "a hung scheduler is not ready" grep -q 'PRINTER NOT READY' praxen-hung.screen
 check "the wait for it is shown" grep -q 'WAITING FOR THE PRINT SPOOLER' praxen-hung.screen
-check "the run ends within the bounds, not done (took ${took} s)" [ "$status" -eq 1 -a "$took" -le 18 ]
+check "the run ends within the bounds (took ${took} s)" [ "$status" -eq 1 -a "$took" -le 18 ]
 # Mostly lp waits for the stopped scheduler until praxen's bound ends it; now and then (on a
 # loaded machine) lp gives up first with a reason of its own. Both are the failed hand-over.
 reason=$(sed -n '/PRINTER NOT ACCESSIBLE$/{n;p;q}' praxen-hung.screen)
