@@ -54,7 +54,7 @@ class SpoolerWaitOnScreen final : public platform::HandOverWatch {
 void EndOnSignalNoted(Session& session, const platform::HandOverResult& result) {
   if (result.endingSignal == 0) return;
   session.ReleaseBlocks();
-  EndProgram(kEndedBySignalExitCode + result.endingSignal);
+  EndProgramBySignal(result.endingSignal);
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ void StopOnPrintFailure(Session& session, const CountedString& outputName,
   if (result.mayStillPrint) WriteLine(session, "THE JOB MAY STILL PRINT");
   EndOnSignalNoted(session, result);
   session.ReleaseBlocks();
-  EndProgram(kPrintNotHandedOverExitCode);
+  EndProgram(platform::ExitStatus::kNotDone);
 }
 
 }  // namespace toolkit
