@@ -9,6 +9,7 @@
 #include "matrix/matrix_product.h"
 #include "platform/code_page.h"
 #include "platform/devices.h"
+#include "platform/exit_status.h"
 #include "toolkit/banner.h"
 #include "toolkit/clock.h"
 #include "toolkit/file_names.h"
@@ -24,6 +25,7 @@
 namespace matrix {
 namespace {
 
+using platform::ExitStatus;
 using toolkit::CountedString;
 
 constexpr toolkit::ProgramIdentity kIdentity{"PRAXEN", "1.1", "24-Mar-90"};
@@ -39,28 +41,24 @@ Driver::Driver(platform::Host& host)
   session_.releaseBlocks = [this] { ReleaseBlocks(); };
 }
 
-int Driver::Run(const std::vector<std::string>& args) {
+void Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
-  try {
-    ReadCommandLine(args);
-    CheckInputFile();
-    CheckOutputFile();
+  ReadCommandLine(args);
+  CheckInputFile();
+  CheckOutputFile();
 
-    SetUpScreen();
-    ReserveBlocks();
-    for (CountedString& recall : *state_.rowRecall) recall.Clear();
+  SetUpScreen();
+  ReserveBlocks();
+  for (CountedString& recall : *state_.rowRecall) recall.Clear();
 
-    if (!state_.inputFromFile) ShowHelpHint();
-    if (state_.inputFromFile) OpenInput();
-    ReadMatrices();
-    if (state_.outputToFile) CreateOutput();
-    ListAll();
-    if (state_.outputToFile) CloseOutput();
-    EndOfRun();
-    return 0;
-  } catch (const toolkit::ProgramExit& exit) {
-    return exit.exitCode;
-  }
+  if (!state_.inputFromFile) ShowHelpHint();
+  if (state_.inputFromFile) OpenInput();
+  ReadMatrices();
+  if (state_.outputToFile) CreateOutput();
+  const ExitStatus listed = ListAll();
+  if (state_.outputToFile) CloseOutput();
+  // A listing sent to the screen because its output could not be created is an I/O error.
+  EndOfRun(state_.outputCreateFailed ? ExitStatus::kIoError : listed);
 }
 
 void Driver::ReadCommandLine(const std::vector<std::string>& args) {
@@ -68,12 +66,14 @@ void Driver::ReadCommandLine(const std::vector<std::string>& args) {
   state_.outputFileName = "CON";
   if (args.size() >= 3) {
     ShowUsage();
-    toolkit::EndProgram(0);
+    toolkit::EndProgram(ExitStatus::kNotDone);
   }
-  if (args.size() == 1 && (args[0] == "?" || args[0] == "--help")) ShowInformation();
-  if (args.size() == 1 && args[0] == "--version") {
+  if (args.size() == 1 && (args[0] == "?" || args[0] == "--help" || args[0] == "-h")) {
+    ShowInformation();
+  }
+  if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
     WriteLine(std::string("praxen ") + kIdentity.version);
-    toolkit::EndProgram(0);
+    toolkit::EndProgram(ExitStatus::kDone);
   }
   if (args.size() >= 1) state_.inputFileName = NameArgument(args[0], "INPUT");
   if (args.size() == 2) state_.outputFileName = NameArgument(args[1], "OUTPUT");
@@ -117,7 +117,7 @@ void Driver::ShowInformation() {
   }
   session_.console.WriteLineEnd();
   session_.console.WriteLineEnd();
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(ExitStatus::kDone);
 }
 
 void Driver::CheckInputFile() {
@@ -148,7 +148,7 @@ void Driver::CheckOutputFile() {
     session_.console.WriteLineEnd();
     WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
     state_.overwriteAnswer = toolkit::AskYesNoPlain(session_, "OVERWRITE", 'N');
-    if (!state_.overwriteAnswer) toolkit::EndProgram(0);
+    if (!state_.overwriteAnswer) toolkit::EndProgram(ExitStatus::kNotDone);
   }
   if (state_.outputToPrinter && toolkit::PrinterNotReady(session_)) {
     session_.console.WriteLineEnd();
@@ -163,11 +163,11 @@ void Driver::RefuseName(const std::string& message) {
   session_.console.WriteLineEnd();
   WriteLine(message);
   toolkit::Beep(session_);
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(ExitStatus::kNotDone);
 }
 
 void Driver::SetUpScreen() {
-  if (!session_.console.EnterScreenMode()) toolkit::EndProgram(toolkit::kTooSmallExitCode);
+  if (!session_.console.EnterScreenMode()) toolkit::EndProgram(ExitStatus::kNotDone);
   toolkit::SetUpScreen(session_, kIdentity);
 }
 
@@ -248,7 +248,7 @@ void Driver::CheckMatrixRead(const MatrixBlock& m, std::string_view noMatrix) {
 
 void Driver::StopAfterFailedRead() {
   if (state_.inputFromFile) state_.inputFile.reset();
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(ExitStatus::kNotDone);
 }
 
 void Driver::WaitForEnter() {
@@ -267,10 +267,11 @@ void Driver::CreateOutput() {
   WriteLine("I/O ERROR IN WRITING TO " + Shown(state_.outputFileName));
   toolkit::PressToContinue(session_);
   state_.outputToFile = false;
+  state_.outputCreateFailed = true;
 }
 
-// Both matrices, then the product or the reason it is not listed.
-void Driver::ListAll() {
+// Both matrices, then the product or the reason it is not listed (the job not done).
+ExitStatus Driver::ListAll() {
   toolkit::OutputTarget target(session_, state_.outputToFile ? state_.outputFile.get() : nullptr,
                                state_.outputFileName);
   ListMatrix(target, state_.a->rows, state_.a->columns, state_.a->elements);
@@ -283,13 +284,16 @@ void Driver::ListAll() {
   if (state_.a->columns != state_.b->rows) {
     toolkit::Beep(session_);
     WriteLine("INCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED");
-  } else if (!MultiplyMatrices(*state_.a, *state_.b, *state_.p)) {
+    return ExitStatus::kNotDone;
+  }
+  if (!MultiplyMatrices(*state_.a, *state_.b, *state_.p)) {
     toolkit::Beep(session_);
     WriteLine("ARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED");
-  } else {
-    ListMatrix(target, state_.p->rows, state_.p->columns, state_.p->elements);
-    CheckOutput();
+    return ExitStatus::kNotDone;
   }
+  ListMatrix(target, state_.p->rows, state_.p->columns, state_.p->elements);
+  CheckOutput();
+  return ExitStatus::kDone;
 }
 
 // A write to the output that failed ends the run with the I/O error report; for the printer
@@ -314,9 +318,10 @@ void Driver::CloseOutput() {
   WriteLine("FILE " + Shown(state_.outputFileName) + " READY");
 }
 
-void Driver::EndOfRun() {
+void Driver::EndOfRun(ExitStatus status) {
   ReleaseBlocks();
   toolkit::WriteEndOfRun(session_);
+  toolkit::EndProgram(status);
 }
 
 void Driver::WriteLine(std::string_view text) {
@@ -324,9 +329,9 @@ void Driver::WriteLine(std::string_view text) {
   session_.console.WriteLineEnd();
 }
 
-int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
+void RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
   Driver driver(host);
-  return driver.Run(args);
+  driver.Run(args);
 }
 
 }  // namespace matrix

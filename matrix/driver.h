@@ -11,6 +11,7 @@
 
 #include "matrix/matrix.h"
 #include "matrix/matrix_reader.h"
+#include "platform/exit_status.h"
 #include "platform/host.h"
 #include "platform/text_file.h"
 #include "toolkit/counted_string.h"
@@ -26,9 +27,9 @@ class Driver {
   Driver& operator=(const Driver&) = delete;
 
   // Runs the program with the command-line arguments as the host gives them (UTF-8), without
-  // the program name, and returns the exit code: 0 for every end of a run, 1 when the terminal
-  // is too small, 2 after the I/O error report.
-  int Run(const std::vector<std::string>& args);
+  // the program name. Every way the run ends goes through toolkit::EndProgram with the run's
+  // exit status.
+  [[noreturn]] void Run(const std::vector<std::string>& args);
 
  private:
   // The state of the run, with the storage blocks.
@@ -40,7 +41,8 @@ class Driver {
     bool outputToFile = false;
     bool outputToPrinter = false;
     bool readFailed = false;
-    bool overwriteAnswer = false;  // also: the output may replace what has its name
+    bool overwriteAnswer = false;     // also: the output may replace what has its name
+    bool outputCreateFailed = false;  // the listings went to the screen instead
     std::optional<platform::TextInput> inputFile;
     std::unique_ptr<platform::TextOutput> outputFile;
 
@@ -68,11 +70,11 @@ class Driver {
   [[noreturn]] void StopAfterFailedRead();
   void WaitForEnter();
   void CreateOutput();
-  void ListAll();
+  platform::ExitStatus ListAll();
   void CheckOutput();
   void PauseOnScreen();
   void CloseOutput();
-  void EndOfRun();
+  [[noreturn]] void EndOfRun(platform::ExitStatus status);
   void WriteLine(std::string_view text);
 
   platform::Host& host_;
@@ -80,7 +82,7 @@ class Driver {
   RunState state_;
 };
 
-// The whole program on a host.
-int RunPraxen(platform::Host& host, const std::vector<std::string>& args);
+// The whole program on a host; it ends by toolkit::EndProgram.
+[[noreturn]] void RunPraxen(platform::Host& host, const std::vector<std::string>& args);
 
 }  // namespace matrix

@@ -159,7 +159,7 @@ void ReportProgramFailure(Session& session, bool inputFromFile) {
   WriteLine(session, "PLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR");
   (void)inputFromFile;  // the input file is closed when the run's state is dropped
   toolkit::Beep(session);
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(platform::ExitStatus::kInternalError);
 }
 
 }  // namespace matrix

@@ -68,7 +68,7 @@ struct SplitRow {
 // The help for a row ("?" at a row prompt).
 void ShowMatrixHelp(toolkit::Session& session);
 
-// The internal failure stop: message, beep, end of the run (exit code 0).
+// The internal failure stop: message, beep, end of the run as an internal error.
 [[noreturn]] void ReportProgramFailure(toolkit::Session& session, bool inputFromFile);
 
 }  // namespace matrix

@@ -96,12 +96,19 @@ class TextOutput {
 // Creates (or replaces) a host file for writing; nullptr on failure, with the error.
 std::unique_ptr<TextOutput> CreateTextFile(const std::string& hostPath, IoError& error);
 
-// Creates an output file so that no reader ever sees it half written. A regular file, or a name
-// not taken yet, is written to a new temporary file in its directory (the mode of a new file, or
-// the permission bits of the file it replaces) and renamed over the name at a Close without
-// error; any failure removes the temporary and leaves an existing file untouched. Without
-// mayReplace nothing that is there (now, or at the Close) is replaced: EEXIST. A device, FIFO or
-// terminal is written directly.
+// Creates an output file so that no reader ever sees it half written and nothing is lost that
+// a shell's ">" would keep (the definition lives in output_file.cpp). The report goes to a
+// temporary without a name (O_TMPFILE; a named one only where the file system lacks it, removed
+// on any way out) and takes the name at a Close without error; until then, and after any
+// failure, the name keeps what it had. A new name gets the file linked in; a regular file of the
+// user's with one link is replaced by a rename, keeping its permissions (and owner and group
+// where the user may give them). A symbolic link is followed to its target, which gets the
+// report; a dangling link is replaced itself. A file with other links, of another owner or group,
+// or in a folder that forbids the rename (read-only, append-only, sticky) is written in place
+// from the finished temporary, keeping its inode, owner, group and mode. A file the user may not
+// write is refused (EACCES). Without mayReplace nothing that is there (now, or at the Close) is
+// replaced: EEXIST. A device, FIFO, terminal or a name that leads by a link into /proc or /dev is
+// opened and written as named, never created or replaced.
 std::unique_ptr<TextOutput> CreateOutputFile(const std::string& hostPath, bool mayReplace,
                                              IoError& error);
 

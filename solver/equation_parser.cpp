@@ -33,7 +33,7 @@ void WriteLine(Session& session, std::string_view text) {
   toolkit::Beep(session);
   WriteLine(session, message);
   session.ReleaseBlocks();
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(platform::ExitStatus::kInternalError);
 }
 
 // A to Z and the Nordic capitals Ä (142), Å (143), Ö (153).

@@ -101,7 +101,7 @@ void AddValueField(ReportLine& line, Real6 value) {
 }
 
 // Reports a failed write to the output on the screen (for a printer, with what was written of
-// the report kept in a file), releases the storage and ends the program with exit code 0.
+// the report kept in a file), releases the storage and ends the program as an I/O error.
 [[noreturn]] void StopOnOutputError(ReportOutput& out) {
   toolkit::Session& session = out.session();
   const CountedString& name = out.state().outputFileName;
@@ -111,7 +111,7 @@ void AddValueField(ReportLine& line, Real6 value) {
   }
   toolkit::WriteOutputRefusal(session, name);
   session.ReleaseBlocks();
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(platform::ExitStatus::kIoError);
 }
 
 }  // namespace

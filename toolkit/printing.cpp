@@ -50,6 +50,13 @@ class SpoolerWaitOnScreen final : public platform::HandOverWatch {
   Session& session_;
 };
 
+// A SIGTERM or SIGHUP during the wait ends the run by it, once the report is kept and said.
+void EndOnSignalNoted(Session& session, const platform::HandOverResult& result) {
+  if (result.endingSignal == 0) return;
+  session.ReleaseBlocks();
+  EndProgramBySignal(result.endingSignal);
+}
+
 }  // namespace
 
 bool IsPrinterDevice(const CountedString& name) {
@@ -72,6 +79,8 @@ std::string HandOverReasonText(const platform::HandOverResult& result) {
     case HandOverStatus::kRefused:
       if (!result.message.empty()) return platform::DecodeTextToCp437(result.message);
       return "THE PRINT SPOOLER REFUSED THE JOB";
+    case HandOverStatus::kPartlyRead:
+      return "THE PRINT SPOOLER DID NOT TAKE THE WHOLE REPORT";
     case HandOverStatus::kTimedOut:
       return "NO ANSWER FROM THE PRINT SPOOLER WITHIN " +
              std::to_string(platform::kHandOverBoundMs / 1000) + " SECONDS";
@@ -95,6 +104,7 @@ void FinishPrintJob(Session& session, const CountedString& outputName, platform:
   WriteLine(session, result.jobId.empty()
                          ? std::string("PRINT JOB QUEUED")
                          : "PRINT JOB " + platform::DecodeTextToCp437(result.jobId) + " QUEUED");
+  EndOnSignalNoted(session, result);
 }
 
 void StopOnFailedPrintWrite(Session& session, const CountedString& outputName,
@@ -134,8 +144,11 @@ void StopOnPrintFailure(Session& session, const CountedString& outputName,
   } else {
     WriteLine(session, "THE REPORT COULD NOT BE KEPT: " + ErrorText(result.errorNumber));
   }
+  // lp had the whole job when it was stopped: the spooler may have queued it all the same.
+  if (result.mayStillPrint) WriteLine(session, "THE JOB MAY STILL PRINT");
+  EndOnSignalNoted(session, result);
   session.ReleaseBlocks();
-  EndProgram(0);
+  EndProgram(platform::ExitStatus::kNotDone);
 }
 
 }  // namespace toolkit

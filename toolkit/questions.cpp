@@ -41,20 +41,17 @@ std::optional<bool> ParseYesNo(CountedString reply, char defaultLetter) {
 }
 
 // Reads one answer through the line editor; an abort request is confirmed or cancelled here.
-// False after a cancelled abort (the caller asks again).
-bool ReadAnswer(Session& session, const CountedString& prompt, const CountedString& recall,
-                CountedString& reply) {
+// None after a cancelled abort (the caller asks again).
+std::optional<EditedLine> ReadAnswer(Session& session, const CountedString& prompt,
+                                     const CountedString& recall) {
   EditedLine line = EDREADLN(session, prompt, recall, kLastColumn);
-  if (line.status == EditStatus::kEntered) {
-    reply = std::move(line.text);
-    return true;
-  }
+  if (line.status == EditStatus::kEntered) return line;
   ConfirmAbort(session, session.startTime);
-  return false;
+  return std::nullopt;
 }
 
 // The last line of a run that ends as a confirmed abort does, then the end of the program.
-[[noreturn]] void EndRun(Session& session, Real6 startTime) {
+[[noreturn]] void EndRun(Session& session, Real6 startTime, platform::ExitStatus status) {
   platform::Console& console = session.console;
   console.WriteLineEnd();
   console.Write(" ");
@@ -63,7 +60,7 @@ bool ReadAnswer(Session& session, const CountedString& prompt, const CountedStri
   WriteElapsed(session, startTime);
   console.WriteLineEnd();
   session.ReleaseBlocks();
-  EndProgram(0);
+  EndProgram(status);
 }
 
 // The help of a question that has no help text of its own.
@@ -138,13 +135,16 @@ bool AskYesNo(Session& session, const CountedString& question, char defaultLette
   const char letter = UpperAscii(defaultLetter);
   const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
-    CountedString reply;
-    if (!ReadAnswer(session, prompt, "", reply)) continue;
-    if (reply == "?") {
+    const std::optional<EditedLine> line = ReadAnswer(session, prompt, "");
+    if (!line) continue;
+    const CountedString& reply = line->text;
+    if (line->fitsField && reply == "?") {
       ShowSelfExplanatory(session);
       continue;
     }
-    if (const std::optional<bool> yes = ParseYesNo(reply, letter)) return *yes;
+    if (line->fitsField) {
+      if (const std::optional<bool> yes = ParseYesNo(reply, letter)) return *yes;
+    }
     ShowYesNoHint(session, letter);
   }
 }
@@ -153,11 +153,14 @@ YesNoReply AskYesNoWithHelp(Session& session, const CountedString& question, cha
   const char letter = UpperAscii(defaultLetter);
   const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
-    CountedString reply;
-    if (!ReadAnswer(session, prompt, "", reply)) continue;
-    if (reply == "?") return YesNoReply::kHelp;
-    if (const std::optional<bool> yes = ParseYesNo(reply, letter)) {
-      return *yes ? YesNoReply::kYes : YesNoReply::kNo;
+    const std::optional<EditedLine> line = ReadAnswer(session, prompt, "");
+    if (!line) continue;
+    const CountedString& reply = line->text;
+    if (line->fitsField && reply == "?") return YesNoReply::kHelp;
+    if (line->fitsField) {
+      if (const std::optional<bool> yes = ParseYesNo(reply, letter)) {
+        return *yes ? YesNoReply::kYes : YesNoReply::kNo;
+      }
     }
     ShowYesNoHint(session, letter);
   }
@@ -179,12 +182,17 @@ IntegerReply AskInteger(Session& session, const CountedString& question, std::in
   const CountedString prompt = question + "? ";
   platform::Console& console = session.console;
   for (;;) {
-    CountedString reply;
-    if (!ReadAnswer(session, prompt, integerRecall, reply)) continue;
-    if (reply == "?") return {IntegerStatus::kHelp, 0};
+    const std::optional<EditedLine> line = ReadAnswer(session, prompt, integerRecall);
+    if (!line) continue;
+    CountedString reply = line->text;
+    if (line->fitsField && reply == "?") return {IntegerStatus::kHelp, 0};
     if (reply.empty()) reply = defaultText;
     integerRecall = reply;
-    const IntegerConversion number = ConvertInteger(reply.view());
+    // A whole line longer than the field fails at the first character behind the field.
+    const std::size_t field = kLastColumn - prompt.size();
+    const IntegerConversion number = line->fitsField
+                                         ? ConvertInteger(reply.view())
+                                         : IntegerConversion{0, static_cast<int>(field) + 1};
     if (number.errorPosition != 0) {
       // The caret stands under the offending character of the reply behind the prompt.
       const std::size_t blanks =
@@ -216,7 +224,9 @@ void ConfirmAbort(Session& session, Real6 startTime) {
   FlushKeyboard(session);
   const int key = console.ReadKey();
   // The end of the input confirms: no key can cancel any more.
-  if (key == kEsc || key == platform::kEndOfInput) EndRun(session, startTime);
+  if (key == kEsc || key == platform::kEndOfInput) {
+    EndRun(session, startTime, platform::ExitStatus::kNotDone);
+  }
   if (key == 0) console.ReadKey();  // the scan code of the extended key, discarded
 }
 
@@ -248,7 +258,9 @@ bool AskYesNoPlain(Session& session, const CountedString& question, char default
   }
 }
 
-void EndRunAsAborted(Session& session) { EndRun(session, session.startTime); }
+void EndRunAsAborted(Session& session) {
+  EndRun(session, session.startTime, session.inputEndStatus);
+}
 
 int ReadKey(Session& session) {
   const int key = session.console.ReadKey();

@@ -62,8 +62,8 @@ void FlushKeyboard(Session& session);
                                  char defaultLetter);
 
 // The end of a run as after a confirmed abort: ends the line, writes the date and elapsed-time
-// line, releases the program's storage and ends the program with exit code 0. Used when the
-// input ends (stream mode) where a key or a line is awaited.
+// line, releases the program's storage and ends the program with the session's inputEndStatus.
+// Used when the input ends (stream mode) where a key or a line is awaited.
 [[noreturn]] void EndRunAsAborted(Session& session);
 
 // The console's key and plain line reads, with the end of the input ending the run.

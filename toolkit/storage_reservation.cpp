@@ -33,7 +33,7 @@ void CheckFreeBlock(Session& session, std::int64_t available, std::int64_t requi
   if (holds) return;
   Beep(session);
   WriteLine(session, "OUT OF MEMORY");
-  EndProgram(0);
+  EndProgram(platform::ExitStatus::kNotDone);
 }
 
 }  // namespace toolkit

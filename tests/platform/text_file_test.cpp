@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -368,13 +370,25 @@ TEST(TextOutputTest, CreateReportsTheHostError) {
 namespace {
 
 // The bytes of the one temporary (".*.tmp") in a folder; "?" when there is none or several.
+// The text of the one temporary open in the folder: unnamed (seen through this process's open
+// descriptors) or, where the file system has no unnamed files, named *.tmp.
 std::string TemporaryContents(const testing_support::TempDir& dir) {
   std::vector<std::filesystem::path> found;
+  const std::string folder = dir.path().string() + "/";
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (!ec && target.rfind(folder, 0) == 0 &&
+        target.find('/', folder.size()) == std::string::npos && target.ends_with(" (deleted)")) {
+      found.push_back(fd.path());
+    }
+  }
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     if (entry.path().extension() == ".tmp") found.push_back(entry.path());
   }
   if (found.size() != 1) return "?";
-  return dir.Read(found[0].filename().string());
+  std::ifstream in(found[0], std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Under a file size limit of 1024 bytes: 1000 bytes asked about without delivery, then 100 more

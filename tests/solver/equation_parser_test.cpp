@@ -614,7 +614,7 @@ TEST(OSARVIFN, BadBoundsStopTheProgramAfterReleasingTheStorage) {
       OSARVIFN(h.session, row, first, last);
       ADD_FAILURE() << "no stop for " << first << ", " << last;
     } catch (const toolkit::ProgramExit& exit) {
-      EXPECT_EQ(exit.exitCode, 0);
+      EXPECT_EQ(exit.exitCode, 3);
     }
     EXPECT_EQ(h.releases, 1);
     EXPECT_EQ(h.screen.Transcript(), "\aProgram error in OSARVIFN\n");
@@ -632,7 +632,7 @@ TEST(ParseEquationTerms, ARowWithoutEqualSignIsAProgramFailure) {
     ParseEquationTerms(h.session, row, 3, h.rowCoefficients, h.rowNames, terms, rightHandSide, ok);
     ADD_FAILURE() << "no stop";
   } catch (const toolkit::ProgramExit& exit) {
-    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(exit.exitCode, 3);
   }
   EXPECT_EQ(h.releases, 1);
   EXPECT_EQ(h.screen.Transcript(), "\aPROGRAM FAILURE\n");
