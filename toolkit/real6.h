@@ -147,6 +147,7 @@ struct Real6Packer {
 #if defined(__x86_64__)
     // The same in three instructions: the lowest kept bit as the carry of the addition.
     asm("btq $23, %0\n\tadcq $0x3fffff, %0\n\tshrq $23, %0" : "+r"(sig) : : "cc");
+    if (sig > kHidden << 1) __builtin_unreachable();  // what the compiler cannot see in it
     return sig;
 #else
     return (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;
