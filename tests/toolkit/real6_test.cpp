@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -607,10 +608,30 @@ class Real6MultiplyAdd : public ::testing::Test {
   std::mt19937_64 engine_{20250102};
 };
 
+// Whether the exact c + p lies halfway between two neighbouring Real6 values.
+bool IsTie(Real6 c, Real6 p) {
+  if (c.IsZero() || p.IsZero()) return false;
+  const int distance = c.BiasedExponent() - p.BiasedExponent();
+  if (distance > 80 || distance < -80) return false;  // the smaller below a quarter of an ulp
+  __extension__ typedef unsigned __int128 U128;
+  const int low = std::min(c.BiasedExponent(), p.BiasedExponent());
+  const U128 x = static_cast<U128>(c.Significand()) << (c.BiasedExponent() - low);
+  const U128 y = static_cast<U128>(p.Significand()) << (p.BiasedExponent() - low);
+  const U128 sum = c.IsNegative() == p.IsNegative() ? x + y : (x > y ? x - y : y - x);
+  int length = 0;
+  while (length < 128 && (sum >> length) != 0) ++length;
+  if (length <= 40) return false;  // exact
+  const U128 below = sum & ((U128{1} << (length - 40)) - 1);
+  return below == U128{1} << (length - 41);
+}
+
 TEST_F(Real6MultiplyAdd, EachKernelStepIsMulThenAdd) {
   const Real6 unit[2] = {kOne, kOne};
   int overflows = 0;
   int cancellations = 0;
+  int ties = 0;
+  int absorbed = 0;   // a non-zero product below half an ulp of c: only its sticky bit counts
+  int vanishing = 0;  // a product of non-zero factors that rounds below 2^-128
   for (int trial = 0; trial < 2000000; ++trial) {
     const Real6 a = Factor();
     const Real6 f = Factor();
@@ -638,9 +659,15 @@ TEST_F(Real6MultiplyAdd, EachKernelStepIsMulThenAdd) {
         << sum.value.ExactDecimal();
     ASSERT_EQ(dot.value, sum.value) << "trial " << trial;
     if (sum.value.IsZero() && !c.IsZero()) ++cancellations;
+    if (IsTie(c, product.value)) ++ties;
+    if (sum.value == c && !c.IsZero() && !product.value.IsZero()) ++absorbed;
+    if (product.value.IsZero()) ++vanishing;
   }
   EXPECT_GT(overflows, 1000);
   EXPECT_GT(cancellations, 1000);
+  EXPECT_GT(ties, 1000);
+  EXPECT_GT(absorbed, 1000);
+  EXPECT_GT(vanishing, 1000);
 }
 
 TEST(Real6KernelCases, EdgesOfTheLoop) {
