@@ -119,7 +119,6 @@ struct Real6Packer {
   static constexpr std::uint64_t kSign = std::uint64_t{1} << 47;
   static constexpr std::uint64_t kHidden = std::uint64_t{1} << 39;
   static constexpr std::uint64_t kFraction = kHidden - 1;
-  static constexpr std::uint64_t kExponentField = kSign - kHidden;
   static constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 
   static Real6 FromBits(std::uint64_t bits) {
@@ -207,10 +206,9 @@ struct Real6Packer {
 
   // A factor taken apart once for a loop of products with it (see MulWords and MulAddWords).
   struct Factor {
-    std::uint64_t significand;    // the 40 bits, hidden 1 included, at bits 23 to 62
-    std::uint64_t exponentField;  // the biased exponent where the word holds it (bits 39 to 46)
-    std::uint64_t sign;           // the sign bit
-    std::int64_t exponent;        // the biased exponent less the bias
+    std::uint64_t significand;  // the 40 bits, hidden 1 included, at bits 23 to 62
+    std::uint64_t sign;         // the sign bit
+    std::int64_t exponent;      // the biased exponent less 129
     // The biased exponents of the words a whose products fall in MulAddWords' common case:
     // nearLow to nearLow + nearWidth, never 0, so that a zero a is never among them.
     std::uint64_t nearLow;
@@ -221,10 +219,7 @@ struct Real6Packer {
     // The product's exponent is that of a plus e - 129, and one more when the significands'
     // product reaches 2.
     const std::int64_t low = std::max<std::int64_t>(1, kNearLow + 129 - e);
-    return Factor{((b << 23) | (kTop >> 1)) & (kTop - 1),
-                  b & kExponentField,
-                  b & kSign,
-                  e - 129,
+    return Factor{((b << 23) | (kTop >> 1)) & (kTop - 1), b & kSign, e - 129,
                   static_cast<std::uint64_t>(low),
                   static_cast<std::uint64_t>(kNearHigh + 128 - e - low)};
   }
@@ -266,10 +261,7 @@ struct Real6Packer {
   // the other; f must not be zero (a zero a leaves c). The rounded product goes into the sum as
   // its significand and exponent, without being packed and taken apart again.
   static std::uint64_t MulAddWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
-    // The common case: c not zero, its exponent within 11 of the product's, and both far enough
-    // inside the range that neither the product nor the sum can leave it. Then the product's
-    // q * 2^11 and c's significand shifted by the difference of the exponents both fit in one
-    // word, their sum is exact, and the one rounding left is that of the sum.
+    // Outside the factor's window: a zero a, or a product off the common case.
     if (static_cast<std::uint64_t>(Exponent(a)) - f.nearLow > f.nearWidth) [[unlikely]] {
       return a == 0 ? c : AddProductWords(c, (a ^ f.sign) & kSign, RoundProduct(a, f));
     }
@@ -283,7 +275,11 @@ struct Real6Packer {
     }
     return AddNearProduct(c, a, f, p);
   }
-  // c + p, p the rounded product a x f with an exponent from kNearLow to kNearHigh.
+  // c + p, p the rounded product a x f with an exponent from kNearLow to kNearHigh. The common
+  // case: c's exponent within 11 of the product's, both far enough inside the range that
+  // neither the product nor the sum can leave it. Then the product's q * 2^11 and c's
+  // significand shifted by the difference of the exponents both fit in one word, their sum is
+  // exact, and the one rounding left is that of the sum. A zero c is never within 11.
   static std::uint64_t AddNearProduct(std::uint64_t c, std::uint64_t a, const Factor& f,
                                       RoundedProduct p) {
     // The distance from c's exponent to the product's, plus 11: from 0 to 22 in the common case.
