@@ -191,12 +191,11 @@ std::optional<System30> ReadSystem30(const fs::path& file) {
   toolkit::RowSource source{&*input, "SYS30.TXT", &recall};
   auto names = std::make_unique<solver::VariableNames>();
   auto rowCoefficients = std::make_unique<solver::RowCoefficients>();
-  auto rowNames = std::make_unique<solver::RowNames>();
   System30 system;
   solver::ClearProblemTables(system.coefficients, system.rightHandSides);
-  const solver::EquationsRead read = solver::ReadEquations(
-      session, solver::ZoltaRowProfile(), source, true,
-      {system.coefficients, system.rightHandSides, *names, *rowCoefficients, *rowNames});
+  const solver::EquationsRead read =
+      solver::ReadEquations(session, solver::ZoltaRowProfile(), source,
+                            {system.coefficients, system.rightHandSides, *names, *rowCoefficients});
   system.n = read.equationCount;
   if (read.status != solver::EquationsStatus::kRead || system.n != 30) return std::nullopt;
   return system;

@@ -55,7 +55,6 @@ void BM_ReadEquations30(benchmark::State& state) {
   solver::RightHandSides rightHandSides;
   solver::VariableNames names;
   solver::RowCoefficients rowCoefficients;
-  solver::RowNames rowNames;
   toolkit::RowRecall recall{};
   for (auto _ : state) {
     platform::ScreenModel screen;
@@ -64,9 +63,8 @@ void BM_ReadEquations30(benchmark::State& state) {
     std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
     toolkit::RowSource source{&*file, "BENCH.TXT", &recall};
     solver::ClearProblemTables(coefficients, rightHandSides);
-    const solver::EquationsRead read =
-        solver::ReadEquations(session, profile, source, true,
-                              {coefficients, rightHandSides, names, rowCoefficients, rowNames});
+    const solver::EquationsRead read = solver::ReadEquations(
+        session, profile, source, {coefficients, rightHandSides, names, rowCoefficients});
     if (read.status != solver::EquationsStatus::kRead || read.equationCount != 30)
       state.SkipWithError("the problem was not read");
     benchmark::DoNotOptimize(coefficients);
@@ -89,15 +87,14 @@ void BM_EquationListing30(benchmark::State& state) {
   auto rightHandSides = std::make_unique<solver::RightHandSides>();
   auto names = std::make_unique<solver::VariableNames>();
   auto rowCoefficients = std::make_unique<solver::RowCoefficients>();
-  auto rowNames = std::make_unique<solver::RowNames>();
   toolkit::RowRecall recall{};
   platform::IoError error;
   std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
   toolkit::RowSource source{&*file, "BENCH.TXT", &recall};
   solver::ClearProblemTables(*coefficients, *rightHandSides);
-  const solver::EquationsRead read = solver::ReadEquations(
-      session, solver::ZoltaRowProfile([](toolkit::Session&) {}), source, true,
-      {*coefficients, *rightHandSides, *names, *rowCoefficients, *rowNames});
+  const solver::EquationsRead read =
+      solver::ReadEquations(session, solver::ZoltaRowProfile([](toolkit::Session&) {}), source,
+                            {*coefficients, *rightHandSides, *names, *rowCoefficients});
   std::filesystem::remove(path);
   if (read.status != solver::EquationsStatus::kRead || read.equationCount != 30) {
     state.SkipWithError("the problem was not read");

@@ -147,14 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   solver::RightHandSides rightHandSides;
   solver::VariableNames names;
   solver::RowCoefficients rowCoefficients;
-  solver::RowNames rowNames;
   std::int16_t count = -1;
   bool failed = false;
   solver::ClearProblemTables(coefficients, rightHandSides);
   try {
-    const solver::EquationsRead read =
-        solver::ReadEquations(session, profile, source, true,
-                              {coefficients, rightHandSides, names, rowCoefficients, rowNames});
+    const solver::EquationsRead read = solver::ReadEquations(
+        session, profile, source, {coefficients, rightHandSides, names, rowCoefficients});
     count = read.equationCount;
     failed = read.status == solver::EquationsStatus::kFailed;
   } catch (const toolkit::ProgramExit&) {

@@ -27,8 +27,7 @@ namespace {
 using toolkit::CountedString;
 
 constexpr toolkit::ProgramIdentity kIdentity{"PRAXEN", "1.1", "24-Mar-90"};
-constexpr std::int64_t kBlocksSize = 22920;   // the six blocks together
-constexpr char kEnterKey[] = "\xAE\xCD\xBC";  // a picture of the Enter key
+constexpr std::int64_t kBlocksSize = 22920;  // the six blocks together
 
 std::string Shown(const CountedString& name) { return toolkit::DisplayName(name).str(); }
 
@@ -137,7 +136,7 @@ void Driver::CheckOutputFile() {
   CountedString& name = state_.outputFileName;
   const CountedString upper = toolkit::UpperCaseAscii(name);
   state_.outputToFile = upper.view() != "CON";
-  state_.outputToPrinter = upper.view() == "PRN";
+  state_.outputToPrinter = toolkit::IsPrinterName(name);
   if (!toolkit::IsDeviceName(name)) name = toolkit::FullPath(name);
   // The same file under any spelling or link is the input itself.
   if (state_.outputToFile && toolkit::SameFile(state_.inputFileName, name)) {
@@ -216,13 +215,11 @@ void Driver::ReadMatrices() {
   MatrixReader reader{session_,          MatrixRowProfile(), source,
                       *state_.itemTable, *state_.rowValues,  toolkit::RowBuffer{}};
 
-  state_.readFailed =
-      ReadMatrix(reader, state_.inputFromFile, *state_.a) == MatrixReadStatus::kFailed;
+  state_.readFailed = ReadMatrix(reader, *state_.a) == MatrixReadStatus::kFailed;
   CheckMatrixRead(*state_.a, "NO MATRIX ");
   if (!state_.outputToFile) WaitForEnter();
 
-  state_.readFailed =
-      ReadMatrix(reader, state_.inputFromFile, *state_.b) == MatrixReadStatus::kFailed;
+  state_.readFailed = ReadMatrix(reader, *state_.b) == MatrixReadStatus::kFailed;
   CheckMatrixRead(*state_.b, "NO SECOND MATRIX ");
   PauseOnScreen();
 
@@ -253,7 +250,7 @@ void Driver::StopAfterFailedRead() {
 
 void Driver::WaitForEnter() {
   toolkit::FlushKeyboard(session_);
-  toolkit::PausePlain(session_, std::string("TO CONTINUE: PRESS ") + kEnterKey);
+  toolkit::PausePlain(session_, std::string("TO CONTINUE: PRESS ") + toolkit::kEnterKeyPicture);
 }
 
 // A failed creation sends everything to the screen from here on.

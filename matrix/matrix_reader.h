@@ -44,7 +44,7 @@ enum class MatrixReadStatus { kRead, kFailed };
 
 // Reads one matrix into m (its counts set to 0 first), until its END row or the end of the
 // file. The rows read so far stay stored, also after a failure.
-[[nodiscard]] MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m);
+[[nodiscard]] MatrixReadStatus ReadMatrix(MatrixReader& reader, MatrixBlock& m);
 
 // kSplit: itemCount items stored; kTooManyItems: more than 25, "OVER 25 ITEMS ON A ROW" has
 // been shown (no beep).
@@ -56,8 +56,8 @@ struct SplitRow {
 };
 
 // Cuts the combined row into items at blanks and commas, into items.
-[[nodiscard]] SplitRow SplitItems(toolkit::Session& session, bool inputFromFile,
-                                  std::string_view combinedRow, ItemTable& items);
+[[nodiscard]] SplitRow SplitItems(toolkit::Session& session, std::string_view combinedRow,
+                                  ItemTable& items);
 
 // Converts the items into values; true when all were accepted. At the first refused one writes
 // "ERROR IN VALUE", the item and a caret under the first character not accepted, and gives
@@ -69,6 +69,6 @@ struct SplitRow {
 void ShowMatrixHelp(toolkit::Session& session);
 
 // The internal failure stop: message, beep, end of the run (exit code 0).
-[[noreturn]] void ReportProgramFailure(toolkit::Session& session, bool inputFromFile);
+[[noreturn]] void ReportProgramFailure(toolkit::Session& session);
 
 }  // namespace matrix

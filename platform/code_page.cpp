@@ -137,4 +137,12 @@ std::string DecodeTextToCp437(std::string_view bytes) {
   return out;
 }
 
+const char* ControlGlyph(unsigned char code) {
+  static constexpr const char* kControlGlyphs[32] = {
+      " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+      "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+  if (code < 32) return kControlGlyphs[code];
+  return "⌂";  // 127
+}
+
 }  // namespace platform

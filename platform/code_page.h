@@ -17,4 +17,8 @@ std::optional<unsigned char> UnicodeToCp437(char32_t codePoint);
 // become '?'); anything else is taken as code page 437 bytes as they stand.
 std::string DecodeTextToCp437(std::string_view bytes);
 
+// The glyph, as UTF-8, of a control code (0..31 or 127) written as text: the character the
+// console's screen shows for it, so that an output never holds a control sequence.
+const char* ControlGlyph(unsigned char code);
+
 }  // namespace platform

@@ -30,15 +30,8 @@ bool WaitFor(int fd, short events, int timeoutMs) {
   return ready != 0;  // an error counts as ready: the read or write that follows reports it
 }
 
-// The glyphs of the codes 0..31 and 127: a control code written to the row shows as the
-// character the console's screen has for it, so the output never holds a control sequence.
-// A tab stays a tab: it is plain text to whatever reads the transcript and acts on nothing.
-constexpr const char* kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙",
-                                            "♂", "♀", "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
-                                            "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-constexpr const char* kDelGlyph = "⌂";
-
-// Whether a code goes out as it stands: printable ASCII, and the tab.
+// Whether a code goes out as it stands: printable ASCII, and the tab (plain text to whatever
+// reads the transcript, acting on nothing); other control codes become their glyphs.
 bool IsPlain(unsigned char code) { return (code >= 32 && code < 127) || code == '\t'; }
 
 // The number of leading cells that go out as they stand. Eight at a time while all eight are
@@ -71,7 +64,7 @@ void AppendCellsAsUtf8(std::string_view cp437, std::string& out) {
     if (code > 127) {
       AppendCp437AsUtf8(cp437.substr(run, 1), out);
     } else {
-      out += code == 127 ? kDelGlyph : kControlGlyphs[code];
+      out += ControlGlyph(code);
     }
     cp437.remove_prefix(run + 1);
   }

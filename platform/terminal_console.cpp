@@ -18,13 +18,6 @@ namespace {
 
 constexpr const char* kEsc = "\x1b";
 
-// The glyphs of the codes 0..31 and 127, so that a control code written as text shows as a
-// character (as on the console's screen) instead of acting on the terminal.
-constexpr const char* kControlGlyphs[32] = {" ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙",
-                                            "♂", "♀", "♪", "♫", "☼", "►", "◄", "↕", "‼", "¶", "§",
-                                            "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-constexpr const char* kDelGlyph = "⌂";
-
 // Console colour numbers (blue 1, green 2, cyan 3, red 4, ...) as ANSI colour numbers.
 constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -54,8 +47,7 @@ bool NoColorWanted() {
 
 // What the terminal shows for a code page 437 code.
 std::string Glyph(unsigned char code) {
-  if (code < 32) return kControlGlyphs[code];
-  if (code == 127) return kDelGlyph;
+  if (code < 32 || code == 127) return ControlGlyph(code);
   const char c = static_cast<char>(code);
   return Cp437ToUtf8(std::string_view(&c, 1));
 }

@@ -159,10 +159,9 @@ Driver::CycleEnd Driver::RunCycle() {
   source.file = state_.inputFile ? &*state_.inputFile : nullptr;
   source.fileName = toolkit::DisplayName(state_.inputFileName);
   source.recall = storage_.rowRecall.get();
-  const EquationsRead read =
-      ReadEquations(session_, ZoltaRowProfile(), source, state_.inputFromFile,
-                    {*storage_.coefficientTable, *storage_.rightHandSides, *storage_.variableNames,
-                     *storage_.rowCoefficients, *storage_.rowNames});
+  const EquationsRead read = ReadEquations(session_, ZoltaRowProfile(), source,
+                                           {*storage_.coefficientTable, *storage_.rightHandSides,
+                                            *storage_.variableNames, *storage_.rowCoefficients});
   state_.inputFile.reset();
   state_.equationCount = read.equationCount;
   if (read.header) state_.headerComment = *read.header;
@@ -268,7 +267,7 @@ void Driver::ReportOverflow() {
 void Driver::CloseOutput() {
   if (!state_.outputToFile) return;
   toolkit::CloseOutput(session_, state_.outputFileName, std::move(state_.outputFile));
-  if (toolkit::UpperCaseAscii(state_.outputFileName).view() != "PRN") {
+  if (!toolkit::IsPrinterName(state_.outputFileName)) {
     WriteLine("FILE " + toolkit::DisplayName(state_.outputFileName).str() + " READY");
   }
 }

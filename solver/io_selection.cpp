@@ -17,25 +17,9 @@ using toolkit::CountedString;
 
 namespace {
 
-constexpr std::int16_t kLastColumn = 79;
 constexpr std::int16_t kBrowserPause = 80;
 constexpr int kHintColor = 0;       // black
 constexpr int kHintBackground = 2;  // on green
-
-void WriteLine(toolkit::Session& session, std::string_view text) {
-  session.console.Write(text);
-  session.console.WriteLineEnd();
-}
-
-// One answer through the line editor, asked again after a cancelled abort.
-CountedString ReadAnswer(toolkit::Session& session, const CountedString& prompt,
-                         const CountedString& recall) {
-  for (;;) {
-    toolkit::EditedLine line = toolkit::EDREADLN(session, prompt, recall, kLastColumn);
-    if (line.status == toolkit::EditStatus::kEntered) return std::move(line.text);
-    toolkit::ConfirmAbort(session, session.startTime);
-  }
-}
 
 // The name as the program keeps it: a device name as typed, any other name as the host spells
 // it (UTF-8), as its full path with the letter case as typed (file names are case-sensitive on
@@ -50,7 +34,7 @@ std::optional<CountedString> KeptName(const CountedString& answer) {
 // A name whose host spelling a text cannot hold is refused like a name too long.
 std::optional<CountedString> AcceptedName(toolkit::Session& session, const CountedString& answer) {
   std::optional<CountedString> kept = KeptName(answer);
-  if (!kept) WriteLine(session, "FILENAME " + answer.str() + " TOO LONG");
+  if (!kept) session.console.WriteLine("FILENAME " + answer.str() + " TOO LONG");
   return kept;
 }
 
@@ -74,7 +58,7 @@ bool AskInputSource(toolkit::Session& session, RunState& state) {
 bool AskInputFileName(toolkit::Session& session, RunState& state) {
   CountedString answer;
   for (;;) {
-    answer = ReadAnswer(session, "INPUT FILE NAME? ", state.inputNameRecall);
+    answer = toolkit::ReadAnswer(session, "INPUT FILE NAME? ", state.inputNameRecall);
     if (answer.view() == "?") {
       InputFileNameHelp(session);
       continue;
@@ -83,10 +67,10 @@ bool AskInputFileName(toolkit::Session& session, RunState& state) {
     bool accepted = toolkit::CheckFileName(session, answer);
     const CountedString upper = toolkit::UpperCaseNordic(answer);
     if (toolkit::IsDeviceName(upper) && upper.view() != "NUL") {
-      WriteLine(session, upper.str() + " IS NOT ACCEPTABLE FOR INPUT");
+      session.console.WriteLine(upper.str() + " IS NOT ACCEPTABLE FOR INPUT");
       if (upper.view() == "CON") {
-        WriteLine(session, "TO READ FROM THE KEYBOARD, YOU SHOULD HAVE");
-        WriteLine(session, "ANSWERED N(o) TO THE PREVIOUS QUESTION");
+        session.console.WriteLine("TO READ FROM THE KEYBOARD, YOU SHOULD HAVE");
+        session.console.WriteLine("ANSWERED N(o) TO THE PREVIOUS QUESTION");
       }
       accepted = false;
     }
@@ -100,7 +84,7 @@ bool AskInputFileName(toolkit::Session& session, RunState& state) {
   }
   if (!toolkit::FileExists(state.inputFileName)) {
     toolkit::Beep(session);
-    WriteLine(session, "FILE " + Shown(state.inputFileName) + " NOT FOUND");
+    session.console.WriteLine("FILE " + Shown(state.inputFileName) + " NOT FOUND");
     if (toolkit::AskYesNo(session, "DIRECTORY", 'N')) {
       toolkit::BrowseDirectory(session, kBrowserPause, toolkit::kNormalColor, toolkit::kBackground,
                                kHintColor, kHintBackground);
@@ -117,9 +101,7 @@ bool AskOutputTarget(toolkit::Session& session, RunState& state, bool ask) {
   if (!AskOutputFileName(session, state)) return false;
   if (!toolkit::IsConsole(state.outputFileName)) {
     state.outputToFile = true;
-    if (toolkit::LowerCaseAscii(state.outputFileName).view() == "prn") {
-      state.outputToPrinter = true;
-    }
+    state.outputToPrinter = toolkit::IsPrinterName(state.outputFileName);
   }
   return true;
 }
@@ -129,7 +111,7 @@ bool AskOutputFileName(toolkit::Session& session, RunState& state) {
   for (;;) {
     const CountedString& recall =
         state.outputNameRecall.empty() ? state.inputNameRecall : state.outputNameRecall;
-    answer = ReadAnswer(session, "OUTPUT FILE NAME? ", recall);
+    answer = toolkit::ReadAnswer(session, "OUTPUT FILE NAME? ", recall);
     if (answer.view() == "?") {
       OutputHelp(session);
       continue;
@@ -139,7 +121,7 @@ bool AskOutputFileName(toolkit::Session& session, RunState& state) {
     const CountedString upper = toolkit::UpperCaseNordic(answer);
     bool accepted = false;
     if (upper.view() == "COM") {
-      WriteLine(session, upper.str() + " IS NOT ACCEPTABLE");
+      session.console.WriteLine(upper.str() + " IS NOT ACCEPTABLE");
     } else {
       accepted = toolkit::CheckFileName(session, answer);
     }
@@ -154,21 +136,21 @@ bool AskOutputFileName(toolkit::Session& session, RunState& state) {
   const CountedString& name = state.outputFileName;
   state.outputMayReplace = false;
   if (toolkit::SameFile(state.inputFileName, name)) {
-    WriteLine(session, "DUPLICATE FILENAME " + Shown(name));
+    session.console.WriteLine("DUPLICATE FILENAME " + Shown(name));
     toolkit::Beep(session);
     return false;
   }
   const bool console = toolkit::IsConsole(name);
-  const bool printer = toolkit::LowerCaseAscii(name).view() == "prn";
+  const bool printer = toolkit::IsPrinterName(name);
   if (toolkit::OutputExists(name) && !console && !printer) {
-    WriteLine(session, "FILE " + Shown(name) + " ALREADY EXISTS");
+    session.console.WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
     if (!toolkit::AskYesNo(session, "OVERWRITE", 'N')) return false;
     state.outputMayReplace = true;
   }
   if (console) {
-    WriteLine(session, "OUTPUT DIRECTED TO SCREEN");
+    session.console.WriteLine("OUTPUT DIRECTED TO SCREEN");
   } else if (printer) {
-    WriteLine(session, "OUTPUT DIRECTED TO PRINTER");
+    session.console.WriteLine("OUTPUT DIRECTED TO PRINTER");
   }
   return true;
 }

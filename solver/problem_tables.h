@@ -71,6 +71,8 @@ struct ProblemStorage {
   std::unique_ptr<RightHandSides> rightHandSides;
   std::unique_ptr<VariableNames> variableNames;
   std::unique_ptr<RowCoefficients> rowCoefficients;
+  // The names of the row being parsed: reserved with the others, so that the storage asked for
+  // stays the eight blocks, though the parser reads the names in place in the row buffer.
   std::unique_ptr<RowNames> rowNames;
   std::unique_ptr<Solution> solution;
   std::unique_ptr<Residuals> residuals;

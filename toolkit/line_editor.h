@@ -45,6 +45,10 @@ struct EditedLine {
   CountedString text;  // the text entered; empty with kAbortRequested
 };
 
+// The last column of the answers to the questions and of the rows typed at the keyboard: column
+// 80 is never written, so that the cursor never leaves the row.
+inline constexpr std::int16_t kLastColumn = 79;
+
 // Edits one line after the prompt on the current row (see the key table above). Enter ends the
 // screen line; Ctrl-C leaves the cursor on it. A prompt that leaves no column ends the program.
 // At the end of the input (stream mode) the run ends as after a confirmed abort.

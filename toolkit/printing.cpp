@@ -13,11 +13,6 @@ namespace {
 constexpr int kEsc = 27;
 constexpr int kCtrlC = 3;  // zolta receives the interrupt key as a key
 
-void WriteLine(Session& session, std::string_view cp437) {
-  session.console.Write(cp437);
-  session.console.WriteLineEnd();
-}
-
 std::string ErrorText(int number) {
   platform::IoError error;
   error.number = number;
@@ -33,7 +28,7 @@ class SpoolerWaitOnScreen final : public platform::HandOverWatch {
   void StillWaiting() override {
     platform::Console& console = session_.console;
     if (console.Column() != 1) console.WriteLineEnd();
-    WriteLine(session_, "WAITING FOR THE PRINT SPOOLER (ESC GIVES UP)");
+    session_.console.WriteLine("WAITING FOR THE PRINT SPOOLER (ESC GIVES UP)");
   }
 
   bool GiveUp() override {
@@ -92,9 +87,9 @@ void FinishPrintJob(Session& session, const CountedString& outputName, platform:
     StopOnPrintFailure(session, outputName, result);
   }
   if (session.console.Column() != 1) session.console.WriteLineEnd();
-  WriteLine(session, result.jobId.empty()
-                         ? std::string("PRINT JOB QUEUED")
-                         : "PRINT JOB " + platform::DecodeTextToCp437(result.jobId) + " QUEUED");
+  session.console.WriteLine(
+      result.jobId.empty() ? std::string("PRINT JOB QUEUED")
+                           : "PRINT JOB " + platform::DecodeTextToCp437(result.jobId) + " QUEUED");
 }
 
 void StopOnFailedPrintWrite(Session& session, const CountedString& outputName,
@@ -112,10 +107,10 @@ void StopOnFailedPrintWrite(Session& session, const CountedString& outputName,
 void WriteOutputRefusal(Session& session, const CountedString& outputName) {
   if (session.console.Column() != 1) session.console.WriteLineEnd();
   Beep(session);
-  if (UpperCaseAscii(outputName).view() == "PRN") {
-    WriteLine(session, "PRINTER NOT ACCESSIBLE");
+  if (IsPrinterName(outputName)) {
+    session.console.WriteLine("PRINTER NOT ACCESSIBLE");
   } else {
-    WriteLine(session, "ACCESS TO " + DisplayName(outputName).str() + " DENIED BY MS-DOS");
+    session.console.WriteLine("ACCESS TO " + DisplayName(outputName).str() + " DENIED BY MS-DOS");
   }
 }
 
@@ -123,16 +118,16 @@ void StopOnPrintFailure(Session& session, const CountedString& outputName,
                         const platform::HandOverResult& result) {
   WriteOutputRefusal(session, outputName);
   // lp's message can be long; it is cut so that it stays on one row.
-  WriteLine(session, HandOverReasonText(result).substr(0, platform::kScreenColumns - 1));
+  session.console.WriteLine(HandOverReasonText(result).substr(0, platform::kScreenColumns - 1));
   if (!result.keptFile.empty()) {
     // After a failed write only the report's beginning was there to keep (a short text: the
     // name must fit on the row).
     const std::string kept = result.status == platform::HandOverStatus::kWriteFailed
                                  ? "THE PART WRITTEN IS KEPT IN "
                                  : "THE REPORT IS KEPT IN ";
-    WriteLine(session, kept + platform::DecodeTextToCp437(result.keptFile));
+    session.console.WriteLine(kept + platform::DecodeTextToCp437(result.keptFile));
   } else {
-    WriteLine(session, "THE REPORT COULD NOT BE KEPT: " + ErrorText(result.errorNumber));
+    session.console.WriteLine("THE REPORT COULD NOT BE KEPT: " + ErrorText(result.errorNumber));
   }
   session.ReleaseBlocks();
   EndProgram(0);

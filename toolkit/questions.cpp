@@ -7,14 +7,13 @@
 #include <utility>
 
 #include "platform/console.h"
-#include "toolkit/clock.h"
 #include "toolkit/line_editor.h"
+#include "toolkit/program_screen.h"
 
 namespace toolkit {
 
 namespace {
 
-constexpr std::int16_t kLastColumn = 79;
 constexpr int kEsc = 27;
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -40,28 +39,11 @@ std::optional<bool> ParseYesNo(CountedString reply, char defaultLetter) {
   return std::nullopt;
 }
 
-// Reads one answer through the line editor; an abort request is confirmed or cancelled here.
-// False after a cancelled abort (the caller asks again).
-bool ReadAnswer(Session& session, const CountedString& prompt, const CountedString& recall,
-                CountedString& reply) {
-  EditedLine line = EDREADLN(session, prompt, recall, kLastColumn);
-  if (line.status == EditStatus::kEntered) {
-    reply = std::move(line.text);
-    return true;
-  }
-  ConfirmAbort(session, session.startTime);
-  return false;
-}
-
 // The last line of a run that ends as a confirmed abort does, then the end of the program.
-[[noreturn]] void EndRun(Session& session, Real6 startTime) {
-  platform::Console& console = session.console;
-  console.WriteLineEnd();
-  console.Write(" ");
-  WriteDateLine(session);
-  console.Write("   ");
-  WriteElapsed(session, startTime);
-  console.WriteLineEnd();
+[[noreturn]] void EndRun(Session& session) {
+  session.console.WriteLineEnd();
+  WriteEndOfRun(session);
+  session.console.WriteLineEnd();
   session.ReleaseBlocks();
   EndProgram(0);
 }
@@ -125,6 +107,15 @@ IntegerConversion ConvertInteger(std::string_view text) {
   return {negative ? -magnitude : magnitude, 0};
 }
 
+CountedString ReadAnswer(Session& session, const CountedString& prompt,
+                         const CountedString& recall) {
+  for (;;) {
+    EditedLine line = EDREADLN(session, prompt, recall, kLastColumn);
+    if (line.status == EditStatus::kEntered) return std::move(line.text);
+    ConfirmAbort(session);
+  }
+}
+
 void WriteHelpLines(Session& session, std::initializer_list<std::string_view> lines) {
   session.console.SetTextColor(kHelpColor);
   for (const std::string_view line : lines) {
@@ -138,8 +129,7 @@ bool AskYesNo(Session& session, const CountedString& question, char defaultLette
   const char letter = UpperAscii(defaultLetter);
   const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
-    CountedString reply;
-    if (!ReadAnswer(session, prompt, "", reply)) continue;
+    const CountedString reply = ReadAnswer(session, prompt, "");
     if (reply == "?") {
       ShowSelfExplanatory(session);
       continue;
@@ -153,8 +143,7 @@ YesNoReply AskYesNoWithHelp(Session& session, const CountedString& question, cha
   const char letter = UpperAscii(defaultLetter);
   const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
-    CountedString reply;
-    if (!ReadAnswer(session, prompt, "", reply)) continue;
+    const CountedString reply = ReadAnswer(session, prompt, "");
     if (reply == "?") return YesNoReply::kHelp;
     if (const std::optional<bool> yes = ParseYesNo(reply, letter)) {
       return *yes ? YesNoReply::kYes : YesNoReply::kNo;
@@ -179,8 +168,7 @@ IntegerReply AskInteger(Session& session, const CountedString& question, std::in
   const CountedString prompt = question + "? ";
   platform::Console& console = session.console;
   for (;;) {
-    CountedString reply;
-    if (!ReadAnswer(session, prompt, integerRecall, reply)) continue;
+    CountedString reply = ReadAnswer(session, prompt, integerRecall);
     if (reply == "?") return {IntegerStatus::kHelp, 0};
     if (reply.empty()) reply = defaultText;
     integerRecall = reply;
@@ -206,7 +194,7 @@ IntegerReply AskInteger(Session& session, const CountedString& question, std::in
   }
 }
 
-void ConfirmAbort(Session& session, Real6 startTime) {
+void ConfirmAbort(Session& session) {
   platform::Console& console = session.console;
   console.WriteLineEnd();
   console.Write("You requested program abort");
@@ -216,16 +204,16 @@ void ConfirmAbort(Session& session, Real6 startTime) {
   FlushKeyboard(session);
   const int key = console.ReadKey();
   // The end of the input confirms: no key can cancel any more.
-  if (key == kEsc || key == platform::kEndOfInput) EndRun(session, startTime);
+  if (key == kEsc || key == platform::kEndOfInput) EndRun(session);
   if (key == 0) console.ReadKey();  // the scan code of the extended key, discarded
 }
 
 void PressToContinue(Session& session) {
   if (!session.console.WaitsAtPauses()) return;
   FlushKeyboard(session);
-  const CountedString prompt = CountedString("TO CONTINUE: PRESS ") + "\xAE\xCD\xBC";
+  const CountedString prompt = CountedString("TO CONTINUE: PRESS ") + kEnterKeyPicture;
   if (EDREADLN(session, prompt, "", kLastColumn).status == EditStatus::kAbortRequested) {
-    ConfirmAbort(session, session.startTime);
+    ConfirmAbort(session);
   }
 }
 
@@ -248,7 +236,7 @@ bool AskYesNoPlain(Session& session, const CountedString& question, char default
   }
 }
 
-void EndRunAsAborted(Session& session) { EndRun(session, session.startTime); }
+void EndRunAsAborted(Session& session) { EndRun(session); }
 
 int ReadKey(Session& session) {
   const int key = session.console.ReadKey();

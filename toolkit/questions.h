@@ -14,8 +14,16 @@ inline constexpr int kNormalColor = 14;  // yellow
 inline constexpr int kHelpColor = 11;    // light cyan
 inline constexpr int kBackground = 0;
 
+// The picture of the Enter key in the pause prompts.
+inline constexpr const char* kEnterKeyPicture = "\xAE\xCD\xBC";
+
 // Writes the lines in the help colour, each ended, then sets the normal colour again.
 void WriteHelpLines(Session& session, std::initializer_list<std::string_view> lines);
+
+// One answer through the line editor up to kLastColumn; an abort request is confirmed there
+// (ConfirmAbort) or, when cancelled, the same question is asked again.
+[[nodiscard]] CountedString ReadAnswer(Session& session, const CountedString& prompt,
+                                       const CountedString& recall);
 
 // The answer to a yes/no question: true for yes. An empty reply takes the default letter; "?"
 // shows that the question is self-explanatory and asks again.
@@ -50,8 +58,9 @@ struct IntegerConversion {
 IntegerConversion ConvertInteger(std::string_view text);
 
 // The confirmation of an abort request (Ctrl-C in the line editor): returns only when the user
-// cancels; Esc or the end of the input ends the run.
-void ConfirmAbort(Session& session, Real6 startTime);
+// cancels; Esc or the end of the input ends the run (the elapsed time counted from the
+// session's start time).
+void ConfirmAbort(Session& session);
 // The pauses return at once where the console does not wait at pauses (stream mode).
 void PressToContinue(Session& session);
 // A plain pause: writes the prompt and reads one line of standard input, which is discarded.

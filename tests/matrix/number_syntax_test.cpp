@@ -169,7 +169,7 @@ TEST_F(ConvertItemsTest, RowsAreSplitAtBlanksAndCommasIntoAtMost25Items) {
   for (const Case& c : cases) {
     platform::ScreenModel rowScreen;
     toolkit::Session rowSession{rowScreen, clock, printer, Real6(), {}};
-    const matrix::SplitRow split = matrix::SplitItems(rowSession, true, c.row, items);
+    const matrix::SplitRow split = matrix::SplitItems(rowSession, c.row, items);
     ASSERT_EQ(split.status, c.status) << c.row;
     if (c.status == matrix::SplitStatus::kTooManyItems) {
       EXPECT_EQ(rowScreen.Transcript(), "OVER 25 ITEMS ON A ROW\n") << c.row;

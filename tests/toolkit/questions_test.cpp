@@ -162,7 +162,8 @@ TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode0) {
 TEST(Abort, ElapsedTimeCountsFromTheStartTimeGiven) {
   Dialogue d("\x1b");
   const Real6 start = Real6::FromInt(9 * 3600 + 5 * 60 + 7 - 83);
-  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session, start); }), 0);
+  d.session.startTime = start;
+  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session); }), 0);
   EXPECT_NE(d.screen.Transcript().find("   ELAPSED: 00:01:23.00\n"), std::string::npos);
 }
 

@@ -66,12 +66,11 @@ class Reader {
     ASSERT_TRUE(file_.has_value());
     source_.file = &*file_;
     source_.fileName = CountedString(name);
-    fromFile_ = true;
   }
 
   Result Read(std::int16_t rowNumber) {
     const toolkit::SourceRow read =
-        toolkit::ReadSourceRow(session_, profile_, source_, fromFile_, rowNumber, row_);
+        toolkit::ReadSourceRow(session_, profile_, source_, rowNumber, row_);
     if (read.header) header_ = *read.header;
     EXPECT_EQ(row_.chars.size(), static_cast<std::size_t>(profile_.capacity) + 1);
     EXPECT_GE(read.length, 0);
@@ -126,7 +125,6 @@ class Reader {
   toolkit::RowRecall recall_{};
   toolkit::RowSource source_;
   std::optional<platform::TextInput> file_;
-  bool fromFile_ = false;
   toolkit::RowBuffer row_;
   CountedString header_{"OLD HEADER"};
   int helpCalls_ = 0;
