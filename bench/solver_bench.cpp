@@ -112,7 +112,8 @@ void BM_EquationListing30(benchmark::State& state) {
   }
   for (auto _ : state) {
     solver::ReportOutput out(session, run);
-    solver::WriteEquationListing(out, 30, 30, *coefficients, *rightHandSides, *names, "");
+    solver::WriteEquationListing(out, {run.inputFileName, run.headerComment, false},
+                                 {30, *coefficients, *rightHandSides, *names});
   }
 }
 BENCHMARK(BM_EquationListing30)->Unit(benchmark::kMicrosecond);

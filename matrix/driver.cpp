@@ -271,10 +271,10 @@ void Driver::ListAll() {
   toolkit::OutputTarget target(session_, state_.outputToFile ? state_.outputFile.get() : nullptr,
                                state_.outputFileName);
   ListMatrix(target, state_.a->rows, state_.a->columns, state_.a->elements);
-  CheckOutput();
+  target.CheckWrites();
   PauseOnScreen();
   ListMatrix(target, state_.b->rows, state_.b->columns, state_.b->elements);
-  CheckOutput();
+  target.CheckWrites();
   PauseOnScreen();
 
   if (state_.a->columns != state_.b->rows) {
@@ -285,20 +285,7 @@ void Driver::ListAll() {
     WriteLine("ARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED");
   } else {
     ListMatrix(target, state_.p->rows, state_.p->columns, state_.p->elements);
-    CheckOutput();
-  }
-}
-
-// A write to the output that failed ends the run with the I/O error report; for the printer
-// as a report the printer cannot take, with what was written kept.
-void Driver::CheckOutput() {
-  if (state_.outputFile && state_.outputFile->Failed()) {
-    if (toolkit::IsPrinterDevice(state_.outputFileName)) {
-      toolkit::StopOnFailedPrintWrite(session_, state_.outputFileName, *state_.outputFile);
-    }
-    const platform::IoError error = state_.outputFile->LastError();
-    state_.outputFile.reset();
-    toolkit::StopOnIoError(session_, "WRITE", state_.outputFileName, error);
+    target.CheckWrites();
   }
 }
 

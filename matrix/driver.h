@@ -69,7 +69,6 @@ class Driver {
   void WaitForEnter();
   void CreateOutput();
   void ListAll();
-  void CheckOutput();
   void PauseOnScreen();
   void CloseOutput();
   void EndOfRun();

@@ -10,11 +10,9 @@ namespace matrix {
 namespace {
 
 using toolkit::CountedString;
+using toolkit::kScreenPauseLines;
+using toolkit::kValuesPerLine;
 using toolkit::Real6;
-
-constexpr int kValuesPerLine = 6;
-// On the screen the listing pauses once more than this many lines of numbers stand.
-constexpr int kScreenPauseLines = 10;
 
 }  // namespace
 
@@ -42,21 +40,21 @@ void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t c
   for (int i = 1; i <= rows; ++i) {
     if (columns > kValuesPerLine) {
       target.Write("ROW ");
-      target.Write(toolkit::IntText(i).view());
-      target.WriteLineEnd();
+      target.WriteLine(toolkit::IntText(i).view());
     }
     for (int j = 1; j <= columns; ++j) {
       target.Write(" ");
       target.Write(FormatNumber(m.At(i, j), kFieldWidth, kFieldDecimals).view());
       if (j % kValuesPerLine == 0) {
-        target.WriteLineEnd();
+        target.EndLine();
         ++lineCounter;
       }
     }
     if (columns % kValuesPerLine != 0) {
-      target.WriteLineEnd();
+      target.EndLine();
       ++lineCounter;
     }
+    // Here the pause comes once more than kScreenPauseLines lines stand.
     if (target.ToScreen() && lineCounter > kScreenPauseLines) {
       toolkit::PressToContinue(target.session());
       lineCounter = 0;

@@ -225,8 +225,9 @@ void Driver::CreateOutput() {
 void Driver::ReportProblem() {
   ReportOutput out(session_, state_);
   const std::int16_t n = state_.equationCount;
-  WriteEquationListing(out, n, n, *storage_.coefficientTable, *storage_.rightHandSides,
-                       *storage_.variableNames, state_.headerComment);
+  WriteEquationListing(
+      out, {state_.inputFileName, state_.headerComment, state_.outputToPrinter},
+      {n, *storage_.coefficientTable, *storage_.rightHandSides, *storage_.variableNames});
   if (out.ToScreen()) toolkit::PressToContinue(session_);
 
   SolveOutcome outcome = SolveOutcome::NoSolution;
@@ -246,7 +247,7 @@ void Driver::ReportProblem() {
       break;
     }
     case SolveOutcome::NoEquations:
-      WriteOutputLine(out, "NO TASK");
+      out.WriteLine("NO TASK");
       break;
     case SolveOutcome::NoSolution:
       WriteSolution(out, n, outcome, *storage_.variableNames, *storage_.solution);
@@ -259,7 +260,7 @@ void Driver::ReportProblem() {
 
 void Driver::ReportOverflow() {
   ReportOutput out(session_, state_);
-  if (!out.ToScreen()) WriteOutputLine(out, "ARITHMETIC OVERFLOW");
+  if (!out.ToScreen()) out.WriteLine("ARITHMETIC OVERFLOW");
   toolkit::Beep(session_);
   WriteLine("ARITHMETIC OVERFLOW");
 }

@@ -1,5 +1,6 @@
 #include "toolkit/output_target.h"
 
+#include <string>
 #include <utility>
 
 #include "toolkit/io_error_report.h"
@@ -12,9 +13,33 @@ bool OutputTarget::WriteFailed() {
   return output_ && output_->Failed();
 }
 
+void OutputTarget::TestWriteFailure() {
+  if (!WriteFailed()) return;
+  // A printer job keeps what was written, and says where.
+  if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
+  WriteOutputRefusal(session_, outputName_);
+  session_.ReleaseBlocks();
+  EndProgram(0);
+}
+
+void OutputTarget::WriteMargin() {
+  if (leftMargin_ == 0) return;
+  Write(std::string(static_cast<std::size_t>(leftMargin_), ' '));
+  TestWriteFailure();
+}
+
 void OutputTarget::CheckUntestedWrite() {
   if (ToScreen() || uncheckedChars_ < kUntestedCheckInterval) return;
-  if (!WriteFailed()) return;
+  if (WriteFailed()) StopOnFailedWrite();
+}
+
+void OutputTarget::CheckWrites() {
+  if (WriteFailed()) StopOnFailedWrite();
+}
+
+// A write the report does not test failed: for a printer as a report the printer cannot take,
+// with what was written kept; otherwise the I/O error report.
+void OutputTarget::StopOnFailedWrite() {
   if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
   StopOnIoError(session_, "WRITE", outputName_, output_->LastError());
 }

@@ -109,6 +109,18 @@ Problem Example() {
   return p;
 }
 
+// The head of a report as the driver gives it from the run state.
+solver::ReportHead HeadOf(const RunState& state) {
+  return {state.inputFileName, state.headerComment, state.outputToPrinter};
+}
+
+// The inaccuracy line of a problem whose residuals can be computed, as the driver writes it.
+void WriteInaccuracyOf(ReportOutput& out, int n, const Problem& p, solver::Residuals& r) {
+  Real6 sum;
+  ASSERT_TRUE(solver::ComputeInaccuracy(static_cast<std::int16_t>(n), p.a, p.b, p.x, r, sum));
+  solver::WriteInaccuracy(out, sum);
+}
+
 class ReportTest : public ::testing::Test {
  protected:
   ReportTest()
@@ -140,11 +152,11 @@ class ReportTest : public ::testing::Test {
   void Report(Problem& p, SolveOutcome outcome = SolveOutcome::Solved) {
     ReportOutput out(session_, state_);
     const auto n = static_cast<std::int16_t>(p.n);
-    solver::WriteEquationListing(out, n, n, p.a, p.b, p.names, state_.headerComment);
+    solver::WriteEquationListing(out, HeadOf(state_), {n, p.a, p.b, p.names});
     solver::WriteSolution(out, n, outcome, p.names, p.x);
     if (outcome == SolveOutcome::Solved) {
       solver::Residuals r{};
-      solver::WriteInaccuracy(out, n, p.a, p.b, p.x, r);
+      WriteInaccuracyOf(out, n, p, r);
     }
   }
 
@@ -214,7 +226,7 @@ TEST_F(ReportTest, SevenVariablesHaveRowLinesAndTwoLinesPerEquation) {
   Problem p = Diagonal(7);
   ToFile();
   ReportOutput out(session_, state_);
-  solver::WriteEquationListing(out, 7, 7, p.a, p.b, p.names, state_.headerComment);
+  solver::WriteEquationListing(out, HeadOf(state_), {7, p.a, p.b, p.names});
   const std::vector<std::string> lines = Lines(CloseAndRead());
   ASSERT_EQ(lines.size(), 2u + 2u + 7u * 3u + 1u + 2u);
   EXPECT_EQ(lines[2],
@@ -237,7 +249,7 @@ TEST_F(ReportTest, TwelveVariablesFillTwoLinesWithoutAnExtraLineEnd) {
   Problem p = Diagonal(12);
   ToFile();
   ReportOutput out(session_, state_);
-  solver::WriteEquationListing(out, 12, 12, p.a, p.b, p.names, state_.headerComment);
+  solver::WriteEquationListing(out, HeadOf(state_), {12, p.a, p.b, p.names});
   const std::vector<std::string> lines = Lines(CloseAndRead());
   // head 2, names 2, 12 x (ROW + 2), RIGHT-HAND SIDES, 2 lines
   ASSERT_EQ(lines.size(), 2u + 2u + 36u + 1u + 2u);
@@ -324,7 +336,7 @@ TEST_F(ReportTest, InaccuracyOfExactlyATenthGivesNoWarningAndMoreDoes) {
     ToFile();
     ReportOutput out(session_, state_);
     solver::Residuals r{};
-    solver::WriteInaccuracy(out, 1, p.a, p.b, p.x, r);
+    WriteInaccuracyOf(out, 1, p, r);
     const std::string text = CloseAndRead();
     EXPECT_EQ(text.find("   WARNING!") != std::string::npos, c.warning) << text;
     EXPECT_EQ(text.rfind("INACCURACY OF THE SOLUTION =  1.0000000000E-01", 0), 0u) << text;
@@ -336,7 +348,7 @@ TEST_F(ReportTest, WarningBlinksOnTheScreenAndNormalColoursFollow) {
   screen_.AddKeys("\r");
   ReportOutput out(session_, state_);
   solver::Residuals r{};
-  solver::WriteInaccuracy(out, 3, p.a, p.b, p.x, r);
+  WriteInaccuracyOf(out, 3, p, r);
   EXPECT_EQ(screen_.Transcript(),
             kPause + "\nINACCURACY OF THE SOLUTION =  2.0000000000E+00   WARNING!\n");
   const int row = screen_.Row() - 1;
@@ -364,7 +376,7 @@ TEST_F(ReportTest, ScreenPausesFollowTheCountedLines) {
     ReportOutput out(session, state);
     Problem p = Diagonal(c.n);
     const auto n = static_cast<std::int16_t>(c.n);
-    solver::WriteEquationListing(out, n, n, p.a, p.b, p.names, state.headerComment);
+    solver::WriteEquationListing(out, HeadOf(state), {n, p.a, p.b, p.names});
     EXPECT_EQ(Count(screen.Transcript(), kPause), c.listingPauses) << c.n;
     const std::string before = screen.Transcript();
     solver::WriteSolution(out, n, SolveOutcome::Solved, p.names, p.x);
@@ -372,7 +384,7 @@ TEST_F(ReportTest, ScreenPausesFollowTheCountedLines) {
     if (c.n == 10) {
       // The pause after the tenth solution line comes right before the inaccuracy's own.
       solver::Residuals r{};
-      solver::WriteInaccuracy(out, n, p.a, p.b, p.x, r);
+      WriteInaccuracyOf(out, n, p, r);
       const std::vector<std::string> lines = Lines(screen.Transcript());
       ASSERT_GE(lines.size(), 3u);
       EXPECT_EQ(lines[lines.size() - 3], kPause);
@@ -413,7 +425,8 @@ TEST_F(ReportTest, PrinterWriteFailureIsNotAccessible) {
   state_.outputFile = full.Open(error);
   ASSERT_TRUE(state_.outputFile);
   ReportOutput out(session, state_);
-  EXPECT_THROW(solver::WriteReportHead(out, ""), toolkit::ProgramExit);
+  EXPECT_THROW(solver::WriteReportHead(out, {state_.inputFileName, "", state_.outputToPrinter}),
+               toolkit::ProgramExit);
   // The printer's end with the reason; this printer keeps nothing.
   EXPECT_EQ(screen_.Transcript(),
             "\aPRINTER NOT ACCESSIBLE\n"
@@ -451,7 +464,7 @@ TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
   ReportOutput out(session, state_);
   Problem q = Diagonal(2);
   try {
-    solver::WriteEquationListing(out, 2, 2, q.a, q.b, q.names, state_.headerComment);
+    solver::WriteEquationListing(out, HeadOf(state_), {2, q.a, q.b, q.names});
     FAIL() << "the report went on";
   } catch (const toolkit::ProgramExit& exit) {
     EXPECT_EQ(exit.exitCode, 0);
@@ -481,10 +494,10 @@ TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
     ReportOutput out(session, state);
     bool stopped = false;
     try {
-      solver::WriteEquationListing(out, 7, 7, p.a, p.b, p.names, state.headerComment);
+      solver::WriteEquationListing(out, HeadOf(state), {7, p.a, p.b, p.names});
       solver::WriteSolution(out, 7, SolveOutcome::Solved, p.names, p.x);
       solver::Residuals r{};
-      solver::WriteInaccuracy(out, 7, p.a, p.b, p.x, r);
+      WriteInaccuracyOf(out, 7, p, r);
     } catch (const toolkit::ProgramExit& exit) {
       stopped = true;
       EXPECT_EQ(exit.exitCode, 0) << c.failingWrite;
@@ -513,9 +526,9 @@ TEST_F(ReportTest, EndingLinesTakeTheMarginWrittenAfterTheRightHandSides) {
     state_.leftMargin = 3;
     ToFile();
     ReportOutput out(session_, state_);
-    solver::WriteEquationListing(out, 2, 2, p.a, p.b, p.names, state_.headerComment);
+    solver::WriteEquationListing(out, HeadOf(state_), {2, p.a, p.b, p.names});
     if (ending == "NO TASK") {
-      solver::WriteOutputLine(out, ending);
+      out.WriteLine(ending);
     } else {
       solver::WriteSolution(out, 2, SolveOutcome::NoSolution, p.names, p.x);
     }
