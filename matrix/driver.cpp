@@ -27,7 +27,16 @@ namespace {
 using toolkit::CountedString;
 
 constexpr toolkit::ProgramIdentity kIdentity{"PRAXEN", "1.1", "24-Mar-90"};
-constexpr std::int64_t kBlocksSize = 22920;  // the six blocks together
+// The six blocks as the program counts them (a Real6 takes 6 bytes, a text 256: 255
+// characters behind their length): the three matrices of 25 by 25 numbers, the items and the
+// values of a row of up to 25 items, and the rows' recall texts. The free-block test asks for
+// their sum beyond its reserve, and the heap line shows it.
+constexpr std::int64_t kRealBytes = 6;
+constexpr std::int64_t kTextBytes = 256;
+constexpr std::int64_t kMatrixBytes = kMaxRows * kMaxColumns * kRealBytes;  // 3750
+constexpr std::int64_t kBlocksSize = 3 * kMatrixBytes + kMaxItems * kTextBytes +
+                                     kMaxItems * kRealBytes + toolkit::kRecallSlots * kTextBytes;
+static_assert(kBlocksSize == 22920);
 
 std::string Shown(const CountedString& name) { return toolkit::DisplayName(name).str(); }
 
@@ -279,6 +288,8 @@ void Driver::ListAll() {
 
   if (state_.a->columns != state_.b->rows) {
     toolkit::Beep(session_);
+    // "MATRIXES", as in the help texts: the program's own messages, kept character for
+    // character because users and scripts match them.
     WriteLine("INCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED");
   } else if (!MultiplyMatrices(*state_.a, *state_.b, *state_.p)) {
     toolkit::Beep(session_);

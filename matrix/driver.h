@@ -34,17 +34,18 @@ class Driver {
   // The state of the run, with the storage blocks.
   struct RunState {
     // The host's bytes: a device name as given, or a file's full path (shown with DisplayName).
-    toolkit::CountedString inputFileName{"CON"};
-    toolkit::CountedString outputFileName{"CON"};
-    bool inputFromFile = false;
-    bool outputToFile = false;
-    bool outputToPrinter = false;
-    bool readFailed = false;
+    toolkit::CountedString inputFileName{"CON"};   // the first argument, CON without one
+    toolkit::CountedString outputFileName{"CON"};  // the second argument, CON without one
+    bool inputFromFile = false;                    // the input is not CON (NUL counts as a file)
+    bool outputToFile = false;                     // the output is not CON, and could be created
+    bool outputToPrinter = false;  // the output is PRN: no overwrite question, its readiness
+    bool readFailed = false;       // the matrix just read ended at a faulty row
     bool overwriteAnswer = false;  // also: the output may replace what has its name
-    std::optional<platform::TextInput> inputFile;
-    std::unique_ptr<platform::TextOutput> outputFile;
+    std::optional<platform::TextInput> inputFile;      // open while the matrices are read
+    std::unique_ptr<platform::TextOutput> outputFile;  // open while the listings are written
 
-    // The storage blocks, reserved once after the screen is set up.
+    // The storage blocks, reserved once after the screen is set up: the two matrices and
+    // their product, the items and values of the row being read, the rows' recall texts.
     std::unique_ptr<MatrixBlock> a, b, p;
     std::unique_ptr<ItemTable> itemTable;
     std::unique_ptr<RowValues> rowValues;

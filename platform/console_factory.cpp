@@ -34,16 +34,12 @@ void ReportFailedWritesAsErrors() {
   sigaction(SIGXFSZ, &action, nullptr);
 }
 
-std::unique_ptr<Console> OpenConsole(bool interruptKeyEnabled) {
+std::unique_ptr<Console> OpenConsole() {
   ReportFailedWritesAsErrors();
-  std::unique_ptr<Console> console;
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && CapableTerminal()) {
-    console = std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
-  } else {
-    console = std::make_unique<StreamConsole>(STDIN_FILENO, STDOUT_FILENO);
+    return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
   }
-  console->SetInterruptKey(interruptKeyEnabled);
-  return console;
+  return std::make_unique<StreamConsole>(STDIN_FILENO, STDOUT_FILENO);
 }
 
 }  // namespace platform

@@ -428,7 +428,8 @@ void FdTextOutput::Flush() {
     }
     pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
   }
-  // What could not be written is lost, as on the original system; the failure stays reported.
+  // What could not be written is dropped, so that a full disk never makes the buffer grow;
+  // the failure stays reported until the program tests it.
   buffer_.clear();
 }
 

@@ -70,7 +70,6 @@ bool Driver::BlocksReserved() const {
 
 int Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
-  state_.startTime = session_.startTime;
   try {
     if (AnswerCommandLine(args)) return 0;
     if (!host_.console.EnterScreenMode()) return toolkit::kTooSmallExitCode;
@@ -107,6 +106,7 @@ void Driver::RunDialogue() {
   state_.integerRecall.Clear();
   state_.inputNameRecall.Clear();
   state_.outputNameRecall.Clear();
+  // Ctrl-C reaches the line editor (which asks to confirm the abort) for the whole run.
   host_.console.SetInterruptKey(false);
   ReserveBlocks();
   storage_.rowRecall->fill(CountedString());

@@ -212,7 +212,8 @@ bool CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
   // Exactly one "=": a first one, and none behind it.
   const std::int16_t p = FindCharInRow('=', row, length);
   if (p == 0 || std::memchr(chars + p + 1, '=', static_cast<std::size_t>(length - p)) != nullptr) {
-    // The spelling is the program's own message text, kept as users and scripts know it.
+    // "MISSIGN" is the program's own message, kept character for character because users
+    // and scripts match it.
     session.console.WriteLine("MISSIGN OR MULTIPLE EQUAL TO (=) SIGN");
     return false;
   }

@@ -57,7 +57,11 @@ void SwapRows(LinearTable& a, int i, int k) {
   a[k] = row;
 }
 
-// Exchanges in the first row below i whose entry in column i is above epsilon.
+// Exchanges in the first row below i whose entry in column i is above epsilon. The first such
+// row rather than the one of largest magnitude: the exchanges, and with them every rounded
+// digit of a solution and its inaccuracy, stay what this program has always reported, so that
+// a report can be compared with an earlier one of the same problem; the inaccuracy line shows
+// when a small pivot has cost accuracy.
 void FindPivotRow(Work& w, int i) {
   w.outcome = SolveOutcome::NoSolution;
   for (int k = i + 1; k <= w.n; ++k) {

@@ -9,29 +9,29 @@
 #include "platform/text_file.h"
 #include "solver/problem_tables.h"
 #include "toolkit/counted_string.h"
-#include "toolkit/real6.h"
 
 namespace solver {
 
+// File names are the host's bytes (UTF-8 of what was typed), shown with DisplayName.
 struct RunState {
-  toolkit::Real6 startTime;
+  // The input of the cycle: a file (true, also the first question's default) or the keyboard.
   bool inputFromFile = true;
-  // File names are the host's bytes (UTF-8 of what was typed), shown with DisplayName.
   toolkit::CountedString inputFileName;  // full path as typed, or a device name as typed
+  // The output of the cycle: the screen (false), or outputFile, with its name.
   bool outputToFile = false;
-  bool outputToPrinter = false;
+  bool outputToPrinter = false;           // the output is PRN: the margin question, the head
   toolkit::CountedString outputFileName;  // full path as typed, a device name, or "con"
   bool outputMayReplace = false;          // the user agreed to replace what has that name
-  std::int16_t leftMargin = 0;
-  toolkit::CountedString headerComment;
-  std::int16_t equationCount = 0;
-  std::optional<platform::TextInput> inputFile;
-  std::unique_ptr<platform::TextOutput> outputFile;
+  std::int16_t leftMargin = 0;            // blanks before each report line (printer only)
+  toolkit::CountedString headerComment;   // the "!!" header of the problem's first row, or empty
+  std::int16_t equationCount = 0;         // the equations (and variables) of the problem read
+  std::optional<platform::TextInput> inputFile;      // open while the problem is read
+  std::unique_ptr<platform::TextOutput> outputFile;  // open while the report is written
 
   // The recall texts of the line editor that belong to the program.
-  toolkit::CountedString integerRecall;
-  toolkit::CountedString inputNameRecall;
-  toolkit::CountedString outputNameRecall;
+  toolkit::CountedString integerRecall;     // the margin question's last answer
+  toolkit::CountedString inputNameRecall;   // the input file name's last answer
+  toolkit::CountedString outputNameRecall;  // the output file name's last answer
 };
 
 }  // namespace solver

@@ -17,8 +17,9 @@ struct ProgramExit {
   int exitCode = 0;
 };
 
-// Ends the program with the given exit code. Release the program's storage first where the
-// program's rules say so (Session::releaseBlocks).
+// Ends the program with the given exit code. The routines that end a run release the
+// program's storage first (Session::ReleaseBlocks), so that nothing is held once the last line
+// is written.
 [[noreturn]] inline void EndProgram(int exitCode) { throw ProgramExit{exitCode}; }
 
 struct Session {

@@ -63,9 +63,10 @@ int PaletteIndex(int consoleColor) {
 int RunSession(const std::function<void(Session&)>& body, const std::string& releaseMark = {}) {
   int code = 0;
   {
-    const std::unique_ptr<platform::Console> console = platform::OpenConsole(false);
+    const std::unique_ptr<platform::Console> console = platform::OpenConsole();
     if (dynamic_cast<platform::TerminalConsole*>(console.get()) == nullptr) return 90;
     if (!console->EnterScreenMode()) return 91;
+    console->SetInterruptKey(false);  // as zolta's start-up switches it off
     console->SetTextColor(toolkit::kNormalColor);
     console->SetTextBackground(toolkit::kBackground);
     console->ClearScreen();
