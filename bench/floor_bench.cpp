@@ -184,8 +184,7 @@ std::optional<System30> ReadSystem30(const fs::path& file) {
   NoPrinter printer;
   platform::ScreenModel screen;
   toolkit::Session session{screen, clock, printer, toolkit::Real6(), {}};
-  platform::IoError error;
-  std::optional<platform::TextInput> input = platform::TextInput::Open(file.string(), error);
+  auto [input, error] = platform::TextInput::Open(file.string());
   if (!input) return std::nullopt;
   toolkit::RowRecall recall{};
   toolkit::RowSource source{&*input, "SYS30.TXT", &recall};

@@ -59,8 +59,7 @@ void BM_ReadEquations30(benchmark::State& state) {
   for (auto _ : state) {
     platform::ScreenModel screen;
     toolkit::Session session{screen, clock, printer, Real6(), {}};
-    platform::IoError error;
-    std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
+    auto [file, error] = platform::TextInput::Open(path.string());
     toolkit::RowSource source{&*file, "BENCH.TXT", &recall};
     solver::ClearProblemTables(coefficients, rightHandSides);
     const solver::EquationsRead read = solver::ReadEquations(
@@ -88,8 +87,7 @@ void BM_EquationListing30(benchmark::State& state) {
   auto names = std::make_unique<solver::VariableNames>();
   auto rowCoefficients = std::make_unique<solver::RowCoefficients>();
   toolkit::RowRecall recall{};
-  platform::IoError error;
-  std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
+  auto [file, error] = platform::TextInput::Open(path.string());
   toolkit::RowSource source{&*file, "BENCH.TXT", &recall};
   solver::ClearProblemTables(*coefficients, *rightHandSides);
   const solver::EquationsRead read =
@@ -105,7 +103,7 @@ void BM_EquationListing30(benchmark::State& state) {
   run.outputToFile = true;
   run.outputFileName = "/dev/null";
   run.inputFileName = "BENCH.TXT";
-  run.outputFile = platform::CreateTextFile("/dev/null", error);
+  run.outputFile = platform::CreateTextFile("/dev/null").file;
   if (!run.outputFile) {
     state.SkipWithError("/dev/null cannot be written");
     return;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "matrix/matrix_listing.h"
 #include "matrix/matrix_product.h"
@@ -210,9 +211,9 @@ void Driver::ShowHelpHint() {
 }
 
 void Driver::OpenInput() {
-  platform::IoError error;
-  state_.inputFile = platform::OpenForReading(state_.inputFileName.view(), error);
-  if (!state_.inputFile) toolkit::StopOnIoError(session_, "OPEN", state_.inputFileName, error);
+  platform::OpenedInput opened = platform::OpenForReading(state_.inputFileName.view());
+  if (!opened.file) toolkit::StopOnIoError(session_, "OPEN", state_.inputFileName, opened.error);
+  state_.inputFile = std::move(opened.file);
 }
 
 // Both matrices, with the pauses between them on the screen; the input is closed after them.
@@ -264,10 +265,11 @@ void Driver::WaitForEnter() {
 
 // A failed creation sends everything to the screen from here on.
 void Driver::CreateOutput() {
-  platform::IoError error;
-  state_.outputFile = platform::OpenForWriting(
-      state_.outputFileName.view(), session_.console, session_.printer, state_.overwriteAnswer,
-      error, toolkit::PrintJobLabelOf("praxen", state_.inputFileName));
+  state_.outputFile =
+      platform::OpenForWriting(state_.outputFileName.view(), session_.console, session_.printer,
+                               state_.overwriteAnswer,
+                               toolkit::PrintJobLabelOf("praxen", state_.inputFileName))
+          .file;
   if (state_.outputFile) return;
   toolkit::Beep(session_);
   WriteLine("I/O ERROR IN WRITING TO " + Shown(state_.outputFileName));

@@ -130,11 +130,10 @@ TextInput TextInput::FromBytes(std::string_view bytes) {
   return input;
 }
 
-std::optional<TextInput> TextInput::Open(const std::string& hostPath, IoError& error) {
+OpenedInput TextInput::Open(const std::string& hostPath) {
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    error.number = errno;
-    return std::nullopt;
+    return {std::nullopt, {errno}};
   }
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
@@ -148,12 +147,11 @@ std::optional<TextInput> TextInput::Open(const std::string& hostPath, IoError& e
   }
   if (refusal != 0) {
     ::close(fd);
-    error.number = refusal;
-    return std::nullopt;
+    return {std::nullopt, {refusal}};
   }
   TextInput input;
   input.fd_ = fd;
-  return input;
+  return {std::move(input), {}};
 }
 
 TextInput::TextInput(TextInput&& other) noexcept { *this = std::move(other); }
@@ -451,13 +449,10 @@ bool FdTextOutput::Close() {
   return !failed_;
 }
 
-std::unique_ptr<TextOutput> CreateTextFile(const std::string& hostPath, IoError& error) {
+OpenedOutput CreateTextFile(const std::string& hostPath) {
   int fd = OpenWithoutWaiting(hostPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) {
-    error.number = errno;
-    return nullptr;
-  }
-  return std::make_unique<FdTextOutput>(fd);
+  if (fd < 0) return {nullptr, {errno}};
+  return {std::make_unique<FdTextOutput>(fd), {}};
 }
 
 namespace {
@@ -556,38 +551,34 @@ TemporaryFile CreateTemporary(const std::string& hostPath) {
 
 }  // namespace
 
-std::unique_ptr<TextOutput> CreateOutputFile(const std::string& hostPath, bool mayReplace,
-                                             IoError& error) {
+OpenedOutput CreateOutputFile(const std::string& hostPath, bool mayReplace) {
   struct stat entry {};
   const bool taken = ::lstat(hostPath.c_str(), &entry) == 0;
   if (taken && !mayReplace) {
-    error.number = EEXIST;
-    return nullptr;
+    return {nullptr, {EEXIST}};
   }
   struct stat target {};
   const bool present = ::stat(hostPath.c_str(), &target) == 0;
   if (!present && errno != ENOENT) {
-    error.number = errno;
-    return nullptr;
+    return {nullptr, {errno}};
   }
   if (present && !S_ISREG(target.st_mode)) {
     // A device, FIFO or terminal takes the text as it comes; a directory is refused here.
     int fd = OpenWithoutWaiting(hostPath, O_WRONLY);
     if (fd < 0) {
-      error.number = errno;
-      return nullptr;
+      return {nullptr, {errno}};
     }
-    return std::make_unique<FdTextOutput>(fd);
+    return {std::make_unique<FdTextOutput>(fd), {}};
   }
   TemporaryFile temp = CreateTemporary(hostPath);
   if (temp.fd < 0) {
-    error.number = errno;
-    return nullptr;
+    return {nullptr, {errno}};
   }
   // The replacement keeps the permissions of the file it replaces; a new file has those of open.
   if (present) (void)::fchmod(temp.fd, target.st_mode & 0777);
-  return std::make_unique<ReplacingFileOutput>(temp.fd, std::move(temp.path),
-                                               std::move(temp.pending), hostPath, mayReplace);
+  return {std::make_unique<ReplacingFileOutput>(temp.fd, std::move(temp.path),
+                                                std::move(temp.pending), hostPath, mayReplace),
+          {}};
 }
 
 }  // namespace platform

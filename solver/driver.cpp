@@ -1,6 +1,7 @@
 #include "solver/driver.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/devices.h"
 #include "solver/equation_parser.h"
@@ -187,9 +188,9 @@ Driver::CycleEnd Driver::RunCycle() {
 }
 
 void Driver::OpenInput() {
-  platform::IoError error;
-  state_.inputFile = platform::OpenForReading(state_.inputFileName.view(), error);
-  if (!state_.inputFile) toolkit::StopOnIoError(session_, "OPEN", state_.inputFileName, error);
+  platform::OpenedInput opened = platform::OpenForReading(state_.inputFileName.view());
+  if (!opened.file) toolkit::StopOnIoError(session_, "OPEN", state_.inputFileName, opened.error);
+  state_.inputFile = std::move(opened.file);
 }
 
 bool Driver::ChooseOutput() {
@@ -215,11 +216,13 @@ void Driver::AskMargin() {
 }
 
 void Driver::CreateOutput() {
-  platform::IoError error;
-  state_.outputFile = platform::OpenForWriting(
-      state_.outputFileName.view(), host_.console, host_.printer, state_.outputMayReplace, error,
+  platform::OpenedOutput opened = platform::OpenForWriting(
+      state_.outputFileName.view(), host_.console, host_.printer, state_.outputMayReplace,
       toolkit::PrintJobLabelOf("zolta", state_.inputFileName));
-  if (!state_.outputFile) toolkit::StopOnIoError(session_, "CREATE", state_.outputFileName, error);
+  if (!opened.file) {
+    toolkit::StopOnIoError(session_, "CREATE", state_.outputFileName, opened.error);
+  }
+  state_.outputFile = std::move(opened.file);
 }
 
 void Driver::ReportProblem() {

@@ -14,9 +14,7 @@ constexpr int kEsc = 27;
 constexpr int kCtrlC = 3;  // zolta receives the interrupt key as a key
 
 std::string ErrorText(int number) {
-  platform::IoError error;
-  error.number = number;
-  return "ERROR " + std::to_string(number) + " (" + error.Text() + ")";
+  return "ERROR " + std::to_string(number) + " (" + platform::IoError{number}.Text() + ")";
 }
 
 // The notice after a second of waiting, and Esc (or Ctrl-C, read from the keys typed meanwhile)

@@ -45,8 +45,7 @@ struct Harness {
   }
   void ReadFile(const std::string& bytes) {
     const auto path = dir.Write("eq.txt", bytes);
-    platform::IoError error;
-    std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
+    auto [file, error] = platform::TextInput::Open(path.string());
     ASSERT_TRUE(file.has_value());
     Read(&*file);
   }

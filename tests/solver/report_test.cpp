@@ -130,16 +130,14 @@ class ReportTest : public ::testing::Test {
   void ToFile(const std::string& name = "out.txt") {
     state_.outputToFile = true;
     state_.outputFileName = (dir_.path() / name).string();
-    platform::IoError error;
-    state_.outputFile = platform::CreateTextFile(state_.outputFileName.str(), error);
+    state_.outputFile = platform::CreateTextFile(state_.outputFileName.str()).file;
     ASSERT_TRUE(state_.outputFile);
   }
   void ToPrinter() {
     state_.outputToFile = true;
     state_.outputToPrinter = true;
     state_.outputFileName = "prn";
-    platform::IoError error;
-    state_.outputFile = printer_.Open(error);
+    state_.outputFile = printer_.Open().file;
     ASSERT_TRUE(state_.outputFile);
   }
   std::string CloseAndRead(const std::string& name = "out.txt") {
@@ -402,8 +400,7 @@ TEST_F(ReportTest, TestedWriteFailureStopsWithAccessDenied) {
   Problem p = Diagonal(2);
   state_.outputToFile = true;
   state_.outputFileName = "/dev/full";
-  platform::IoError error;
-  state_.outputFile = platform::CreateTextFile("/dev/full", error);
+  state_.outputFile = platform::CreateTextFile("/dev/full").file;
   ASSERT_TRUE(state_.outputFile);
   try {
     Report(p);
@@ -421,8 +418,7 @@ TEST_F(ReportTest, PrinterWriteFailureIsNotAccessible) {
   state_.outputToFile = true;
   state_.outputToPrinter = true;
   state_.outputFileName = "Prn";
-  platform::IoError error;
-  state_.outputFile = full.Open(error);
+  state_.outputFile = full.Open().file;
   ASSERT_TRUE(state_.outputFile);
   ReportOutput out(session, state_);
   EXPECT_THROW(solver::WriteReportHead(out, {state_.inputFileName, "", state_.outputToPrinter}),

@@ -253,9 +253,7 @@ class RefusingPrinter final : public platform::Printer {
     bool Close() override { return false; }
   };
   int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError&) override {
-    return std::make_unique<Job>();
-  }
+  platform::OpenedOutput Open() override { return {std::make_unique<Job>(), {}}; }
   platform::HandOverResult HandOver(platform::TextOutput&, platform::HandOverWatch&) override {
     platform::HandOverResult result;
     result.status = platform::HandOverStatus::kRefused;

@@ -19,10 +19,7 @@ using platform::HandOverStatus;
 class WaitingPrinter final : public platform::Printer {
  public:
   int StatusByte() override { return platform::kPrinterReady; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError& error) override {
-    error.number = 5;
-    return nullptr;
-  }
+  platform::OpenedOutput Open() override { return {nullptr, {5}}; }
   void Wait(int) override {}
   HandOverResult HandOver(platform::TextOutput&, platform::HandOverWatch& watch) override {
     if (polls > 0) watch.StillWaiting();

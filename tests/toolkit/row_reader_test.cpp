@@ -61,8 +61,7 @@ class Reader {
   // Reads from a file with these bytes, named as the program keeps it.
   void UseFile(const std::string& bytes, const std::string& name = "c:\\data\\in.dat") {
     auto path = dir_.Write("in.dat", bytes);
-    platform::IoError error;
-    file_ = platform::TextInput::Open(path.string(), error);
+    file_ = platform::TextInput::Open(path.string()).file;
     ASSERT_TRUE(file_.has_value());
     source_.file = &*file_;
     source_.fileName = CountedString(name);
