@@ -103,6 +103,13 @@ class ConsoleTextOutput final : public TextOutput {
 
 }  // namespace
 
+bool IsDeviceName(std::string_view name) {
+  for (const DeviceEntry& entry : kDevices) {
+    if (SameUpperCase(name, entry.name)) return true;
+  }
+  return false;
+}
+
 std::optional<Device> FindDevice(std::string_view name) {
   for (const DeviceEntry& entry : kDevices) {
     if (SameUpperCase(name, entry.name)) {

@@ -30,6 +30,8 @@ struct Device {
 
 // The device that the whole name stands for, letter case ignored ("lpt1" yes, "LPT1:" no).
 std::optional<Device> FindDevice(std::string_view name);
+// Whether the whole name is a device name, as FindDevice finds them.
+bool IsDeviceName(std::string_view name);
 
 // The absolute path of a host file name from the current directory (taken as its bytes): "\" as
 // "/", "." and ".." resolved, a drive prefix "X:" dropped, case kept. A name that ends with a

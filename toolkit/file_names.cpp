@@ -63,9 +63,7 @@ bool CheckFileName(Session& session, const CountedString& name) {
 
 bool FileExists(const CountedString& name) { return platform::CanOpenForReading(name.view()); }
 
-bool IsDeviceName(const CountedString& name) {
-  return platform::FindDevice(name.view()).has_value();
-}
+bool IsDeviceName(const CountedString& name) { return platform::IsDeviceName(name.view()); }
 
 bool IsConsole(const CountedString& name) { return LowerCaseAscii(name).view() == "con"; }
 

@@ -28,8 +28,7 @@ void OutputTarget::WriteMargin() {
   TestWriteFailure();
 }
 
-void OutputTarget::CheckUntestedWrite() {
-  if (ToScreen() || uncheckedChars_ < kUntestedCheckInterval) return;
+void OutputTarget::AskUntestedWrite() {
   if (WriteFailed()) StopOnFailedWrite();
 }
 

@@ -86,7 +86,9 @@ class OutputTarget {
   // report. The output is buffered, so a write can only have failed once a buffer's worth has
   // been delivered: the output is asked (and delivers the rest) only after that much text since
   // the last question; the closing of the output catches the remainder.
-  void CheckUntestedWrite();
+  void CheckUntestedWrite() {
+    if (output_ != nullptr && uncheckedChars_ >= kUntestedCheckInterval) AskUntestedWrite();
+  }
   // After a whole listing: a failed write so far ends the program with the I/O error report.
   void CheckWrites();
 
@@ -95,6 +97,7 @@ class OutputTarget {
   int leftMargin() const { return leftMargin_; }
 
  private:
+  void AskUntestedWrite();
   [[noreturn]] void StopOnFailedWrite();
 
   Session& session_;
