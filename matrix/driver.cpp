@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "matrix/help_texts.h"
 #include "matrix/matrix_listing.h"
 #include "matrix/matrix_product.h"
 #include "platform/code_page.h"
@@ -59,7 +60,7 @@ int Driver::Run(const std::vector<std::string>& args) {
     ReserveBlocks();
     for (CountedString& recall : *state_.rowRecall) recall.Clear();
 
-    if (!state_.inputFromFile) ShowHelpHint();
+    if (!state_.inputFromFile) ShowHelpHint(session_);
     if (state_.inputFromFile) OpenInput();
     ReadMatrices();
     if (state_.outputToFile) CreateOutput();
@@ -95,37 +96,12 @@ CountedString Driver::NameArgument(const std::string& argument, std::string_view
              std::string(use));
 }
 
-void Driver::ShowUsage() {
-  session_.console.WriteLineEnd();
-  WriteLine(std::string("Usage: ") + kIdentity.title +
-            " [optional input file name] [optional output file name]");
-  WriteLine(std::string("   or: ") + kIdentity.title + " ?");
-}
+void Driver::ShowUsage() { toolkit::WriteLines(session_, UsageLines()); }
 
 void Driver::ShowInformation() {
   toolkit::ShowBanner(session_, kIdentity.title, kIdentity.version, kIdentity.releaseDate);
-  ShowUsage();
-  session_.console.WriteLineEnd();
-  WriteLine("This program multiplies two matrixes.");
-  session_.console.WriteLineEnd();
-  for (std::string_view line : {
-           "The input can be taken from a file or the keyboard.",
-           "An example of the input:",
-           "   !Exclamation marks can be used for optional comments",
-           "   100  20  !First row of the first matrix",
-           "    80  10  !Second row of the first matrix",
-           "   END",
-           "    40  15  18    !First row of the second matrix",
-           "    11  22 102    !Second row of the second matrix",
-           "   END",
-           "A row can be continued by using an & or a * at the end. E.g.",
-           "   100 &",
-           "    20  !First row",
-       }) {
-    WriteLine(line);
-  }
-  session_.console.WriteLineEnd();
-  session_.console.WriteLineEnd();
+  toolkit::WriteLines(session_, UsageLines());
+  toolkit::WriteLines(session_, InformationLines());
   toolkit::EndProgram(0);
 }
 
@@ -199,15 +175,6 @@ void Driver::ReleaseBlocks() {
   state_.p.reset();
   state_.b.reset();
   state_.a.reset();
-}
-
-void Driver::ShowHelpHint() {
-  const std::string edge(18, '\xC4');
-  session_.console.SetTextColor(toolkit::kHelpColor);
-  WriteLine("\xDA" + edge + "\xBF");
-  WriteLine("\xB3 Enter ? for help \xB3");
-  WriteLine("\xC0" + edge + "\xD9");
-  session_.console.SetTextColor(toolkit::kNormalColor);
 }
 
 void Driver::OpenInput() {

@@ -62,7 +62,6 @@ class Driver {
   void SetUpScreen();
   void ReserveBlocks();
   void ReleaseBlocks();
-  void ShowHelpHint();
   void OpenInput();
   void ReadMatrices();
   void CheckMatrixRead(const MatrixBlock& m, std::string_view noMatrix);

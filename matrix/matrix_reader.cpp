@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "matrix/help_texts.h"
 #include "matrix/number_syntax.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
@@ -15,14 +16,6 @@ using toolkit::CountedString;
 using toolkit::Session;
 
 bool IsSeparator(char c) { return c == ' ' || c == ','; }
-
-// A single-line box of code page 437 characters around the text.
-void WriteBox(Session& session, std::string_view text) {
-  const std::string edge(text.size(), '\xC4');
-  session.console.WriteLine("\xDA" + edge + "\xBF");
-  session.console.WriteLine("\xB3" + std::string(text) + "\xB3");
-  session.console.WriteLine("\xC0" + edge + "\xD9");
-}
 
 }  // namespace
 
@@ -123,27 +116,6 @@ MatrixReadStatus ReadMatrix(MatrixReader& reader, MatrixBlock& m) {
       m.elements.At(m.rows, j) = reader.values[static_cast<std::size_t>(j - 1)];
     }
   }
-}
-
-void ShowMatrixHelp(Session& session) {
-  session.console.SetTextColor(toolkit::kHelpColor);
-  for (std::string_view line : {
-           "This program multiplies two matrixes. To give your matrix, enter it one row at",
-           "time. Now enter e.g.",
-           "  100 20 4.5",
-           "    or",
-           "  100,20,4.5",
-           "A row can be continued by using an & or a * at the end. E.g.",
-           "  100 &",
-           "   20 4.5",
-       }) {
-    session.console.WriteLine(line);
-  }
-  WriteBox(session, " Write END (alone) to end a matrix ");
-  session.console.WriteLine(
-      "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc");
-  session.console.WriteLine("For more help apply PRAXEN ? or see the documentation.");
-  session.console.SetTextColor(toolkit::kNormalColor);
 }
 
 void ReportProgramFailure(Session& session) {

@@ -25,7 +25,7 @@ using RowValues = std::array<toolkit::Real6, kMaxItems>;
 // mark joins lines, and a beep for a faulty row of the file too; helpRoutine shows the help.
 toolkit::RowReaderProfile PraxenRowProfile(std::function<void(toolkit::Session&)> helpRoutine);
 
-// The row reader's settings in praxen, with ShowMatrixHelp as the help.
+// The row reader's settings in praxen, with ShowMatrixHelp (help_texts.h) as the help.
 toolkit::RowReaderProfile MatrixRowProfile();
 
 // What the reader works with: the row source (input file, its name, RowRecall), the program's
@@ -64,9 +64,6 @@ struct SplitRow {
 // false (the caller beeps).
 [[nodiscard]] bool ConvertItems(toolkit::Session& session, int itemCount, const ItemTable& items,
                                 RowValues& values);
-
-// The help for a row ("?" at a row prompt).
-void ShowMatrixHelp(toolkit::Session& session);
 
 // The internal failure stop: message, beep, end of the run (exit code 0).
 [[noreturn]] void ReportProgramFailure(toolkit::Session& session);

@@ -29,13 +29,6 @@ namespace {
 
 constexpr toolkit::ProgramIdentity kIdentity{"ZOLTA", "1.1", "24-Mar-90"};
 
-void WriteLines(platform::Console& console, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    console.Write(line);
-    console.WriteLineEnd();
-  }
-}
-
 // The parameters of a command tail: its words, separated by characters of code 32 or less.
 std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
   std::vector<std::string> words;
@@ -88,13 +81,13 @@ bool Driver::AnswerCommandLine(const std::vector<std::string>& args) {
   if (words.empty()) return false;
   const bool single = words.size() == 1;
   if (single && words[0] == "--version") {
-    WriteLines(host_.console, {std::string("zolta ") + kIdentity.version});
+    host_.console.WriteLine(std::string("zolta ") + kIdentity.version);
   } else if (single && (words[0] == "?" || words[0] == "--help")) {
     toolkit::ShowBanner(session_, kIdentity.title, kIdentity.version, kIdentity.releaseDate);
-    WriteLines(host_.console, UsageLines());
-    WriteLines(host_.console, InformationLines());
+    toolkit::WriteLines(session_, UsageLines());
+    toolkit::WriteLines(session_, InformationLines());
   } else {
-    WriteLines(host_.console, UsageLines());
+    toolkit::WriteLines(session_, UsageLines());
   }
   return true;
 }

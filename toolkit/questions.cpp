@@ -116,12 +116,13 @@ CountedString ReadAnswer(Session& session, const CountedString& prompt,
   }
 }
 
-void WriteHelpLines(Session& session, std::initializer_list<std::string_view> lines) {
+void WriteLines(Session& session, std::span<const std::string> lines) {
+  for (const std::string& line : lines) session.console.WriteLine(line);
+}
+
+void WriteHelpLines(Session& session, std::span<const std::string> lines) {
   session.console.SetTextColor(kHelpColor);
-  for (const std::string_view line : lines) {
-    session.console.Write(line);
-    session.console.WriteLineEnd();
-  }
+  WriteLines(session, lines);
   session.console.SetTextColor(kNormalColor);
 }
 

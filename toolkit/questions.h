@@ -2,7 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "toolkit/counted_string.h"
@@ -17,8 +18,10 @@ inline constexpr int kBackground = 0;
 // The picture of the Enter key in the pause prompts.
 inline constexpr const char* kEnterKeyPicture = "\xAE\xCD\xBC";
 
+// Writes the lines, each ended.
+void WriteLines(Session& session, std::span<const std::string> lines);
 // Writes the lines in the help colour, each ended, then sets the normal colour again.
-void WriteHelpLines(Session& session, std::initializer_list<std::string_view> lines);
+void WriteHelpLines(Session& session, std::span<const std::string> lines);
 
 // One answer through the line editor up to kLastColumn; an abort request is confirmed there
 // (ConfirmAbort) or, when cancelled, the same question is asked again.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/stream_console.h"
 #include "tests/support/forwarding_console.h"
@@ -487,7 +488,7 @@ TEST(Reads, KeyAndLineWrappersEndTheRunAtTheEndOfInput) {
 
 TEST(HelpLines, WrittenInTheHelpColourThenNormalAgain) {
   Dialogue d("");
-  WriteHelpLines(d.session, {"First line.", "Second."});
+  WriteHelpLines(d.session, std::vector<std::string>{"First line.", "Second."});
   d.screen.Write("x");
   EXPECT_EQ(d.screen.Transcript(), "First line.\nSecond.\nx");
   EXPECT_EQ(d.screen.At(1, 1).color, kHelpColor);
