@@ -16,15 +16,19 @@ TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-con
 TEST_PACKAGES += dpkg-dev file lintian
 # The format check of make test.
 TEST_PACKAGES += clang-format
+# The test pass under a faked clock, and the zones it runs in.
+TEST_PACKAGES += faketime tzdata
+# make bench: Google Benchmark, and valgrind for the instruction counts.
+BENCH_PACKAGES := libbenchmark-dev valgrind
 # Build tools: present when their command is, however they were installed.
 BUILD_PACKAGES := cmake:cmake ninja-build:ninja g++:g++ pkg-config:pkg-config
 # dpkg-shlibdeps and file find the package's dependencies.
 DEB_PACKAGES := dpkg-dev file
 ENSURE_PACKAGES := tools/ensure-packages.sh
 
-.PHONY: all build run test test-deps bench fuzz install clean
+.PHONY: all build run test test-deps bench bench-deps fuzz install clean
 .PHONY: build-deps uninstall deb deb-deps
-.PHONY: soak format format-check
+.PHONY: soak format format-check test-build test-asan test-fuzz test-faketime
 
 all: build
 
@@ -39,12 +43,14 @@ build-deps:
 	@$(CHECK_CMAKE)
 
 # A user's build: compiler warnings are shown, not turned into errors.
+# Also the gzipped documents, which make install takes from the build.
 build: build-deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=OFF -DWARNINGS_AS_ERRORS=OFF >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target zolta praxen
+	cmake --build $(BUILD) -j $(JOBS) --target zolta praxen gzipped_documents
 
+# zolta in the build's copy of the examples, so that its reports never land in the source tree.
 run: build
-	cd examples && ../$(BUILD)/bin/zolta
+	cd $(BUILD)/examples && ../bin/zolta
 
 # Installs the build tools and the Debian packages that only the tests need, when root and
 # missing, in one go.
@@ -52,17 +58,35 @@ test-deps:
 	@$(ENSURE_PACKAGES) $(BUILD_PACKAGES) $(TEST_PACKAGES)
 	@$(CHECK_CMAKE)
 
-# The project's own build: warnings are errors, and the sources are as .clang-format has them.
-test: test-deps format-check
+# The project's own checks, each stage run whatever the earlier ones gave, with a summary line
+# a stage: the sources as .clang-format has them; the build with warnings as errors and its
+# tests; the sanitizer build and its tests (with the soak); the fuzz targets; the programs'
+# tests once more under a faked clock.
+TEST_STAGES := format-check test-build test-asan test-fuzz test-faketime
+test: test-deps
+	@tools/run-stages.sh "$(MAKE) --no-print-directory" $(TEST_STAGES)
+
+test-build:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTS=ON -DWARNINGS_AS_ERRORS=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-fuzz:
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_WERROR=ON
 
-bench:
+# Needs the test build of test-build.
+test-faketime:
+	tools/faketime-pass.sh $(BUILD) $(JOBS)
+
+bench-deps:
+	@$(ENSURE_PACKAGES) $(BUILD_PACKAGES) $(BENCH_PACKAGES)
+
+bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DBUILD_BENCH=ON >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bin/*_bench; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
@@ -107,14 +131,13 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip --prefix "$(PREFIX)"
 	@awk -v d="$(DESTDIR)" '{ print d $$0 }' $(BUILD)/install_manifest.txt >$(INSTALLED_LIST)
 
-# Removes what install installed: the files of that list, or without it those below under
-# $(DESTDIR)$(PREFIX); then the folders of zolta that are left empty.
-INSTALLED_FILES := bin/zolta bin/praxen share/man/man1/zolta.1.gz share/man/man1/praxen.1.gz \
-  share/doc/zolta/copyright share/doc/zolta/changelog.gz share/lintian/overrides/zolta \
-  $(addprefix share/doc/zolta/,$(wildcard examples/*))
+# Removes what install installed: the files of that list, or without it the files an install of
+# this build would put under $(DESTDIR)$(PREFIX); then the folders of zolta that are left empty.
 uninstall:
 	@if [ -f $(INSTALLED_LIST) ]; then cat $(INSTALLED_LIST); \
-	else for f in $(INSTALLED_FILES); do echo "$(DESTDIR)$(PREFIX)/$$f"; done; fi | \
+	else stage=$$(mktemp -d) && \
+	  DESTDIR="$$stage" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
+	  (cd "$$stage" && find . ! -type d) | sed "s|^\.|$(DESTDIR)|"; rm -rf "$$stage"; fi | \
 	while IFS= read -r f; do \
 	  if [ -e "$$f" ] || [ -L "$$f" ]; then echo "Removing $$f" >&2; rm -f "$$f"; fi; \
 	  case "$$f" in */share/doc/zolta/*) dirname "$$f" ;; esac; \

@@ -2,6 +2,18 @@
 # (gzipped), the examples and the package's documents under share/doc/zolta.
 include(GNUInstallDirs)
 set(ZOLTA_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/zolta)
+# The examples by name: a report or any other file a user leaves in examples/ is never
+# installed or packaged.
+set(ZOLTA_EXAMPLES continue.txt example.txt exchange.txt matrices.txt matrices25.txt singular.txt
+  sys30.txt)
+list(TRANSFORM ZOLTA_EXAMPLES PREPEND ${CMAKE_SOURCE_DIR}/examples/ OUTPUT_VARIABLE example_paths)
+
+# `make run` starts zolta in a copy of the examples under the build folder, so a run never writes
+# into the source tree; a report written there stays (only the examples themselves are copied).
+foreach(example ${ZOLTA_EXAMPLES})
+  configure_file(${CMAKE_SOURCE_DIR}/examples/${example} ${CMAKE_BINARY_DIR}/examples/${example}
+    COPYONLY)
+endforeach()
 set(ZOLTA_MAINTAINER "Seed 6cb2ef1a maintainers <maintainers@users.noreply.c-seed-6cb2ef1a.example>")
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
@@ -29,7 +41,7 @@ foreach(prog zolta praxen)
 endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/man/zolta.1.gz ${CMAKE_BINARY_DIR}/man/praxen.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${ZOLTA_DOC_DIR}/examples)
+install(FILES ${example_paths} DESTINATION ${ZOLTA_DOC_DIR}/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/package/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
   DESTINATION ${ZOLTA_DOC_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/package/lintian-overrides

@@ -421,7 +421,8 @@ def main():
     parser.add_argument("--keep", help="folder where the inputs of failing cases are saved")
     parser.add_argument("--files", nargs="*", help="input files to run instead of generated cases")
     args = parser.parse_args()
-    args.praxen = os.path.abspath(args.praxen)  # the program runs in a temporary folder
+    # The program runs in a temporary folder; PRAXEN_UNDER_TEST may name another build of it.
+    args.praxen = os.path.abspath(os.environ.get("PRAXEN_UNDER_TEST") or args.praxen)
 
     cases = []
     if args.files:

@@ -457,7 +457,8 @@ def first_difference(expected, got):
 
 
 def main():
-    zolta = os.path.abspath(sys.argv[1])  # the runs start in a folder of their own
+    # The runs start in a folder of their own; ZOLTA_UNDER_TEST may name another build of zolta.
+    zolta = os.path.abspath(os.environ.get("ZOLTA_UNDER_TEST") or sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 400
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20261220
     keep = os.environ.get("ZOLTA_ORACLE_KEEP")

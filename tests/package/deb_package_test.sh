@@ -28,8 +28,8 @@ done
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
 expected="./usr/bin/zolta ./usr/bin/praxen ./usr/share/man/man1/zolta.1.gz
   ./usr/share/man/man1/praxen.1.gz ./usr/share/doc/zolta/copyright ./usr/share/doc/zolta/changelog.gz"
-for example in "$source"/examples/*; do
-  expected="$expected ./usr/share/doc/zolta/examples/$(basename "$example")"
+for example in continue.txt example.txt exchange.txt matrices.txt matrices25.txt singular.txt sys30.txt; do
+  expected="$expected ./usr/share/doc/zolta/examples/$example"
 done
 for path in $expected; do
   grep -qx "$path" "$work/contents" || { cat "$work/contents"; fail "the package lacks $path"; }

@@ -5,7 +5,8 @@
 # Usage: cups_end_to_end_test.sh <directory of zolta and praxen> <examples directory>
 # Exit 77 (skipped) when not root or without cupsd.
 set -u
-BIN=$(cd "$1" && pwd)
+# ZOLTA_UNDER_TEST, when set, names the zolta whose folder holds the programs to run.
+BIN=$(cd "$(dirname "${ZOLTA_UNDER_TEST:-$1/zolta}")" && pwd)
 EXAMPLES=$(cd "$2" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 
@@ -37,8 +38,10 @@ check() { # description, then a command that must succeed
   what=$1; shift
   if "$@"; then echo "ok: $what"; else fail "$what"; fi
 }
-# The time of day in zolta's head line differs from run to run.
-mask_time() { sed '1s/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/' "$1"; }
+# The date and time in zolta's head line differ from run to run (also either side of midnight).
+mask_time() {
+  sed -E '1s/[A-Z][a-z]{2}-[0-9]{1,2}-[A-Za-z]+-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}/<date and time>/' "$1"
+}
 with_margin() { sed 's/^/   /' "$1"; }
 same_report() { mask_time "$1" > "$1.masked"; mask_time "$2" > "$2.masked"; cmp -s "$1.masked" "$2.masked"; }
 # The captured bytes of the job that a screen names ("PRINT JOB raw-12 QUEUED").
@@ -60,7 +63,14 @@ check "zolta printed, exit code 0" [ "$status" -eq 0 -a -f "$job" ]
 check "zolta's job bytes are the file output with the margin" same_report "$job" zolta-margin3.txt
 check "zolta's job is titled with the program and the input" \
   grep -qx "zolta $WORK/example.txt" "${job%.prn}.title"
-check "lines of 81 columns are printed at 12 characters an inch" grep -q 'cpi=12' "${job%.prn}.options"
+# The head line holds the date, so whether the margin takes it past 80 columns depends on the day.
+widest=$(awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }' zolta-margin3.txt)
+if [ "$widest" -gt 80 ]; then
+  check "lines of $widest columns are printed at 12 characters an inch" grep -q 'cpi=12' "${job%.prn}.options"
+else
+  check "lines of $widest columns are printed at 10 characters an inch" \
+    sh -c "! grep -q cpi '${job%.prn}.options' 2>/dev/null"
+fi
 check "zolta names the queued job" grep -q '^PRINT JOB raw-[0-9]* QUEUED$' zolta-prn.screen
 
 # 2. praxen to the default destination.

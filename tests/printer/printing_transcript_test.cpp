@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/program_run.h"
@@ -14,6 +16,7 @@
 
 namespace {
 
+using testing_support::MaskStamps;
 using testing_support::RunProgram;
 
 const char kExample[] =
@@ -67,11 +70,21 @@ class PrintingRun : public testing::Test {
     EXPECT_EQ(kept.parent_path(), dir_.path());
     return dir_.Read(kept.filename().string());
   }
-  static std::string MaskTime(std::string text) {
-    return std::regex_replace(text, std::regex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]"), "hh:mm:ss");
-  }
   static std::string WithMargin(const std::string& text, const std::string& margin) {
     return margin + std::regex_replace(text, std::regex("\n(?!$)"), "\n" + margin);
+  }
+  // Columns of the widest line of a UTF-8 text.
+  static std::size_t LongestLine(const std::string& text) {
+    std::size_t longest = 0, columns = 0;
+    for (const unsigned char c : text) {
+      if (c == '\n') {
+        longest = std::max(longest, columns);
+        columns = 0;
+      } else if ((c & 0xC0) != 0x80) {
+        ++columns;
+      }
+    }
+    return std::max(longest, columns);
   }
   static std::string Tail(const std::string& text, std::size_t lines) {
     std::size_t at = text.size();
@@ -98,9 +111,23 @@ TEST_F(PrintingRun, ZoltaRefusedJobEndsAsNotAccessibleWithTheReportKept) {
   EXPECT_EQ(Tail(r.out, 3).rfind(end, 0), 0u) << r.out;
   const std::string file = dir_.Read("out.txt");
   ASSERT_FALSE(file.empty());
-  EXPECT_EQ(MaskTime(KeptReport(r.out)), MaskTime(WithMargin(file, "   ")));
-  // Titled by program and input; 78 columns and the margin pass 80.
-  EXPECT_EQ(fakes_.Read("lp.args"), "-t\nzolta " + Path("ex.txt") + "\n-o\ncpi=12\n");
+  const std::string kept = KeptReport(r.out);
+  EXPECT_EQ(MaskStamps(kept), MaskStamps(WithMargin(file, "   ")));
+  // Titled by program and input. The head line holds the date, so whether the margin takes the
+  // widest line past 80 columns (and the job is condensed) depends on the day: read it off the job.
+  const std::string condensed = LongestLine(kept) > 80 ? "-o\ncpi=12\n" : "";
+  EXPECT_EQ(fakes_.Read("lp.args"), "-t\nzolta " + Path("ex.txt") + "\n" + condensed);
+}
+
+// Whatever the date, the head line with a margin of 8 passes 80 columns and with 0 it does not.
+TEST_F(PrintingRun, ZoltaJobIsCondensedOnlyWhenTheMarginTakesALinePast80Columns) {
+  for (const auto& [margin, options] : {std::pair{"0", ""}, std::pair{"8", "-o\ncpi=12\n"}}) {
+    SCOPED_TRACE(std::string("margin ") + margin);
+    const auto r = RunProgram(ZOLTA_BIN, {}, "y\n" + Path("ex.txt") + "\nprn\n" + margin + "\nn\n",
+                              dir_.path(), Env());
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(fakes_.Read("lp.args"), "-t\nzolta " + Path("ex.txt") + "\n" + options);
+  }
 }
 
 TEST_F(PrintingRun, PraxenJobIsQueuedWithTheListing) {
@@ -178,7 +205,7 @@ TEST_F(PrintingRun, ZoltaInterruptedFromOutsideDuringTheSpoolerWaitKeepsTheRepor
   EXPECT_NE(screen.find("PRINTER NOT ACCESSIBLE\nWAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
             std::string::npos)
       << screen;
-  EXPECT_EQ(MaskTime(KeptReport(screen)), MaskTime(dir_.Read("out.txt")));
+  EXPECT_EQ(MaskStamps(KeptReport(screen)), MaskStamps(dir_.Read("out.txt")));
 }
 
 // A write into the printer job that fails part-way (here the file size limit, which holds for
@@ -211,7 +238,10 @@ TEST_F(PrintingRun, AFailedWriteIntoTheJobKeepsWhatWasWritten) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("IS KEPT IN ([^\n]*)\n"))) << r.out;
     const std::string kept = dir_.Read(std::filesystem::path(m[1].str()).filename().string());
-    EXPECT_EQ(MaskTime(kept), MaskTime(whole.substr(0, kLimit))) << c.file;
+    // The part is the first bytes of this run's report; the date in it may be wider or narrower
+    // than in the earlier run's.
+    EXPECT_EQ(kept.size(), kLimit) << c.file;
+    EXPECT_EQ(MaskStamps(whole).rfind(MaskStamps(kept), 0), 0u) << c.file;
     EXPECT_FALSE(std::filesystem::exists(fakes_.path() / "lp.args")) << "a part was printed";
   }
 }

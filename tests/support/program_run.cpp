@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -128,6 +129,12 @@ std::string RunnableByAnyUser(const std::string& program) {
   fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
   return copies.emplace(program, copy.string()).first->second;
+}
+
+std::string MaskStamps(const std::string& text) {
+  static const std::regex stamp(
+      "[A-Z][a-z]{2}-[0-9]{1,2}-[A-Za-z]+-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+  return std::regex_replace(text, stamp, "<date and time>");
 }
 
 }  // namespace testing_support

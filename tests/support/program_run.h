@@ -40,4 +40,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 // temporary folder). One copy per program and test process, removed at its end.
 std::string RunnableByAnyUser(const std::string& program);
 
+// The text with each date and time stamp ("Sat-2-January-2027 04:09:35") replaced by one fixed
+// mark, so that outputs of runs made at different moments (also either side of midnight, where
+// the date's width may change) compare equal.
+std::string MaskStamps(const std::string& text);
+
 }  // namespace testing_support
