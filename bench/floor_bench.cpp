@@ -183,7 +183,7 @@ std::optional<System30> ReadSystem30(const fs::path& file) {
   FixedClock clock;
   NoPrinter printer;
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock, printer, toolkit::Real6(), {}};
+  toolkit::Session session{screen, clock, printer, toolkit::Real6()};
   auto [input, error] = platform::TextInput::Open(file.string());
   if (!input) return std::nullopt;
   toolkit::RowRecall recall{};

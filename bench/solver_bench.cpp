@@ -58,7 +58,7 @@ void BM_ReadEquations30(benchmark::State& state) {
   toolkit::RowRecall recall{};
   for (auto _ : state) {
     platform::ScreenModel screen;
-    toolkit::Session session{screen, clock, printer, Real6(), {}};
+    toolkit::Session session{screen, clock, printer, Real6()};
     auto [file, error] = platform::TextInput::Open(path.string());
     toolkit::RowSource source{&*file, "BENCH.TXT", &recall};
     solver::ClearProblemTables(coefficients, rightHandSides);
@@ -81,7 +81,7 @@ void BM_EquationListing30(benchmark::State& state) {
   FixedClock clock;
   NoPrinter printer;
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock, printer, Real6(), {}};
+  toolkit::Session session{screen, clock, printer, Real6()};
   auto coefficients = std::make_unique<solver::CoefficientTable>();
   auto rightHandSides = std::make_unique<solver::RightHandSides>();
   auto names = std::make_unique<solver::VariableNames>();

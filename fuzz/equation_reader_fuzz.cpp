@@ -135,8 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Recorder console(screen);
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{console, clock, printer, toolkit::Real6(), {}};
-  session.releaseBlocks = [] { Fail("the storage was released: an internal stop was reached"); };
+  toolkit::Session session{console, clock, printer, toolkit::Real6()};
 
   platform::TextInput file =
       platform::TextInput::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size));

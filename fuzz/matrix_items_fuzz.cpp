@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{screen, clock, printer, {}, {}};
+  toolkit::Session session{screen, clock, printer, {}};
   matrix::ItemTable items;
   matrix::RowValues values;
 

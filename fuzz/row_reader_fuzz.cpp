@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ScreenModel screen(fromFile ? std::string() : std::string(bytes));
   platform::SystemClock clock;
   platform::FilePrinter printer(0x90, "/dev/null");
-  toolkit::Session session{screen, clock, printer, {}, {}};
+  toolkit::Session session{screen, clock, printer, {}};
   auto help = [](toolkit::Session& s) {
     s.console.Write("HELP");
     s.console.WriteLineEnd();

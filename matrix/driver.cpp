@@ -45,9 +45,7 @@ std::string Shown(const CountedString& name) { return toolkit::DisplayName(name)
 }  // namespace
 
 Driver::Driver(platform::Host& host)
-    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), {}} {
-  session_.releaseBlocks = [this] { ReleaseBlocks(); };
-}
+    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6()} {}
 
 int Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
@@ -69,6 +67,7 @@ int Driver::Run(const std::vector<std::string>& args) {
     EndOfRun();
     return 0;
   } catch (const toolkit::ProgramExit& exit) {
+    ReleaseBlocks();  // every way out of the run releases the storage here
     return exit.exitCode;
   }
 }

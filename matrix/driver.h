@@ -22,7 +22,7 @@ namespace matrix {
 class Driver {
  public:
   explicit Driver(platform::Host& host);
-  Driver(const Driver&) = delete;  // the session's release routine points at this driver
+  Driver(const Driver&) = delete;  // one driver for one run, holding its storage
   Driver& operator=(const Driver&) = delete;
 
   // Runs the program with the command-line arguments as the host gives them (UTF-8), without

@@ -21,7 +21,8 @@ void ShowMatrixHelp(toolkit::Session& session) {
   for (const std::string& line : toolkit::BoxLines(" Write END (alone) to end a matrix ")) {
     lines.push_back(line);
   }
-  lines.push_back("Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc");
+  lines.push_back(
+      "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc");
   lines.push_back("For more help apply PRAXEN ? or see the documentation.");
   toolkit::WriteHelpLines(session, lines);
 }

@@ -52,15 +52,7 @@ std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
 toolkit::RowReaderProfile ZoltaRowProfile() { return ZoltaRowProfile(EquationHelp); }
 
 Driver::Driver(platform::Host& host)
-    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), {}} {
-  session_.releaseBlocks = [this] { ReleaseBlocks(); };
-}
-
-bool Driver::BlocksReserved() const {
-  return storage_.coefficientTable || storage_.rightHandSides || storage_.variableNames ||
-         storage_.rowCoefficients || storage_.rowNames || storage_.solution || storage_.residuals ||
-         storage_.rowRecall;
-}
+    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6()} {}
 
 int Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
@@ -70,7 +62,7 @@ int Driver::Run(const std::vector<std::string>& args) {
     RunDialogue();
     return 0;
   } catch (const toolkit::ProgramExit& exit) {
-    ReleaseBlocks();  // already done on the ways out that require it; harmless twice
+    ReleaseBlocks();  // every way out of the run releases the storage here
     return exit.exitCode;
   }
 }

@@ -19,15 +19,13 @@ toolkit::RowReaderProfile ZoltaRowProfile();
 class Driver {
  public:
   explicit Driver(platform::Host& host);
-  Driver(const Driver&) = delete;  // the session's release routine points at this driver
+  Driver(const Driver&) = delete;  // one driver for one run, holding its storage
   Driver& operator=(const Driver&) = delete;
 
   // Runs the program with the given arguments (argv without the program name) and returns the
   // exit code: 0 for every way out of the dialogue, 1 when the terminal is too small, 2 after
   // the I/O error report.
   int Run(const std::vector<std::string>& args);
-
-  bool BlocksReserved() const;
 
  private:
   enum class CycleEnd { kNextCycle, kNextCycleSameScreen, kEndOfRun };

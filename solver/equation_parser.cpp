@@ -27,7 +27,6 @@ constexpr char kEndMark = '\0';  // replaces the "=" so that the left-hand side 
 [[noreturn]] void InternalStop(Session& session, std::string_view message) {
   toolkit::Beep(session);
   session.console.WriteLine(message);
-  session.ReleaseBlocks();
   toolkit::EndProgram(0);
 }
 

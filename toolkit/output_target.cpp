@@ -18,7 +18,6 @@ void OutputTarget::TestWriteFailure() {
   // A printer job keeps what was written, and says where.
   if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
   WriteOutputRefusal(session_, outputName_);
-  session_.ReleaseBlocks();
   EndProgram(0);
 }
 

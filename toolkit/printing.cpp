@@ -127,7 +127,6 @@ void StopOnPrintFailure(Session& session, const CountedString& outputName,
   } else {
     session.console.WriteLine("THE REPORT COULD NOT BE KEPT: " + ErrorText(result.errorNumber));
   }
-  session.ReleaseBlocks();
   EndProgram(0);
 }
 

@@ -35,7 +35,7 @@ void WriteOutputRefusal(Session& session, const CountedString& outputName);
 
 // The printer could not take the report: a beep, "PRINTER NOT ACCESSIBLE" for PRN (for another
 // printer device the access message with its name), the reason, where the report is kept;
-// then the storage is released and the program ends with exit code 0.
+// then the program ends with exit code 0.
 [[noreturn]] void StopOnPrintFailure(Session& session, const CountedString& outputName,
                                      const platform::HandOverResult& result);
 

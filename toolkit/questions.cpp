@@ -44,7 +44,6 @@ std::optional<bool> ParseYesNo(CountedString reply, char defaultLetter) {
   session.console.WriteLineEnd();
   WriteEndOfRun(session);
   session.console.WriteLineEnd();
-  session.ReleaseBlocks();
   EndProgram(0);
 }
 

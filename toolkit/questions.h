@@ -74,7 +74,7 @@ void FlushKeyboard(Session& session);
                                  char defaultLetter);
 
 // The end of a run as after a confirmed abort: ends the line, writes the date and elapsed-time
-// line, releases the program's storage and ends the program with exit code 0. Used when the
+// line and ends the program with exit code 0. Used when the
 // input ends (stream mode) where a key or a line is awaited.
 [[noreturn]] void EndRunAsAborted(Session& session);
 

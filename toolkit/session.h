@@ -2,8 +2,6 @@
 // and the one way to end the program from inside any routine.
 #pragma once
 
-#include <functional>
-
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/printer.h"
@@ -17,21 +15,15 @@ struct ProgramExit {
   int exitCode = 0;
 };
 
-// Ends the program with the given exit code. The routines that end a run release the
-// program's storage first (Session::ReleaseBlocks), so that nothing is held once the last line
-// is written.
+// Ends the program with the given exit code. The program's driver, which owns the storage,
+// releases it on the way out, after the last line is written.
 [[noreturn]] inline void EndProgram(int exitCode) { throw ProgramExit{exitCode}; }
 
 struct Session {
   platform::Console& console;
   const platform::Clock& clock;
   platform::Printer& printer;
-  Real6 startTime;                      // StartTime: seconds since midnight at the start
-  std::function<void()> releaseBlocks;  // the program's ReleaseBlocks (may be empty)
-
-  void ReleaseBlocks() {
-    if (releaseBlocks) releaseBlocks();
-  }
+  Real6 startTime;  // StartTime: seconds since midnight at the start
 };
 
 }  // namespace toolkit

@@ -155,7 +155,7 @@ TEST_F(PraxenInProcess, ResultsOfTheProgramOnlyGoToTheOutput) {
 }
 
 TEST_F(PraxenInProcess, TheInternalFailureStop) {
-  toolkit::Session session{screen(), clock, printer, toolkit::Real6(), {}};
+  toolkit::Session session{screen(), clock, printer, toolkit::Real6()};
   try {
     matrix::ReportProgramFailure(session);
     FAIL() << "ReportProgramFailure returned";

@@ -30,7 +30,6 @@ using testing_support::NoPrinter;
 // A session on the screen model, with the problem tables and everything ReadEquations needs.
 struct Harness {
   explicit Harness(std::string keys = {}) : screen(std::move(keys)) {
-    session.releaseBlocks = [this] { ++releases; };
     ClearProblemTables(coefficients, rightHandSides);
   }
 
@@ -62,8 +61,7 @@ struct Harness {
   platform::ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{screen, clock, printer, Real6(), {}};
-  int releases = 0;
+  toolkit::Session session{screen, clock, printer, Real6()};
   testing_support::TempDir dir;
   toolkit::RowReaderProfile profile = ZoltaRowProfile([](toolkit::Session& s) {
     s.console.Write("HELP");
@@ -569,7 +567,6 @@ TEST(OSARVIFN, BadBoundsStopTheProgramAfterReleasingTheStorage) {
     } catch (const toolkit::ProgramExit& exit) {
       EXPECT_EQ(exit.exitCode, 0);
     }
-    EXPECT_EQ(h.releases, 1);
     EXPECT_EQ(h.screen.Transcript(), "\aProgram error in OSARVIFN\n");
   }
 }

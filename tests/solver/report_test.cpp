@@ -125,7 +125,7 @@ class ReportTest : public ::testing::Test {
  protected:
   ReportTest()
       : printer_(0x90, (dir_.path() / "printer.txt").string()),
-        session_{screen_, clock_, printer_, Real6(), [this] { ++releases_; }} {}
+        session_{screen_, clock_, printer_, Real6()} {}
 
   void ToFile(const std::string& name = "out.txt") {
     state_.outputToFile = true;
@@ -169,7 +169,6 @@ class ReportTest : public ::testing::Test {
   platform::FilePrinter printer_;
   toolkit::Session session_;
   RunState state_;
-  int releases_ = 0;
 };
 
 TEST_F(ReportTest, ExampleToAFileIsHeadTableSolutionAndWarning) {
@@ -369,7 +368,7 @@ TEST_F(ReportTest, ScreenPausesFollowTheCountedLines) {
   };
   for (const Case& c : {Case{6, 0, 0}, Case{7, 1, 0}, Case{10, 2, 1}, Case{30, 15, 3}}) {
     platform::ScreenModel screen(std::string(40, '\r'));
-    toolkit::Session session{screen, clock_, printer_, Real6(), {}};
+    toolkit::Session session{screen, clock_, printer_, Real6()};
     RunState state;
     ReportOutput out(session, state);
     Problem p = Diagonal(c.n);
@@ -409,12 +408,11 @@ TEST_F(ReportTest, TestedWriteFailureStopsWithAccessDenied) {
     EXPECT_EQ(exit.exitCode, 0);
   }
   EXPECT_EQ(screen_.Transcript(), "\aACCESS TO /dev/full DENIED BY MS-DOS\n");
-  EXPECT_EQ(releases_, 1);
 }
 
 TEST_F(ReportTest, PrinterWriteFailureIsNotAccessible) {
   platform::FilePrinter full(0x90, "/dev/full");
-  toolkit::Session session{screen_, clock_, full, Real6(), [this] { ++releases_; }};
+  toolkit::Session session{screen_, clock_, full, Real6()};
   state_.outputToFile = true;
   state_.outputToPrinter = true;
   state_.outputFileName = "Prn";
@@ -428,7 +426,6 @@ TEST_F(ReportTest, PrinterWriteFailureIsNotAccessible) {
             "\aPRINTER NOT ACCESSIBLE\n"
             "THE REPORT COULD NOT BE SPOOLED: ERROR 28 (No space left on device)\n"
             "THE REPORT COULD NOT BE KEPT: ERROR 28 (No space left on device)\n");
-  EXPECT_EQ(releases_, 1);
 }
 
 TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
@@ -447,14 +444,13 @@ TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
   }
   const std::string shown = screen_.Transcript();
   EXPECT_EQ(shown.rfind("\aI/O ERROR: WRITE /x/out.txt: ERROR 28 (", 0), 0u) << shown;
-  EXPECT_EQ(releases_, 1);
   // The check came after the row whose end passed 2048 characters: ROW 6 (six rows of six
   // values of 13 characters and their line ends after each "ROW" line).
   EXPECT_LE(static_cast<FailingOutput&>(*state_.outputFile).Writes(), 4 + 35 + 6 * 38);
 
   // A failing margin is a tested write: access denied, exit code 0.
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock_, printer_, Real6(), {}};
+  toolkit::Session session{screen, clock_, printer_, Real6()};
   state_.leftMargin = 2;
   state_.outputFile = std::make_unique<FailingOutput>(6 + 4);
   ReportOutput out(session, state_);
@@ -481,8 +477,7 @@ TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
                         Case{12, 0}, Case{13, 0}, Case{14, 0}}) {
     Problem p = Diagonal(7);
     platform::ScreenModel screen;
-    int releases = 0;
-    toolkit::Session session{screen, clock_, printer_, Real6(), [&] { ++releases; }};
+    toolkit::Session session{screen, clock_, printer_, Real6()};
     RunState state;
     state.outputToFile = true;
     state.outputFileName = "/x/out.txt";
@@ -507,7 +502,6 @@ TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
       EXPECT_TRUE(stopped) << c.failingWrite;
       EXPECT_EQ(writes, c.stoppedAfter) << c.failingWrite;
       EXPECT_EQ(screen.Transcript(), "\aACCESS TO /x/out.txt DENIED BY MS-DOS\n") << c.failingWrite;
-      EXPECT_EQ(releases, 1) << c.failingWrite;
     }
   }
 }

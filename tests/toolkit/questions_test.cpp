@@ -34,17 +34,11 @@ using testing_support::NoPrinter;
 struct Dialogue {
   explicit Dialogue(std::string keys) : screen(std::move(keys)) {
     session.startTime = SecondsSinceMidnight(clock);
-    session.releaseBlocks = [this] {
-      ++releases;
-      transcriptAtRelease = screen.Transcript();
-    };
   }
   ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  Session session{screen, clock, printer, Real6(), {}};
-  int releases = 0;
-  std::string transcriptAtRelease;
+  Session session{screen, clock, printer, Real6()};
 
   // Runs a dialogue step that must end the program; gives the exit code.
   template <typename Step>
@@ -155,9 +149,6 @@ TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode0) {
       "y\r");
   EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "DIRECTORY", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "\n" + kDateLine);
-  EXPECT_EQ(d.releases, 1);
-  // The storage is released after the last line was written.
-  EXPECT_EQ(d.transcriptAtRelease, d.screen.Transcript());
 }
 
 TEST(Abort, ElapsedTimeCountsFromTheStartTimeGiven) {
@@ -183,7 +174,6 @@ TEST_P(AbortCancelled, AsksTheQuestionAgainOnTheNextRow) {
   Dialogue d("ab\x03" + GetParam().cancelKey + "y\r");
   const bool answer = AskYesNo(d.session, "DIRECTORY", 'N');
   EXPECT_TRUE(answer);
-  EXPECT_EQ(d.releases, 0);
   EXPECT_EQ(d.screen.BellCount(), 0);  // the arrow's scan code was taken with it
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "DIRECTORY (N,y)? y\n");
 }
@@ -199,19 +189,16 @@ TEST(Abort, EndOfInputAtTheConfirmationConfirms) {
   Dialogue d("\x03");
   EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)?\n" + kAbortLines + "\n" + kDateLine);
-  EXPECT_EQ(d.releases, 1);
 }
 
 TEST(Abort, EndOfInputAtAQuestionEndsTheRunAsAnAbort) {
   Dialogue d("ye");
   EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)? ye\n" + kDateLine);
-  EXPECT_EQ(d.releases, 1);
 }
 
-TEST(Abort, WithoutAReleaseHook) {
+TEST(Abort, EndRunAsAbortedWritesTheDateLine) {
   Dialogue d("");
-  d.session.releaseBlocks = nullptr;
   EXPECT_EQ(d.ExitCodeOf([&] { EndRunAsAborted(d.session); }), 0);
   EXPECT_EQ(d.screen.Transcript(), "\n" + kDateLine);
 }
@@ -248,7 +235,7 @@ TEST(Abort, KeyboardIsFlushedAfterTheTwoLinesAndBeforeTheKeyRead) {
   LoggedScreen console("\x03x\r");
   FixedClock clock;
   NoPrinter printer;
-  Session session{console, clock, printer, Real6(), {}};
+  Session session{console, clock, printer, Real6()};
   PressToContinue(session);
   EXPECT_EQ(console.log,
             "<flush>TO CONTINUE: PRESS \xae\xcd\xbc<key>|You requested program abort|"
@@ -441,7 +428,7 @@ TEST(Pauses, ReturnAtOnceWhereTheConsoleDoesNotWait) {
     platform::StreamConsole console(in[0], out[1]);
     FixedClock clock;
     NoPrinter printer;
-    Session session{console, clock, printer, Real6(), {}};
+    Session session{console, clock, printer, Real6()};
     PressToContinue(session);
     PausePlain(session, "Return to continue ");
     line = ReadPlainLine(session).str();
@@ -480,7 +467,6 @@ TEST(Reads, KeyAndLineWrappersEndTheRunAtTheEndOfInput) {
   Dialogue d("k");
   EXPECT_EQ(ReadKey(d.session), 'k');
   EXPECT_EQ(d.ExitCodeOf([&] { ReadKey(d.session); }), 0);
-  EXPECT_EQ(d.releases, 1);
   Dialogue e("line\r");
   EXPECT_EQ(ReadPlainLine(e.session).str(), "line");
   EXPECT_EQ(e.ExitCodeOf([&] { ReadPlainLine(e.session); }), 0);

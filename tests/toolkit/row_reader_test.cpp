@@ -55,7 +55,6 @@ class Reader {
         profile_(program == Program::kZolta ? solver::ZoltaRowProfile(Help())
                                             : matrix::PraxenRowProfile(Help())) {
     source_.recall = &recall_;
-    session_.releaseBlocks = [this] { ++releases_; };
   }
 
   // Reads from a file with these bytes, named as the program keeps it.
@@ -102,7 +101,6 @@ class Reader {
   std::string Transcript() const { return console_.Transcript(); }
   int Bells() const { return console_.BellCount(); }
   int HelpCalls() const { return helpCalls_; }
-  int Releases() const { return releases_; }
   toolkit::RowRecall& recall() { return recall_; }
   CountedString& header() { return header_; }
 
@@ -119,7 +117,7 @@ class Reader {
   platform::ScreenModel console_;
   platform::SystemClock clock_;
   platform::FilePrinter printer_{0x90, "/dev/null"};
-  toolkit::Session session_{console_, clock_, printer_, {}, {}};
+  toolkit::Session session_{console_, clock_, printer_, {}};
   RowReaderProfile profile_;
   toolkit::RowRecall recall_{};
   toolkit::RowSource source_;
@@ -127,7 +125,6 @@ class Reader {
   toolkit::RowBuffer row_;
   CountedString header_{"OLD HEADER"};
   int helpCalls_ = 0;
-  int releases_ = 0;
 };
 
 using Results = std::vector<Result>;
@@ -681,7 +678,6 @@ TEST(KeyboardRowTest, NordicLettersInZoltaOnly) {
 TEST(KeyboardRowTest, ACancelledAbortAsksForTheSameLineAgain) {
   Reader reader(P, "1 &\r\x03n2\r");
   EXPECT_EQ(reader.Read(1), Row("1,2"));
-  EXPECT_EQ(reader.Releases(), 0);
   const std::string t = reader.Transcript();
   EXPECT_NE(t.find("ROW01>1 &\n     >\n"), std::string::npos) << t;
   EXPECT_EQ(t.substr(t.size() - 8), "     >2\n") << t;
@@ -695,7 +691,6 @@ TEST(KeyboardRowTest, AConfirmedAbortEndsTheRun) {
   } catch (const toolkit::ProgramExit& exit) {
     EXPECT_EQ(exit.exitCode, 0);
   }
-  EXPECT_EQ(reader.Releases(), 1);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ struct Reservation {
   platform::ScreenModel screen;
   testing_support::FixedClock clock;
   testing_support::NoPrinter printer;
-  Session session{screen, clock, printer, Real6(), {}};
+  Session session{screen, clock, printer, Real6()};
 
   // The exit code when the test ended the program, -1 when the blocks may be taken.
   int Check(std::int64_t available, std::int64_t required, HeapLine line) {
