@@ -81,7 +81,7 @@ void Driver::ReadCommandLine(const std::vector<std::string>& args) {
   }
   if (args.size() == 1 && (args[0] == "?" || args[0] == "--help")) ShowInformation();
   if (args.size() == 1 && args[0] == "--version") {
-    WriteLine(std::string("praxen ") + kIdentity.version);
+    session_.console.WriteLine(std::string("praxen ") + kIdentity.version);
     toolkit::EndProgram(0);
   }
   if (args.size() >= 1) state_.inputFileName = NameArgument(args[0], "INPUT");
@@ -130,14 +130,14 @@ void Driver::CheckOutputFile() {
   if (state_.outputToFile && toolkit::OutputExists(name) && upper.view() != "NUL" &&
       !state_.outputToPrinter) {
     session_.console.WriteLineEnd();
-    WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
+    session_.console.WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
     state_.overwriteAnswer = toolkit::AskYesNoPlain(session_, "OVERWRITE", 'N');
     if (!state_.overwriteAnswer) toolkit::EndProgram(0);
   }
   if (state_.outputToPrinter && toolkit::PrinterNotReady(session_)) {
     session_.console.WriteLineEnd();
     toolkit::Beep(session_);
-    WriteLine("PRINTER NOT READY");
+    session_.console.WriteLine("PRINTER NOT READY");
     toolkit::PressToContinue(session_);
   }
 }
@@ -145,7 +145,7 @@ void Driver::CheckOutputFile() {
 // The refusals of the checks: the message on a line of its own, a beep, the end of the run.
 void Driver::RefuseName(const std::string& message) {
   session_.console.WriteLineEnd();
-  WriteLine(message);
+  session_.console.WriteLine(message);
   toolkit::Beep(session_);
   toolkit::EndProgram(0);
 }
@@ -238,7 +238,7 @@ void Driver::CreateOutput() {
           .file;
   if (state_.outputFile) return;
   toolkit::Beep(session_);
-  WriteLine("I/O ERROR IN WRITING TO " + Shown(state_.outputFileName));
+  session_.console.WriteLine("I/O ERROR IN WRITING TO " + Shown(state_.outputFileName));
   toolkit::PressToContinue(session_);
   state_.outputToFile = false;
 }
@@ -258,10 +258,10 @@ void Driver::ListAll() {
     toolkit::Beep(session_);
     // "MATRIXES", as in the help texts: the program's own messages, kept character for
     // character because users and scripts match them.
-    WriteLine("INCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED");
+    session_.console.WriteLine("INCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED");
   } else if (!MultiplyMatrices(*state_.a, *state_.b, *state_.p)) {
     toolkit::Beep(session_);
-    WriteLine("ARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED");
+    session_.console.WriteLine("ARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED");
   } else {
     ListMatrix(target, state_.p->rows, state_.p->columns, state_.p->elements);
     target.CheckWrites();
@@ -274,17 +274,12 @@ void Driver::PauseOnScreen() {
 
 void Driver::CloseOutput() {
   toolkit::CloseOutput(session_, state_.outputFileName, std::move(state_.outputFile));
-  WriteLine("FILE " + Shown(state_.outputFileName) + " READY");
+  session_.console.WriteLine("FILE " + Shown(state_.outputFileName) + " READY");
 }
 
 void Driver::EndOfRun() {
   ReleaseBlocks();
   toolkit::WriteEndOfRun(session_);
-}
-
-void Driver::WriteLine(std::string_view text) {
-  session_.console.Write(text);
-  session_.console.WriteLineEnd();
 }
 
 int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {

@@ -72,7 +72,6 @@ class Driver {
   void PauseOnScreen();
   void CloseOutput();
   void EndOfRun();
-  void WriteLine(std::string_view text);
 
   platform::Host& host_;
   toolkit::Session session_;

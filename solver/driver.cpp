@@ -73,7 +73,7 @@ bool Driver::AnswerCommandLine(const std::vector<std::string>& args) {
   if (words.empty()) return false;
   const bool single = words.size() == 1;
   if (single && words[0] == "--version") {
-    host_.console.WriteLine(std::string("zolta ") + kIdentity.version);
+    session_.console.WriteLine(std::string("zolta ") + kIdentity.version);
   } else if (single && (words[0] == "?" || words[0] == "--help")) {
     toolkit::ShowBanner(session_, kIdentity.title, kIdentity.version, kIdentity.releaseDate);
     toolkit::WriteLines(session_, UsageLines());
@@ -154,11 +154,12 @@ Driver::CycleEnd Driver::RunCycle() {
 
   if (read.status == EquationsStatus::kFailed) {
     if (state_.inputFromFile) {
-      WriteLine("ERROR IN THE DATA IN FILE " + toolkit::DisplayName(state_.inputFileName).str());
+      session_.console.WriteLine("ERROR IN THE DATA IN FILE " +
+                                 toolkit::DisplayName(state_.inputFileName).str());
     }
   } else if (state_.equationCount == 0) {
     toolkit::Beep(session_);
-    WriteLine("NO TASK");
+    session_.console.WriteLine("NO TASK");
     return CycleEnd::kEndOfRun;
   } else {
     if (!ChooseOutput()) return CycleEnd::kEndOfRun;
@@ -250,25 +251,21 @@ void Driver::ReportOverflow() {
   ReportOutput out(session_, state_);
   if (!out.ToScreen()) out.WriteLine("ARITHMETIC OVERFLOW");
   toolkit::Beep(session_);
-  WriteLine("ARITHMETIC OVERFLOW");
+  session_.console.WriteLine("ARITHMETIC OVERFLOW");
 }
 
 void Driver::CloseOutput() {
   if (!state_.outputToFile) return;
   toolkit::CloseOutput(session_, state_.outputFileName, std::move(state_.outputFile));
   if (!toolkit::IsPrinterName(state_.outputFileName)) {
-    WriteLine("FILE " + toolkit::DisplayName(state_.outputFileName).str() + " READY");
+    session_.console.WriteLine("FILE " + toolkit::DisplayName(state_.outputFileName).str() +
+                               " READY");
   }
 }
 
 void Driver::EndOfRun() {
   ReleaseBlocks();
   toolkit::WriteEndOfRun(session_);
-}
-
-void Driver::WriteLine(std::string_view text) {
-  host_.console.Write(text);
-  host_.console.WriteLineEnd();
 }
 
 int RunZolta(platform::Host& host, const std::vector<std::string>& args) {

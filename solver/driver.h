@@ -42,7 +42,6 @@ class Driver {
   void ReportProblem();
   void ReportOverflow();
   void CloseOutput();
-  void WriteLine(std::string_view text);
   void EndOfRun();
 
   platform::Host& host_;
