@@ -56,7 +56,7 @@ int Driver::Run(const std::vector<std::string>& args) {
 
     SetUpScreen();
     ReserveBlocks();
-    for (CountedString& recall : *state_.rowRecall) recall.Clear();
+    for (CountedString& recall : *storage_.rowRecall) recall.Clear();
 
     if (!state_.inputFromFile) ShowHelpHint(session_);
     if (state_.inputFromFile) OpenInput();
@@ -159,22 +159,10 @@ void Driver::SetUpScreen() {
 void Driver::ReserveBlocks() {
   toolkit::CheckFreeBlock(session_, toolkit::LargestFreeBlock(host_), kBlocksSize,
                           toolkit::HeapLine::kWhenShort);
-  state_.a = std::make_unique<MatrixBlock>();
-  state_.b = std::make_unique<MatrixBlock>();
-  state_.p = std::make_unique<MatrixBlock>();
-  state_.itemTable = std::make_unique<ItemTable>();
-  state_.rowValues = std::make_unique<RowValues>();
-  state_.rowRecall = std::make_unique<toolkit::RowRecall>();
+  toolkit::ReserveBlocks(storage_.InOrder());
 }
 
-void Driver::ReleaseBlocks() {
-  state_.rowRecall.reset();
-  state_.rowValues.reset();
-  state_.itemTable.reset();
-  state_.p.reset();
-  state_.b.reset();
-  state_.a.reset();
-}
+void Driver::ReleaseBlocks() { toolkit::ReleaseBlocks(storage_.InOrder()); }
 
 void Driver::OpenInput() {
   platform::OpenedInput opened = platform::OpenForReading(state_.inputFileName.view());
@@ -187,16 +175,20 @@ void Driver::ReadMatrices() {
   toolkit::RowSource source;
   source.file = state_.inputFile ? &*state_.inputFile : nullptr;
   source.fileName = toolkit::DisplayName(state_.inputFileName);
-  source.recall = state_.rowRecall.get();
-  MatrixReader reader{session_,          MatrixRowProfile(), source,
-                      *state_.itemTable, *state_.rowValues,  toolkit::RowBuffer{}};
+  source.recall = storage_.rowRecall.get();
+  MatrixReader reader{session_,
+                      MatrixRowProfile(),
+                      source,
+                      *storage_.itemTable,
+                      *storage_.rowValues,
+                      toolkit::RowBuffer{}};
 
-  state_.readFailed = ReadMatrix(reader, *state_.a) == MatrixReadStatus::kFailed;
-  CheckMatrixRead(*state_.a, "NO MATRIX ");
+  state_.readFailed = ReadMatrix(reader, *storage_.a) == MatrixReadStatus::kFailed;
+  CheckMatrixRead(*storage_.a, "NO MATRIX ");
   if (!state_.outputToFile) WaitForEnter();
 
-  state_.readFailed = ReadMatrix(reader, *state_.b) == MatrixReadStatus::kFailed;
-  CheckMatrixRead(*state_.b, "NO SECOND MATRIX ");
+  state_.readFailed = ReadMatrix(reader, *storage_.b) == MatrixReadStatus::kFailed;
+  CheckMatrixRead(*storage_.b, "NO SECOND MATRIX ");
   PauseOnScreen();
 
   if (state_.inputFromFile) {
@@ -247,23 +239,23 @@ void Driver::CreateOutput() {
 void Driver::ListAll() {
   toolkit::OutputTarget target(session_, state_.outputToFile ? state_.outputFile.get() : nullptr,
                                state_.outputFileName);
-  ListMatrix(target, state_.a->rows, state_.a->columns, state_.a->elements);
+  ListMatrix(target, storage_.a->rows, storage_.a->columns, storage_.a->elements);
   target.CheckWrites();
   PauseOnScreen();
-  ListMatrix(target, state_.b->rows, state_.b->columns, state_.b->elements);
+  ListMatrix(target, storage_.b->rows, storage_.b->columns, storage_.b->elements);
   target.CheckWrites();
   PauseOnScreen();
 
-  if (state_.a->columns != state_.b->rows) {
+  if (storage_.a->columns != storage_.b->rows) {
     toolkit::Beep(session_);
     // "MATRIXES", as in the help texts: the program's own messages, kept character for
     // character because users and scripts match them.
     session_.console.WriteLine("INCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED");
-  } else if (!MultiplyMatrices(*state_.a, *state_.b, *state_.p)) {
+  } else if (!MultiplyMatrices(*storage_.a, *storage_.b, *storage_.p)) {
     toolkit::Beep(session_);
     session_.console.WriteLine("ARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED");
   } else {
-    ListMatrix(target, state_.p->rows, state_.p->columns, state_.p->elements);
+    ListMatrix(target, storage_.p->rows, storage_.p->columns, storage_.p->elements);
     target.CheckWrites();
   }
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "matrix/matrix.h"
@@ -18,6 +19,19 @@
 #include "toolkit/session.h"
 
 namespace matrix {
+
+// The six blocks of praxen's storage, reserved once after the screen is set up: the two
+// matrices and their product, the items and values of the row being read, the rows' recall
+// texts. A block not reserved yet, or released, is absent (null).
+struct MatrixStorage {
+  std::unique_ptr<MatrixBlock> a, b, p;
+  std::unique_ptr<ItemTable> itemTable;
+  std::unique_ptr<RowValues> rowValues;
+  std::unique_ptr<toolkit::RowRecall> rowRecall;
+
+  // The blocks in the order of reservation.
+  auto InOrder() { return std::tie(a, b, p, itemTable, rowValues, rowRecall); }
+};
 
 class Driver {
  public:
@@ -31,7 +45,7 @@ class Driver {
   int Run(const std::vector<std::string>& args);
 
  private:
-  // The state of the run, with the storage blocks.
+  // The state of the run.
   struct RunState {
     // The host's bytes: a device name as given, or a file's full path (shown with DisplayName).
     toolkit::CountedString inputFileName{"CON"};   // the first argument, CON without one
@@ -43,13 +57,6 @@ class Driver {
     bool overwriteAnswer = false;  // also: the output may replace what has its name
     std::optional<platform::TextInput> inputFile;      // open while the matrices are read
     std::unique_ptr<platform::TextOutput> outputFile;  // open while the listings are written
-
-    // The storage blocks, reserved once after the screen is set up: the two matrices and
-    // their product, the items and values of the row being read, the rows' recall texts.
-    std::unique_ptr<MatrixBlock> a, b, p;
-    std::unique_ptr<ItemTable> itemTable;
-    std::unique_ptr<RowValues> rowValues;
-    std::unique_ptr<toolkit::RowRecall> rowRecall;
   };
 
   void ReadCommandLine(const std::vector<std::string>& args);
@@ -76,6 +83,7 @@ class Driver {
   platform::Host& host_;
   toolkit::Session session_;
   RunState state_;
+  MatrixStorage storage_;
 };
 
 // The whole program on a host.

@@ -1,5 +1,6 @@
 #include "matrix/help_texts.h"
 
+#include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
 
@@ -21,8 +22,7 @@ void ShowMatrixHelp(toolkit::Session& session) {
   for (const std::string& line : toolkit::BoxLines(" Write END (alone) to end a matrix ")) {
     lines.push_back(line);
   }
-  lines.push_back(
-      "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc");
+  lines.push_back(toolkit::kLineEditingHint);
   lines.push_back("For more help apply PRAXEN ? or see the documentation.");
   toolkit::WriteHelpLines(session, lines);
 }

@@ -109,26 +109,10 @@ void Driver::RunDialogue() {
 void Driver::ReserveBlocks() {
   toolkit::CheckFreeBlock(session_, toolkit::LargestFreeBlock(host_), kRequiredBytes,
                           toolkit::HeapLine::kAlways);
-  storage_.coefficientTable = std::make_unique<CoefficientTable>();
-  storage_.rightHandSides = std::make_unique<RightHandSides>();
-  storage_.variableNames = std::make_unique<VariableNames>();
-  storage_.rowCoefficients = std::make_unique<RowCoefficients>();
-  storage_.rowNames = std::make_unique<RowNames>();
-  storage_.solution = std::make_unique<Solution>();
-  storage_.residuals = std::make_unique<Residuals>();
-  storage_.rowRecall = std::make_unique<toolkit::RowRecall>();
+  toolkit::ReserveBlocks(storage_.InOrder());
 }
 
-void Driver::ReleaseBlocks() {
-  storage_.rowRecall.reset();
-  storage_.residuals.reset();
-  storage_.solution.reset();
-  storage_.rowNames.reset();
-  storage_.rowCoefficients.reset();
-  storage_.variableNames.reset();
-  storage_.rightHandSides.reset();
-  storage_.coefficientTable.reset();
-}
+void Driver::ReleaseBlocks() { toolkit::ReleaseBlocks(storage_.InOrder()); }
 
 Driver::CycleEnd Driver::RunCycle() {
   if (!AskInputSource(session_, state_)) {

@@ -1,5 +1,6 @@
 #include "solver/help_texts.h"
 
+#include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
 
@@ -14,9 +15,7 @@ constexpr char kBottomLeft = '\xC0';
 // The help texts are the program's own, kept character for character ("availabe", "righ-hand",
 // "preceeding" among them) because users and scripts match them.
 
-// "Line editing: ..." closes every help text that is answered at an edited prompt.
-const char* const kLineEditingHint =
-    "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc";
+using toolkit::kLineEditingHint;
 
 // The example of acceptable input, as the information screen and the input-source help show it.
 std::vector<std::string> ExampleInputLines() {

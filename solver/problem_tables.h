@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 
 #include "toolkit/counted_string.h"
 #include "toolkit/real6.h"
@@ -77,6 +78,12 @@ struct ProblemStorage {
   std::unique_ptr<Solution> solution;
   std::unique_ptr<Residuals> residuals;
   std::unique_ptr<toolkit::RowRecall> rowRecall;
+
+  // The blocks in the order of reservation.
+  auto InOrder() {
+    return std::tie(coefficientTable, rightHandSides, variableNames, rowCoefficients, rowNames,
+                    solution, residuals, rowRecall);
+  }
 };
 
 // What the solver reports. Overflow: a value left the range of Real6 during the elimination or

@@ -1,8 +1,13 @@
 // The test before a program reserves its storage blocks: the largest free block must hold the
-// blocks and a reserve beyond them, or the run ends with "OUT OF MEMORY".
+// blocks and a reserve beyond them, or the run ends with "OUT OF MEMORY"; and the reservation
+// and release of the blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <tuple>
+#include <utility>
 
 #include "platform/host.h"
 #include "toolkit/session.h"
@@ -25,5 +30,24 @@ bool HeapHolds(std::int64_t available, std::int64_t required);
 // Writes the heap line as `line` says and, when the storage is short, beeps, writes
 // "OUT OF MEMORY" and ends the program with exit code 0. Returns when the blocks may be taken.
 void CheckFreeBlock(Session& session, std::int64_t available, std::int64_t required, HeapLine line);
+
+// A program's storage blocks, given as std::tie of their pointers in the order of reservation.
+template <class... Block>
+using StorageBlocks = std::tuple<std::unique_ptr<Block>&...>;
+
+// Reserves every block, in the order given, each holding a new value-initialised table.
+template <class... Block>
+void ReserveBlocks(StorageBlocks<Block...> blocks) {
+  std::apply([](auto&... block) { ((block = std::make_unique<Block>()), ...); }, blocks);
+}
+
+// Releases every block in the reverse order of the reservation and clears its pointer.
+template <class... Block>
+void ReleaseBlocks(StorageBlocks<Block...> blocks) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (std::get<sizeof...(Block) - 1 - I>(blocks).reset(), ...);
+  }
+  (std::index_sequence_for<Block...>{});
+}
 
 }  // namespace toolkit
