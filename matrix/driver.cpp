@@ -131,8 +131,8 @@ void Driver::CheckOutputFile() {
       !state_.outputToPrinter) {
     session_.console.WriteLineEnd();
     session_.console.WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
-    state_.overwriteAnswer = toolkit::AskYesNoPlain(session_, "OVERWRITE", 'N');
-    if (!state_.overwriteAnswer) toolkit::EndProgram(0);
+    state_.outputMayReplace = toolkit::AskYesNoPlain(session_, "OVERWRITE", 'N');
+    if (!state_.outputMayReplace) toolkit::EndProgram(0);
   }
   if (state_.outputToPrinter && toolkit::PrinterNotReady(session_)) {
     session_.console.WriteLineEnd();
@@ -225,7 +225,7 @@ void Driver::WaitForEnter() {
 void Driver::CreateOutput() {
   state_.outputFile =
       platform::OpenForWriting(state_.outputFileName.view(), session_.console, session_.printer,
-                               state_.overwriteAnswer,
+                               state_.outputMayReplace,
                                toolkit::PrintJobLabelOf("praxen", state_.inputFileName))
           .file;
   if (state_.outputFile) return;

@@ -3,35 +3,17 @@
 // the steps of the run in the order it takes them.
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "matrix/matrix.h"
-#include "matrix/matrix_reader.h"
+#include "matrix/run_state.h"
 #include "platform/host.h"
-#include "platform/text_file.h"
 #include "toolkit/counted_string.h"
-#include "toolkit/row_reader.h"
 #include "toolkit/session.h"
 
 namespace matrix {
-
-// The six blocks of praxen's storage, reserved once after the screen is set up: the two
-// matrices and their product, the items and values of the row being read, the rows' recall
-// texts. A block not reserved yet, or released, is absent (null).
-struct MatrixStorage {
-  std::unique_ptr<MatrixBlock> a, b, p;
-  std::unique_ptr<ItemTable> itemTable;
-  std::unique_ptr<RowValues> rowValues;
-  std::unique_ptr<toolkit::RowRecall> rowRecall;
-
-  // The blocks in the order of reservation.
-  auto InOrder() { return std::tie(a, b, p, itemTable, rowValues, rowRecall); }
-};
 
 class Driver {
  public:
@@ -45,20 +27,6 @@ class Driver {
   int Run(const std::vector<std::string>& args);
 
  private:
-  // The state of the run.
-  struct RunState {
-    // The host's bytes: a device name as given, or a file's full path (shown with DisplayName).
-    toolkit::CountedString inputFileName{"CON"};   // the first argument, CON without one
-    toolkit::CountedString outputFileName{"CON"};  // the second argument, CON without one
-    bool inputFromFile = false;                    // the input is not CON (NUL counts as a file)
-    bool outputToFile = false;                     // the output is not CON, and could be created
-    bool outputToPrinter = false;  // the output is PRN: no overwrite question, its readiness
-    bool readFailed = false;       // the matrix just read ended at a faulty row
-    bool overwriteAnswer = false;  // also: the output may replace what has its name
-    std::optional<platform::TextInput> inputFile;      // open while the matrices are read
-    std::unique_ptr<platform::TextOutput> outputFile;  // open while the listings are written
-  };
-
   void ReadCommandLine(const std::vector<std::string>& args);
   void ShowUsage();
   [[noreturn]] void ShowInformation();

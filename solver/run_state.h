@@ -1,5 +1,6 @@
-// The run state of zolta: the values that live for the whole run, shared by the driver, the
-// input and output selection and the report.
+// The run state of zolta: the values that live for the whole run, set by the steps of the
+// dialogue cycle in their order and shared by the driver, the input and output selection and
+// the report. The storage blocks stand apart (ProblemStorage).
 #pragma once
 
 #include <cstdint>
@@ -14,24 +15,27 @@ namespace solver {
 
 // File names are the host's bytes (UTF-8 of what was typed), shown with DisplayName.
 struct RunState {
-  // The input of the cycle: a file (true, also the first question's default) or the keyboard.
+  // The input step: a file (true, also the first question's default) or the keyboard.
   bool inputFromFile = true;
-  toolkit::CountedString inputFileName;  // full path as typed, or a device name as typed
-  // The output of the cycle: the screen (false), or outputFile, with its name.
+  toolkit::CountedString inputFileName;          // full path as typed, or a device name as typed
+  toolkit::CountedString inputNameRecall;        // the input file name's last answer
+  std::optional<platform::TextInput> inputFile;  // open while the problem is read
+
+  // The problem read.
+  toolkit::CountedString headerComment;  // the "!!" header of the problem's first row, or empty
+  std::int16_t equationCount = 0;        // the equations (and variables) of the problem read
+
+  // The output step: the screen (outputToFile false), or outputFile with its name.
   bool outputToFile = false;
-  bool outputToPrinter = false;           // the output is PRN: the margin question, the head
-  toolkit::CountedString outputFileName;  // full path as typed, a device name, or "con"
-  bool outputMayReplace = false;          // the user agreed to replace what has that name
-  std::int16_t leftMargin = 0;            // blanks before each report line (printer only)
-  toolkit::CountedString headerComment;   // the "!!" header of the problem's first row, or empty
-  std::int16_t equationCount = 0;         // the equations (and variables) of the problem read
-  std::optional<platform::TextInput> inputFile;      // open while the problem is read
+  bool outputToPrinter = false;             // the output is PRN: the margin question, the head
+  toolkit::CountedString outputFileName;    // full path as typed, a device name, or "con"
+  toolkit::CountedString outputNameRecall;  // the output file name's last answer
+  bool outputMayReplace = false;            // the user agreed to replace what has that name
   std::unique_ptr<platform::TextOutput> outputFile;  // open while the report is written
 
-  // The recall texts of the line editor that belong to the program.
-  toolkit::CountedString integerRecall;     // the margin question's last answer
-  toolkit::CountedString inputNameRecall;   // the input file name's last answer
-  toolkit::CountedString outputNameRecall;  // the output file name's last answer
+  // The margin step (printer only).
+  std::int16_t leftMargin = 0;           // blanks before each report line
+  toolkit::CountedString integerRecall;  // the margin question's last answer
 };
 
 }  // namespace solver
