@@ -41,13 +41,16 @@ void ReserveBlocks(StorageBlocks<Block...> blocks) {
   std::apply([](auto&... block) { ((block = std::make_unique<Block>()), ...); }, blocks);
 }
 
+// The pointers of the tuple cleared from the last to the first.
+template <class Tuple, std::size_t... I>
+void ResetInReverse(Tuple& blocks, std::index_sequence<I...>) {
+  (std::get<sizeof...(I) - 1 - I>(blocks).reset(), ...);
+}
+
 // Releases every block in the reverse order of the reservation and clears its pointer.
 template <class... Block>
 void ReleaseBlocks(StorageBlocks<Block...> blocks) {
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (std::get<sizeof...(Block) - 1 - I>(blocks).reset(), ...);
-  }
-  (std::index_sequence_for<Block...>{});
+  ResetInReverse(blocks, std::index_sequence_for<Block...>{});
 }
 
 }  // namespace toolkit

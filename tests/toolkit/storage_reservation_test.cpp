@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
@@ -64,6 +66,29 @@ TEST(LargestFreeBlock, AHostThatCannotTellHasNone) {
   testing_support::NoPrinter printer;
   EXPECT_EQ(LargestFreeBlock(platform::Host{screen, clock, printer, {}}), 0);
   EXPECT_EQ(LargestFreeBlock(platform::Host{screen, clock, printer, [] { return 40000; }}), 40000);
+}
+
+// Blocks that note their release, so that the order shows.
+std::string releaseLog;
+template <char Name>
+struct NotedBlock {
+  int value;
+  ~NotedBlock() { releaseLog += Name; }
+};
+
+TEST(StorageBlocks, ReservedInOrderAndReleasedInReverse) {
+  std::unique_ptr<NotedBlock<'a'>> a;
+  std::unique_ptr<NotedBlock<'b'>> b;
+  std::unique_ptr<NotedBlock<'c'>> c;
+  ReserveBlocks(std::tie(a, b, c));
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->value + b->value + c->value, 0);  // value-initialised tables
+  releaseLog.clear();
+  ReleaseBlocks(std::tie(a, b, c));
+  EXPECT_EQ(releaseLog, "cba");
+  EXPECT_FALSE(a || b || c);
+  ReleaseBlocks(std::tie(a, b, c));  // nothing left to release
+  EXPECT_EQ(releaseLog, "cba");
 }
 
 }  // namespace
