@@ -14,6 +14,8 @@ DESTDIR    ?=
 TEST_PACKAGES := libmpfr-dev libvterm-dev libgtest-dev cmake ninja-build pkg-config clang libclang-rt-14-dev cups-daemon cups-client cups-filters poppler-utils
 # The package test builds a package and checks it.
 TEST_PACKAGES += dpkg-dev file lintian
+# localedef's sources, for the tests in other locales.
+TEST_PACKAGES += locales
 # The format check of make test.
 TEST_PACKAGES += clang-format
 # The test pass under a faked clock, and the zones it runs in.
@@ -22,6 +24,8 @@ TEST_PACKAGES += faketime tzdata
 BENCH_PACKAGES := libbenchmark-dev valgrind
 # Build tools: present when their command is, however they were installed.
 BUILD_PACKAGES := cmake:cmake ninja-build:ninja g++:g++ pkg-config:pkg-config
+# ncurses' terminfo library, which the programs link.
+BUILD_PACKAGES += libncurses-dev
 # dpkg-shlibdeps and file find the package's dependencies.
 DEB_PACKAGES := dpkg-dev file
 ENSURE_PACKAGES := tools/ensure-packages.sh
@@ -144,7 +148,8 @@ uninstall:
 	done | sort -ru | while IFS= read -r d; do rmdir "$$d" 2>/dev/null || true; done
 	@rm -f $(INSTALLED_LIST)
 
-# A Debian package of what install installs: $(DEB_BUILD)/zolta_1.1_<architecture>.deb.
+# A Debian package of what install installs, with its changelog and lintian override:
+# $(DEB_BUILD)/zolta_1.1-1_<architecture>.deb.
 deb-deps:
 	@$(ENSURE_PACKAGES) $(DEB_PACKAGES)
 

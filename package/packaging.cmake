@@ -1,5 +1,7 @@
 # What `make install` installs and `make deb` packages: the stripped programs, both manual pages
-# (gzipped), the examples and the package's documents under share/doc/zolta.
+# (gzipped), the examples and the documents under share/doc/zolta (the copyright file and NEWS
+# as the upstream changelog). The Debian changelog and the lintian override are the package's
+# own: only `make deb` puts them in.
 include(GNUInstallDirs)
 set(ZOLTA_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/zolta)
 # The examples by name: a report or any other file a user leaves in examples/ is never
@@ -30,9 +32,27 @@ foreach(page zolta praxen)
   gzipped_copy(${CMAKE_SOURCE_DIR}/man/${page}.1 ${CMAKE_BINARY_DIR}/man/${page}.1)
   list(APPEND gzipped_files ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
 endforeach()
-gzipped_copy(${CMAKE_SOURCE_DIR}/package/changelog ${CMAKE_BINARY_DIR}/package/changelog)
+gzipped_copy(${CMAKE_SOURCE_DIR}/NEWS ${CMAKE_BINARY_DIR}/package/changelog)
 list(APPEND gzipped_files ${CMAKE_BINARY_DIR}/package/changelog.gz)
+# The files of the package alone, in a tree of their own below the package's prefix.
+set(ZOLTA_PACKAGE_ONLY ${CMAKE_BINARY_DIR}/package-only)
+gzipped_copy(${CMAKE_SOURCE_DIR}/package/changelog
+  ${ZOLTA_PACKAGE_ONLY}/${ZOLTA_DOC_DIR}/changelog.Debian)
+list(APPEND gzipped_files ${ZOLTA_PACKAGE_ONLY}/${ZOLTA_DOC_DIR}/changelog.Debian.gz)
+configure_file(${CMAKE_SOURCE_DIR}/package/lintian-overrides
+  ${ZOLTA_PACKAGE_ONLY}/${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides/zolta COPYONLY)
 add_custom_target(gzipped_documents ALL DEPENDS ${gzipped_files})
+
+# The compiler's version notes (.comment) are of no use in an installed program; strip keeps
+# them, so they go when the program is linked.
+if(CMAKE_OBJCOPY)
+  foreach(prog zolta praxen)
+    if(TARGET ${prog})
+      add_custom_command(TARGET ${prog} POST_BUILD
+        COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${prog}> VERBATIM)
+    endif()
+  endforeach()
+endif()
 
 foreach(prog zolta praxen)
   if(TARGET ${prog})
@@ -44,13 +64,14 @@ install(FILES ${CMAKE_BINARY_DIR}/man/zolta.1.gz ${CMAKE_BINARY_DIR}/man/praxen.
 install(FILES ${example_paths} DESTINATION ${ZOLTA_DOC_DIR}/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/package/copyright ${CMAKE_BINARY_DIR}/package/changelog.gz
   DESTINATION ${ZOLTA_DOC_DIR})
-install(FILES ${CMAKE_SOURCE_DIR}/package/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME zolta)
 
 # The Debian package: `make deb`, or `cpack -G DEB` in a build folder.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zolta)
 set(CPACK_PACKAGE_VERSION 1.1)
+# The first packaging of the version: its Debian changelog is changelog.Debian.gz, beside the
+# upstream one.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_CONTACT "${ZOLTA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "solver of linear equations and matrix multiplier for the console")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -69,4 +90,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies from the programs' shared libraries; static PIE programs have none, and the
 # package then depends on nothing.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Printing hands the report to lp.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cups-client)
+# The package's own files, beside what the install rules install.
+set(CPACK_INSTALLED_DIRECTORIES ${ZOLTA_PACKAGE_ONLY} ${CPACK_PACKAGING_INSTALL_PREFIX})
 include(CPack)

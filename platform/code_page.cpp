@@ -38,7 +38,9 @@ constexpr std::array<Alias, 3> kAliases = {{
     {0x2126, 0xEA},  // the ohm sign, same glyph as capital omega
 }};
 
-void AppendUtf8(char32_t cp, std::string& out) {
+}  // namespace
+
+void AppendCodePointAsUtf8(char32_t cp, std::string& out) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
@@ -50,6 +52,8 @@ void AppendUtf8(char32_t cp, std::string& out) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+namespace {
 
 // Decodes one UTF-8 character at `pos`; false (pos unchanged) when the bytes there are not
 // well-formed UTF-8 (overlong forms and surrogates included).
@@ -103,9 +107,13 @@ void AppendCp437AsUtf8(std::string_view cp437, std::string& out) {
     if (code < 0x80) {
       out += c;
     } else {
-      AppendUtf8(kHighHalf[code - 0x80u], out);
+      AppendCodePointAsUtf8(kHighHalf[code - 0x80u], out);
     }
   }
+}
+
+char32_t Cp437CodePoint(unsigned char code) {
+  return code < 0x80 ? char32_t{code} : char32_t{kHighHalf[code - 0x80u]};
 }
 
 std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
@@ -135,14 +143,6 @@ std::string DecodeTextToCp437(std::string_view bytes) {
     out += static_cast<char>(code ? *code : '?');
   }
   return out;
-}
-
-const char* ControlGlyph(unsigned char code) {
-  static constexpr const char* kControlGlyphs[32] = {
-      " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-      "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
-  if (code < 32) return kControlGlyphs[code];
-  return "⌂";  // 127
 }
 
 }  // namespace platform

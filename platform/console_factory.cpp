@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "platform/console_charset.h"
 #include "platform/stream_console.h"
 #include "platform/terminal_console.h"
 
@@ -36,10 +37,11 @@ void ReportFailedWritesAsErrors() {
 
 std::unique_ptr<Console> OpenConsole() {
   ReportFailedWritesAsErrors();
+  const ConsoleCharset charset = ConsoleCharset::FromLocale();
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && CapableTerminal()) {
-    return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO);
+    return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO, charset);
   }
-  return std::make_unique<StreamConsole>(STDIN_FILENO, STDOUT_FILENO);
+  return std::make_unique<StreamConsole>(STDIN_FILENO, STDOUT_FILENO, charset);
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The console the program runs on: terminal mode when standard input and standard output are
 // both terminals and TERM names a terminal that understands control sequences (set, not empty,
-// not "dumb"); stream mode otherwise.
+// not "dumb"); stream mode otherwise. Either speaks the character set of the user's locale.
 #pragma once
 
 #include <memory>

@@ -174,6 +174,8 @@ std::string FoundDirectory(std::string_view directory) {
 }
 
 bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  // Both stand for every name here, with a dot or without (most names of this host have none).
+  if (pattern == "*" || pattern == "*.*") return true;
   const auto [namePart, extension] = NameAndExtension(name);
   const auto [namePattern, extensionPattern] = NameAndExtension(pattern);
   return MatchesPart(namePart, namePattern) && MatchesPart(extension, extensionPattern);

@@ -24,7 +24,7 @@ SplitMaskResult SplitMaskPath(std::string_view mask);
 // Whether a name matches a pattern by the DOS rules, letter case ignored: name and pattern are
 // split into a name part and an extension part at their last dot ("." and ".." have no
 // extension), and "*" and "?" stand for any run of characters and for one character within
-// each part; "*.*" matches every name.
+// each part; "*" and "*.*" match every name.
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
 // The spelling found on disk for a full directory path (the host's bytes, ending with "/"): each

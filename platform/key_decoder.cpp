@@ -215,6 +215,13 @@ void KeyDecoder::Ground(unsigned char byte) {
     Extended(movement);
   } else if (byte < 0x80) {
     keys_.push_back(byte);
+  } else if (!charset_.IsUtf8()) {
+    // One byte of a single-byte codeset is one character.
+    if (const auto code = charset_.CodeOfByte(byte)) {
+      keys_.push_back(*code);
+    } else {
+      Refused();
+    }
   } else if (byte >= 0xC2 && byte <= 0xDF) {
     state_ = State::kUtf8, utf8Remaining_ = 1, utf8Value_ = byte & 0x1Fu, utf8Minimum_ = 0x80;
   } else if (byte >= 0xE0 && byte <= 0xEF) {

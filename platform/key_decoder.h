@@ -10,6 +10,8 @@
 //   DEL (127)                   8, BackSpace
 //   CR, LF, CR LF               one 13 (a terminal's decoder may take CR LF as two Enters)
 //   UTF-8 character             its code page 437 code, or 0 + scan::kRefused
+//   byte 128..255 of another    its code page 437 code, or 0 + scan::kRefused (the console's
+//   codeset                     character set says which codeset the bytes are in)
 //   ESC alone (then EndOfBytes) 27; ESC followed by another key: 27, then that key
 //   ESC [ ..., ESC O ...        0 + the scan code (arrows, Home, End, Insert, Del, PgUp, PgDn,
 //                               F1..F12 as xterm, VT220, rxvt, the Linux console and tmux send
@@ -25,6 +27,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/console_charset.h"
 
 namespace platform {
 
@@ -36,8 +39,9 @@ class KeyDecoder {
   // Whether Ctrl-A, Ctrl-E, Ctrl-B and Ctrl-F are the movement keys of Unix line editors (at a
   // terminal) or plain control codes (in a script).
   enum class MovementKeys { kPlain, kUnix };
-  explicit KeyDecoder(CrLf crLf = CrLf::kOneEnter, MovementKeys movement = MovementKeys::kPlain)
-      : crLf_(crLf), movement_(movement) {}
+  explicit KeyDecoder(CrLf crLf = CrLf::kOneEnter, MovementKeys movement = MovementKeys::kPlain,
+                      ConsoleCharset charset = {})
+      : crLf_(crLf), movement_(movement), charset_(charset) {}
 
   // Takes the next input byte(s).
   void Feed(unsigned char byte);
@@ -74,6 +78,7 @@ class KeyDecoder {
 
   CrLf crLf_;
   MovementKeys movement_;
+  ConsoleCharset charset_;
   State state_ = State::kGround;
   bool afterCr_ = false;        // an LF right behind a CR belongs to the same Enter
   std::string parameters_;      // parameter bytes of a CSI or SS3 sequence

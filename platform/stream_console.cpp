@@ -11,8 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/code_page.h"
-
 namespace platform {
 
 namespace {
@@ -30,8 +28,7 @@ bool WaitFor(int fd, short events, int timeoutMs) {
   return ready != 0;  // an error counts as ready: the read or write that follows reports it
 }
 
-// Whether a code goes out as it stands: printable ASCII, and the tab (plain text to whatever
-// reads the transcript, acting on nothing); other control codes become their glyphs.
+// Whether a code goes out as it stands: printable ASCII, and the tab.
 bool IsPlain(unsigned char code) { return (code >= 32 && code < 127) || code == '\t'; }
 
 // The number of leading cells that go out as they stand. Eight at a time while all eight are
@@ -52,21 +49,18 @@ std::size_t PlainRunLength(std::string_view cp437) {
   return run;
 }
 
-// Appends the cells as UTF-8, the control codes as their glyphs; the runs between them go
-// through the code page table whole.
-void AppendCellsAsUtf8(std::string_view cp437, std::string& out) {
-  // Runs of printable ASCII (the usual row) are copied whole; each other code is converted.
-  while (!cp437.empty()) {
-    const std::size_t run = PlainRunLength(cp437);
-    out.append(cp437.substr(0, run));
-    if (run == cp437.size()) return;
-    const auto code = static_cast<unsigned char>(cp437[run]);
-    if (code > 127) {
-      AppendCp437AsUtf8(cp437.substr(run, 1), out);
-    } else {
-      out += ControlGlyph(code);
-    }
-    cp437.remove_prefix(run + 1);
+// Appends the cells in the console's character set, the control codes as their glyphs (a tab
+// stays a tab: it is plain text to whatever reads the transcript and acts on nothing). Runs of
+// printable ASCII (the usual row) are copied whole; each other code is converted.
+void AppendCells(const ConsoleCharset& charset, std::string_view cp437, std::string& out) {
+  std::size_t done = 0;
+  while (done < cp437.size()) {
+    const std::size_t run = PlainRunLength(cp437.substr(done));
+    out.append(cp437.substr(done, run));
+    done += run;
+    if (done == cp437.size()) return;
+    charset.AppendCell(cp437, done, out);
+    ++done;
   }
 }
 
@@ -102,9 +96,11 @@ void WriteToStandardError(const std::string& line) {
 
 }  // namespace
 
-StreamConsole::StreamConsole(int inFd, int outFd)
+StreamConsole::StreamConsole(int inFd, int outFd, ConsoleCharset charset)
     : inFd_(inFd),
       outFd_(outFd),
+      charset_(charset),
+      decoder_(KeyDecoder::CrLf::kOneEnter, KeyDecoder::MovementKeys::kPlain, charset),
       row_([this](std::string_view cells, std::string_view control) { Emit(cells, control); }),
       echoing_(::isatty(inFd) == 1 && ::isatty(outFd) == 1) {}
 
@@ -130,7 +126,7 @@ void StreamConsole::Emit(std::string_view cells, std::string_view control) {
     rowEchoed_ = false;
     if (echoed) return;
   }
-  AppendCellsAsUtf8(cells, pending_);
+  AppendCells(charset_, cells, pending_);
   pending_ += control;
   if (!ending_ && (control == "\a" || pending_.size() >= kOutputBatch)) FlushOutput();
 }
@@ -185,7 +181,7 @@ void StreamConsole::WriteLine(std::string_view cp437) {
   // The usual echoed line behind its prompt: the cells it would fill end the row as it goes
   // out, so it is appended as it stands (its trailing blanks cut) instead of passing the cells.
   if (!outputLost_) {
-    AppendCellsAsUtf8(row_.TextBeforeCursor(), pending_);
+    AppendCells(charset_, row_.TextBeforeCursor(), pending_);
     pending_.append(cp437.substr(0, cp437.find_last_not_of(' ') + 1));
     pending_ += '\n';
     if (!ending_ && pending_.size() >= kOutputBatch) FlushOutput();
@@ -207,7 +203,7 @@ void StreamConsole::ClearScreen() {
 void StreamConsole::ShowRowSoFar() {
   const std::string_view before = row_.TextBeforeCursor();
   if (before.size() <= shown_) return;
-  AppendCellsAsUtf8(before.substr(shown_), pending_);
+  AppendCells(charset_, before.substr(shown_), pending_);
   shown_ = before.size();
   FlushOutput();
 }

@@ -1,6 +1,7 @@
 // The console in stream mode: standard input and output are pipes or files, so the programs can
-// be scripted. Keys are the input bytes, decoded as on a terminal; output is plain UTF-8 text
-// with no control sequences, one line for each screen row as it stood when it ended.
+// be scripted. Keys are the input bytes, decoded as on a terminal; output is plain text in the
+// console's character set (UTF-8 by default) with no control sequences, one line for each
+// screen row as it stood when it ended.
 #pragma once
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/console_charset.h"
 #include "platform/key_decoder.h"
 #include "platform/row_model.h"
 
@@ -18,7 +20,7 @@ class StreamConsole final : public Console {
   // Reads keys from inFd and writes text to outFd; neither is closed here. A write that fails
   // writes a one-line reason to standard error and throws ConsoleOutputLost; later output is
   // dropped.
-  StreamConsole(int inFd, int outFd);
+  StreamConsole(int inFd, int outFd, ConsoleCharset charset = {});
   // Writes the unfinished row and ends it, so that the shell prompt starts on a fresh line. A
   // write that fails here ends the process with kOutputLostExitCode.
   ~StreamConsole() override;
@@ -75,6 +77,7 @@ class StreamConsole final : public Console {
 
   int inFd_;
   int outFd_;
+  ConsoleCharset charset_;
   KeyDecoder decoder_;
   bool inputEnded_ = false;
   StreamRow row_;

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/code_page.h"
 #include "platform/signals.h"
+#include "platform/terminfo.h"
 
 namespace platform {
 namespace {
@@ -45,21 +45,15 @@ bool NoColorWanted() {
   return noColor != nullptr && noColor[0] != '\0';
 }
 
-// What the terminal shows for a code page 437 code.
-std::string Glyph(unsigned char code) {
-  if (code < 32 || code == 127) return ControlGlyph(code);
-  const char c = static_cast<char>(code);
-  return Cp437ToUtf8(std::string_view(&c, 1));
-}
-
 }  // namespace
 
-TerminalConsole::TerminalConsole(int inputFd, int outputFd)
+TerminalConsole::TerminalConsole(int inputFd, int outputFd, ConsoleCharset charset)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       linuxConsole_(IsLinuxConsole()),
-      noColor_(NoColorWanted()),
-      decoder_(KeyDecoder::CrLf::kTwoEnters, KeyDecoder::MovementKeys::kUnix) {
+      noColor_(NoColorWanted() || !TerminalHasColors()),
+      charset_(charset),
+      decoder_(KeyDecoder::CrLf::kTwoEnters, KeyDecoder::MovementKeys::kUnix, charset) {
   if (tcgetattr(inputFd_, &found_) == 0) {
     haveFound_ = true;
     ArmTerminalRestore(inputFd_, outputFd_, found_,
@@ -156,9 +150,8 @@ std::string TerminalConsole::ColorSequence(int color, int background) const {
 void TerminalConsole::Write(std::string_view cp437) {
   if (cp437.empty()) return;
   if (screenMode_) ApplyColors();
-  for (const char c : cp437) {
-    const auto code = static_cast<unsigned char>(c);
-    Put(Glyph(code), code);
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    Put(cp437, i);
     if (column_ == kScreenColumns) {
       // Past column 80 the console itself goes on to the next row; the terminal's wrap state
       // (or a wider terminal's column 81) is left behind by the explicit move.
@@ -186,10 +179,12 @@ void TerminalConsole::WriteLineEnd() {
   Send();
 }
 
-void TerminalConsole::Put(std::string_view glyph, unsigned char code) {
-  Emit(glyph);
-  if (screenMode_)
+void TerminalConsole::Put(std::string_view cp437, std::size_t index) {
+  charset_.AppendCell(cp437, index, pending_);
+  if (screenMode_) {
+    const auto code = static_cast<unsigned char>(cp437[index]);
     cells_[static_cast<std::size_t>(row_ - 1)].Put(column_, Cell{code, color_, background_});
+  }
 }
 
 // Column 1 of the next row; at the bottom row of the window the window scrolls up by one.
@@ -475,14 +470,18 @@ void TerminalConsole::Repaint() {
   Emit(ColorSequence(color, background));
   for (int r = 1; r <= kRows; ++r) {
     Emit(std::string(kEsc) + "[" + Number(r) + ";1H");
+    const RowCells& row = cells_[static_cast<std::size_t>(r - 1)];
+    std::string codes(kScreenColumns, ' ');
+    for (int c = 1; c <= kScreenColumns; ++c)
+      codes[static_cast<std::size_t>(c - 1)] = static_cast<char>(row.At(c).ch);
     for (int c = 1; c <= kScreenColumns; ++c) {
-      const Cell& cell = cells_[static_cast<std::size_t>(r - 1)].At(c);
+      const Cell& cell = row.At(c);
       if (cell.color != color || cell.background != background) {
         color = cell.color;
         background = cell.background;
         Emit(ColorSequence(color, background));
       }
-      Emit(Glyph(cell.ch));
+      charset_.AppendCell(codes, static_cast<std::size_t>(c - 1), pending_);
     }
   }
   Emit(std::string(kEsc) + "[" + Number(windowTop_) + ";" + Number(windowBottom_) + "r");

@@ -13,7 +13,9 @@
 // (below 80x24 it shows a notice and waits, keys kept, until the window is large enough) and
 // after a stop (Ctrl-Z or SIGTSTP give the terminal back and stop the process; on continuing,
 // raw mode is set again). These events are answered where keys are read and before output.
-// With NO_COLOR set and not empty, no colour or blink sequences are sent.
+// With NO_COLOR set and not empty, or a TERM whose terminfo entry has no colours, no colour or
+// blink sequences are sent. Text goes out in the console's character set (UTF-8 by default),
+// one character a cell, and typed bytes are read in it.
 #pragma once
 
 #include <termios.h>
@@ -24,6 +26,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/console_charset.h"
 #include "platform/key_decoder.h"
 #include "platform/row_model.h"
 
@@ -37,7 +40,7 @@ class TerminalConsole final : public Console {
   static constexpr int kRows = 24;
 
   // inputFd and outputFd must be a terminal (usually 0 and 1); they stay open.
-  TerminalConsole(int inputFd, int outputFd);
+  TerminalConsole(int inputFd, int outputFd, ConsoleCharset charset = {});
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -83,10 +86,11 @@ class TerminalConsole final : public Console {
   int NextKeyCode();
   Size TerminalSize() const;
   void NextRow();
-  void Put(std::string_view glyph, unsigned char code);  // one character at the cursor
-  void ScrollWindow();                                   // the cells of the window up by one row
-  void MoveCursor();                                     // to the account's row and column
-  void ApplyColors();                                    // the SGR of the current colours
+  // The character at index of the text written, at the cursor.
+  void Put(std::string_view cp437, std::size_t index);
+  void ScrollWindow();  // the cells of the window up by one row
+  void MoveCursor();    // to the account's row and column
+  void ApplyColors();   // the SGR of the current colours
   std::string ColorSequence(int color, int background) const;
   void Emit(std::string_view bytes);
   void Send();   // answers terminal events, then writes out what Emit collected
@@ -115,6 +119,7 @@ class TerminalConsole final : public Console {
   bool screenMode_ = false;
   bool interruptKey_ = true;
   bool noColor_;
+  ConsoleCharset charset_;
   bool atEnd_ = false;
   bool servicing_ = false;     // inside ServiceEvents: no second round from its own output
   bool scanCodeNext_ = false;  // the last key taken was the 0 of an extended key

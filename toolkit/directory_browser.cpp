@@ -1,5 +1,6 @@
 #include "toolkit/directory_browser.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -14,15 +15,21 @@ namespace {
 
 constexpr std::size_t kFieldWidth = 15;
 constexpr std::size_t kFieldsPerRow = 5;  // 75 columns: a row never passes column 80
+constexpr std::size_t kRowWidth = 80;
 
-// An entry's name directly followed by its marks.
+// An entry's name directly followed by its marks. A name too long for a row with its marks is
+// cut so that the marks end at column 80, its last character shown being "~".
 std::string EntryText(const platform::DirectoryEntry& entry) {
-  // The name whole, as on disk, even where it is longer than a field (or 255 characters).
-  std::string text = entry.name;
-  if (entry.directory) text += 'd';
-  if (entry.hidden) text += 'h';
-  if (entry.readOnly) text += 'r';
-  return text;
+  std::string marks;
+  if (entry.directory) marks += 'd';
+  if (entry.hidden) marks += 'h';
+  if (entry.readOnly) marks += 'r';
+  std::string name = entry.name;
+  if (name.size() + marks.size() > kRowWidth) {
+    name.resize(kRowWidth - marks.size());
+    name.back() = '~';
+  }
+  return name + marks;
 }
 
 // The volume line of a drive. File systems here carry no volume label, so there is no volume
@@ -68,15 +75,20 @@ void ListDirectory(Session& session, std::string_view directoryPath, std::string
   while (search.Next(entry)) {
     ++(entry.directory ? directories : files);
     std::string text = EntryText(entry);
-    // As many whole fields as the text and one blank behind it need, so that the columns stay
-    // aligned and no entry runs into the next; an entry that does not fit behind the fields of
-    // the row starts the next one.
-    const std::size_t fields = (text.size() + 1 + kFieldWidth - 1) / kFieldWidth;
+    // One field of 15 columns, filled exactly by a text of 15; a longer text takes as many whole
+    // fields as it needs, so that the columns stay aligned; one that does not fit behind the
+    // fields of the row starts the next one.
+    const std::size_t fields =
+        std::max<std::size_t>(1, (text.size() + kFieldWidth - 1) / kFieldWidth);
     if (fieldsInRow + fields > kFieldsPerRow) endRow();
     if (fields <= kFieldsPerRow) text.resize(fields * kFieldWidth, ' ');
     console.Write(text);
-    fieldsInRow += fields;
-    if (fieldsInRow >= kFieldsPerRow) endRow();
+    if (text.size() == kRowWidth) {
+      fieldsInRow = 0;  // the row is full to column 80: the console has gone on to the next
+    } else {
+      fieldsInRow += fields;
+      if (fieldsInRow >= kFieldsPerRow) endRow();
+    }
     ++entries;
     if (pauseInterval > 0 && entries % pauseInterval == 0) {
       endRow();

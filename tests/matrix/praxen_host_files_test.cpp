@@ -80,6 +80,7 @@ testing_support::RunResult RunWithStep(const std::vector<std::string>& args, con
     close(out[0]);
     close(out[1]);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    testing_support::UseUtf8Locale();
     std::vector<char*> argv{const_cast<char*>(PRAXEN_BIN)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -23,8 +23,9 @@ make_here install PREFIX=/opt/zolta DESTDIR="$stage" >"$work/install.log" 2>&1 |
   { tail -n 30 "$work/install.log"; fail "make install"; }
 
 examples="continue.txt example.txt exchange.txt matrices.txt matrices25.txt singular.txt sys30.txt"
+# The lintian override and the Debian changelog are the package's alone.
 expected="bin/praxen bin/zolta share/doc/zolta/changelog.gz share/doc/zolta/copyright
-  share/lintian/overrides/zolta share/man/man1/praxen.1.gz share/man/man1/zolta.1.gz"
+  share/man/man1/praxen.1.gz share/man/man1/zolta.1.gz"
 for example in $examples; do expected="$expected share/doc/zolta/examples/$example"; done
 printf '%s\n' $expected | sed "s|^|$stage/opt/zolta/|" | sort >"$work/expected"
 find "$stage" ! -type d | sort >"$work/installed"

@@ -21,6 +21,7 @@ namespace {
 
 using testing_support::RunProgram;
 using testing_support::TempDir;
+using testing_support::UseUtf8Locale;
 using testing_support::VtermTerminal;
 
 struct Program {
@@ -58,6 +59,7 @@ Ending RunWithOutput(const std::vector<std::string>& argv, int outFd, const Temp
     ::signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
     ::signal(SIGXFSZ, SIG_DFL);
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    UseUtf8Locale();
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -193,6 +195,7 @@ TEST(StreamMode, TermUnsetEmptyOrDumbGivesPlainTextAtATerminal) {
     std::filesystem::remove(dir.path() / "out.txt");  // no overwrite question
     VtermTerminal term([&] {
       ::unsetenv("TERM");
+      UseUtf8Locale();
       for (const std::string& setting : c.env) ::putenv(const_cast<char*>(setting.c_str()));
       if (::chdir(folder.c_str()) != 0) return 126;
       ::execl(PRAXEN_BIN, PRAXEN_BIN, "in.txt", "out.txt", static_cast<char*>(nullptr));

@@ -20,6 +20,7 @@ namespace {
 
 using testing_support::TempDir;
 using testing_support::TerminalSize;
+using testing_support::UseUtf8Locale;
 using testing_support::VtermTerminal;
 
 constexpr int kRows = 24;
@@ -170,6 +171,7 @@ int MiniShell() {
     setpgid(0, 0);
     tcsetpgrp(0, getpgrp());
     signal(SIGTTOU, SIG_DFL);
+    UseUtf8Locale();
     execl(ZOLTA_BIN, ZOLTA_BIN, static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -691,6 +691,25 @@ TEST_F(ZoltaRun, DirectoryAnswerYesRunsTheBrowserUntilZero) {
   EXPECT_EQ(lines[11], "AGAIN (from beginning) (n,Y)? n");
 }
 
+// Under "*" every name is listed, dotted or not; names of 15 columns fill their field, longer
+// ones take whole fields, one of 80 columns its row, and a longer one is cut with "~".
+TEST_F(ZoltaRun, TheBrowserListsEveryNameUnderStarInFieldsThatFit) {
+  const std::string n14(14, 'a'),
+      n15 = "b" + std::string(10, '5') + ".txt", n16 = "c" + std::string(15, '6'),
+      n80 = "d" + std::string(79, '8'), n100 = "e" + std::string(95, '0') + ".txt";
+  for (const std::string& name : {n14, n15, n16, n80, n100}) dir_.Write(name, "");
+  const Transcript run = Zolta("y\nnone.dat\ny\n*\n0\nn\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const Lines lines = DialogueWithoutStamp(run);
+  ASSERT_EQ(lines.size(), 15u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[6], "Directory using mask " + dir_.path().string() + "/*");
+  EXPECT_EQ(lines[7], ".d             ..d            " + n14 + " " + n15);
+  EXPECT_EQ(lines[8], n16);  // two fields: they do not fit behind the four of the row above
+  EXPECT_EQ(lines[9], n80);
+  EXPECT_EQ(lines[10], n100.substr(0, 79) + "~");
+  EXPECT_EQ(lines[11].rfind("   5 files, 2 directories", 0), 0u) << lines[11];
+}
+
 // In a script the browser's pause after 80 entries reads nothing: the next line is the next mask.
 TEST_F(ZoltaRun, TheBrowserDoesNotPauseInAScript) {
   for (int i = 0; i < 85; ++i) dir_.Write("F" + std::to_string(100 + i) + ".TXT", "");

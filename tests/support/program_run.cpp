@@ -48,6 +48,12 @@ std::string TempDir::Read(const std::string& name) const {
   return ss.str();
 }
 
+void UseUtf8Locale() {
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  setenv("LANG", "C.UTF-8", 1);
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& input, const std::filesystem::path& cwd,
                      const std::vector<std::string>& extraEnv) {
@@ -62,6 +68,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     close(out[0]);
     close(out[1]);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    UseUtf8Locale();
     for (const auto& e : extraEnv) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

@@ -29,8 +29,13 @@ struct RunResult {
   int exitCode = -1;  // -1 when it did not exit normally
 };
 
+// Sets the environment of a child about to run a program to the UTF-8 locale, whatever the
+// tests run under; a test that wants another one names it in the child's extra settings.
+void UseUtf8Locale();
+
 // Runs a program with the given arguments in the folder `cwd`, feeding `input` to its standard
-// input through a pipe (stream mode), and collects its standard output.
+// input through a pipe (stream mode), and collects its standard output. The program runs in
+// the UTF-8 locale unless extraEnv names another.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& input, const std::filesystem::path& cwd,
                      const std::vector<std::string>& extraEnv = {});

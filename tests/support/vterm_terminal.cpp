@@ -18,6 +18,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/program_run.h"
+
 namespace testing_support {
 
 namespace {
@@ -118,6 +120,7 @@ VtermTerminal::VtermTerminal(const std::string& program, const std::vector<std::
   Start([&] {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
+    UseUtf8Locale();
     for (const std::string& setting : extraEnv) {
       const auto eq = setting.find('=');
       if (eq != std::string::npos) {

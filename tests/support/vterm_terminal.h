@@ -45,7 +45,8 @@ class VtermTerminal {
   using Size = TerminalSize;
 
   // Runs `program` with `args` in the folder `cwd` (the current one when empty) on a terminal
-  // of the given size, with TERM=xterm-256color and the extra NAME=value settings.
+  // of the given size, with TERM=xterm-256color, the UTF-8 locale and the extra NAME=value
+  // settings.
   VtermTerminal(const std::string& program, const std::vector<std::string>& args,
                 const std::filesystem::path& cwd = {}, Size size = {},
                 const std::vector<std::string>& extraEnv = {});

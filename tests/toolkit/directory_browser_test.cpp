@@ -307,50 +307,36 @@ TEST_F(BrowserFixture, EntriesAreSortedWithoutRegardToCase) {
                                              "c", "Zed", "_u"}));
 }
 
-TEST_F(BrowserFixture, LongNamesTakeWholeFieldsAndNoRowPassesColumn80) {
-  // Names of 14 to 76 characters between short ones, among them the pair that used to run
-  // together ("container_info.json" and "boot").
-  const std::vector<std::string> names = {"a1",
-                                          std::string(14, 'b'),
-                                          "c1",
-                                          std::string(15, 'd'),
-                                          "e1",
-                                          std::string(16, 'f'),
-                                          "g1",
-                                          "h_container_info.json",
-                                          "i_boot",
-                                          std::string(29, 'j'),
-                                          std::string(30, 'k'),
-                                          "l1",
-                                          std::string(31, 'm'),
-                                          std::string(44, 'n'),
-                                          std::string(60, 'o'),
-                                          "p1",
-                                          std::string(74, 'q'),
-                                          "r1",
-                                          std::string(75, 's'),
-                                          "t1"};
-  for (const std::string& name : names) Touch(name);
-  const Listing l = OneListing(Browse("\n0\n"), "");
-  std::vector<std::string> seen;
-  for (const std::string& row : l.rows) {
-    EXPECT_LE(row.size(), 80u) << row;
-    // Each entry starts in a field's first column, after the blanks that end the one before.
-    std::size_t at = 0;
-    while (at < row.size()) {
-      EXPECT_EQ(at % 15, 0u) << row;
-      EXPECT_TRUE(at == 0 || row[at - 1] == ' ') << row;
-      const std::size_t end = std::min(row.find(' ', at), row.size());
-      seen.push_back(row.substr(at, end - at));
-      at = std::min(row.find_first_not_of(' ', end), row.size());
-    }
+// A text of up to 15 columns fills one field (15 exactly, touching the next); a longer one takes
+// whole fields; one of 76 to 80 columns has a row of its own, and a longer one is cut at column
+// 80 with "~" as its last character shown, the marks kept. No row is left empty.
+TEST_F(BrowserFixture, FieldsFilledExactlyLongNamesInWholeFieldsCutAtColumn80) {
+  const std::string n14 = "a" + std::string(13, '4'), n15 = "b" + std::string(14, '5'),
+                    n16 = "d" + std::string(15, '6'), n80 = "f" + std::string(79, '8'),
+                    n100 = "h" + std::string(99, '0'), hidden = ".j" + std::string(98, 'h');
+  for (const std::string& name : {n14, n15, n16, n80, n100, std::string("c1"), std::string("e1"),
+                                  std::string("g1"), std::string("i1")}) {
+    Touch(name);
   }
-  std::vector<std::string> expected = {".d", "..d"};
-  expected.insert(expected.end(), names.begin(), names.end());
-  EXPECT_EQ(seen, expected);
-  // Fourteen columns take one field, fifteen two: a blank always follows.
-  EXPECT_EQ(l.rows[0].find("c1"), 60u) << l.rows[0];
-  EXPECT_EQ(l.rows[1].find("e1"), 30u) << l.rows[1];
+  Folder(std::string(15, 'k'));  // fifteen columns with its mark: two fields
+  Folder(hidden);
+  const auto field = [](std::string text) {
+    text.resize(15, ' ');
+    return text;
+  };
+  const Listing l = OneListing(Browse("\n0\n"), "");
+  const std::vector<std::string> expected = {
+      field(".d") + "..d",
+      hidden.substr(0, 77) + "~dh",
+      field(n14) + n15 + field("c1") + n16,
+      "e1",
+      n80,
+      "g1",
+      n100.substr(0, 79) + "~",
+      field("i1") + std::string(15, 'k') + "d",
+  };
+  EXPECT_EQ(l.rows, expected);
+  for (const std::string& row : l.rows) EXPECT_LE(row.size(), 80u) << row;
 }
 
 TEST_F(BrowserFixture, TheDirectoryTypedIsFoundWithItsOwnSpellingFirst) {
@@ -397,8 +383,8 @@ TEST_F(BrowserFixture, LowerCaseMaskWithBlanksIsCleanedAndMatched) {
   EXPECT_EQ(SplitMask("C:WORK\\*.DAT").directoryPath, Cwd() + "/Work/");  // the spelling found
 }
 
-// Paths and names of this host may be longer than 255 characters: the listing is that of the
-// directory named, and every name keeps its marks.
+// Paths of this host may be longer than 255 characters: the listing is that of the directory
+// named, and a name too long for a row keeps its marks at column 80.
 TEST_F(BrowserFixture, LongPathsAndNamesAreNotCut) {
   std::string deep;
   for (int i = 1; i <= 12; ++i) deep += "component_number_" + std::to_string(i) + "/";
@@ -414,7 +400,7 @@ TEST_F(BrowserFixture, LongPathsAndNamesAreNotCut) {
   for (std::size_t i = 2; i + 3 < lines.size(); ++i) shown += lines[i];
   EXPECT_EQ(shown.rfind("Directory using mask " + Cwd() + "/Sub/Subsub/*.*", 0), 0u) << shown;
   EXPECT_NE(shown.find("inner.dat"), std::string::npos) << shown;
-  EXPECT_NE(shown.find(longName + "d"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(longName.substr(0, 78) + "~d"), std::string::npos) << shown;
   EXPECT_EQ(WithoutFreeBytes(lines[lines.size() - 3]), Totals(1, 3, Cwd() + "/Sub/Subsub/"));
 }
 
