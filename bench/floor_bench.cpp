@@ -26,8 +26,8 @@
 #include "platform/text_file.h"
 #include "solver/driver.h"
 #include "solver/equation_parser.h"
+#include "solver/linear_solver.h"
 #include "solver/problem_tables.h"
-#include "solver/solve_system.h"
 #include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
 #include "toolkit/row_reader.h"
@@ -232,15 +232,13 @@ void BM_ZoltaCycleVsSolveSystem(benchmark::State& state) {
   } else {
     // NUL exists, so the overwrite question comes and is answered yes.
     const std::string script = "y\nsys30.txt\nNUL\ny\nn\n";
-    auto solution = std::make_unique<solver::Solution>();
     Interleave(
         state, "solve_system", [&] { return RunZoltaInProcess(script, nullFd); },
         [&] {
-          solver::SolveOutcome outcome = solver::SolveOutcome::NoEquations;
-          solver::SolveSystem(system->n, system->coefficients, system->rightHandSides, *solution,
-                              outcome);
-          benchmark::DoNotOptimize(*solution);
-          return outcome == solver::SolveOutcome::Solved;
+          const solver::SolveResult result =
+              solver::SolveSystem(system->n, system->coefficients, system->rightHandSides);
+          benchmark::DoNotOptimize(result);
+          return result.outcome == solver::SolveOutcome::Solved;
         });
   }
   if (nullFd >= 0) close(nullFd);

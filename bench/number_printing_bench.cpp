@@ -48,8 +48,8 @@ void BM_FixedForm(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedForm);
 
-// Magnitudes below about 1E-25 in the exponent form: the exact decimal digits, not the 128-bit
-// path.
+// Magnitudes below about 1E-27 in the exponent form: the significand times a power of five
+// beyond 128 bits.
 void BM_ExponentForm17Tiny(benchmark::State& state) {
   std::vector<Real6> values;
   for (const char* text : {"1.0E-30", "-3.3E-28", "7.77E-35", "2.0E-38"})

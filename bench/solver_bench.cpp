@@ -116,27 +116,27 @@ void BM_EquationListing30(benchmark::State& state) {
 }
 BENCHMARK(BM_EquationListing30)->Unit(benchmark::kMicrosecond);
 
-void BM_SolveLinear30(benchmark::State& state) {
+void BM_SolveSystem30(benchmark::State& state) {
   std::mt19937_64 engine(11);
   std::uniform_int_distribution<std::int64_t> numerator(-1000000, 1000000);
   auto entry = [&] {
     return Real6::Div(Real6::FromInt(numerator(engine)), Real6::FromInt(999983)).value;
   };
-  solver::LinearTable a;
-  solver::LinearVector b;
+  auto a = std::make_unique<solver::CoefficientTable>();
+  auto b = std::make_unique<solver::RightHandSides>();
   for (int r = 1; r <= 30; ++r) {
-    for (int c = 1; c <= 30; ++c) a[r][c] = entry();
-    a[r][r] = Real6::FromInt(40);
-    b[r] = entry();
+    for (int c = 1; c <= 30; ++c) (*a)[r][c] = entry();
+    (*a)[r][r] = Real6::FromInt(40);
+    (*b)[r] = entry();
   }
-  solver::LinearVector x;
   solver::SolveOutcome outcome = solver::SolveOutcome::NoEquations;
   for (auto _ : state) {
-    solver::SolveLinear(30, a, b, x, outcome);
-    benchmark::DoNotOptimize(x);
+    const solver::SolveResult result = solver::SolveSystem(30, *a, *b);
+    outcome = result.outcome;
+    benchmark::DoNotOptimize(result);
   }
   if (outcome != solver::SolveOutcome::Solved) state.SkipWithError("not solved");
 }
-BENCHMARK(BM_SolveLinear30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SolveSystem30)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "matrix/matrix_listing.h"
 
-#include <string>
-
 #include "toolkit/number_printing.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
@@ -9,29 +7,22 @@
 namespace matrix {
 namespace {
 
-using toolkit::CountedString;
 using toolkit::kScreenPauseLines;
 using toolkit::kValuesPerLine;
 using toolkit::Real6;
 
 }  // namespace
 
-CountedString FormatNumber(Real6 value, int width, int decimals) {
+toolkit::NumberField FormatNumber(Real6 value, int width, int decimals) {
   static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
   static const Real6 kSmallLimit = Real6::Constant("0.01");
   const Real6 magnitude = value.Magnitude();
-  if (magnitude > kOverflowLimit) {
-    std::string stars(static_cast<std::size_t>(width), '*');
-    if (width - decimals >= 1) stars[static_cast<std::size_t>(width - decimals - 1)] = '.';
-    return CountedString(stars);
-  }
+  if (magnitude > kOverflowLimit) return toolkit::StarForm(width, decimals);
   const int room = value.IsNegative() ? width - decimals : width - decimals - 1;
-  if (magnitude >= kSmallLimit || value.IsZero()) {
-    if (toolkit::CountIntegerDigits(value) < room)
-      return CountedString(toolkit::FixedForm(value, width, decimals).view());
-    return CountedString(toolkit::ExponentForm(value, width).view());
+  if ((magnitude >= kSmallLimit || value.IsZero()) && toolkit::CountIntegerDigits(value) < room) {
+    return toolkit::FixedForm(value, width, decimals);
   }
-  return CountedString(toolkit::ExponentForm(value, width).view());
+  return toolkit::ExponentForm(value, width);
 }
 
 void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t columns,

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "matrix/matrix.h"
-#include "toolkit/counted_string.h"
+#include "toolkit/number_printing.h"
 #include "toolkit/output_target.h"
 #include "toolkit/real6.h"
 
@@ -16,7 +16,7 @@ inline constexpr int kFieldDecimals = 4;
 // The field of a listed number: fixed form while the value has fewer integer digits than the
 // room (w - d - 1, or w - d when negative) and is 0 or at least 0.01 in magnitude; exponent
 // form otherwise; above 1.0E37 in magnitude, w stars with a point at position w - d.
-toolkit::CountedString FormatNumber(toolkit::Real6 value, int width, int decimals);
+toolkit::NumberField FormatNumber(toolkit::Real6 value, int width, int decimals);
 
 // Writes the listing of the rows x columns matrix to the target; on the screen it pauses
 // (PressToContinue) once more than 10 lines of numbers stand. A "ROW i" heading stands before

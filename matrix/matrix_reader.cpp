@@ -57,8 +57,10 @@ SplitRow SplitItems(Session& session, std::string_view combinedRow, ItemTable& i
 
 bool ConvertItems(Session& session, int itemCount, const ItemTable& items, RowValues& values) {
   for (int k = 0; k < itemCount; ++k) {
-    std::string item = items[static_cast<std::size_t>(k)].str();
-    if (!item.empty() && item[0] == '.') item.insert(item.begin(), '0');
+    // An item that begins with "." is read and shown with a "0" in front.
+    const std::string_view text = items[static_cast<std::size_t>(k)].view();
+    const std::string withZero = !text.empty() && text[0] == '.' ? "0" + std::string(text) : "";
+    const std::string_view item = withZero.empty() ? text : std::string_view(withZero);
     const ItemConversion converted = ConvertNumber(item);
     if (converted.status == ItemStatus::kRefused) {
       session.console.WriteLine("ERROR IN VALUE");

@@ -1,6 +1,6 @@
 #include "matrix/number_syntax.h"
 
-#include <string>
+#include "toolkit/decimal_to_real6.h"
 
 namespace matrix {
 namespace {
@@ -38,19 +38,10 @@ ItemConversion ConvertNumber(std::string_view item) {
     ++i;
   }
 
-  std::string digits;  // every mantissa digit, point removed
-  int integerDigits = 0;
-  bool seenPoint = false;
-  while (!atEnd() && (IsDigit(item[i]) || (item[i] == '.' && !seenPoint))) {
-    if (item[i] == '.') {
-      seenPoint = true;
-    } else {
-      digits.push_back(item[i]);
-      if (!seenPoint) ++integerDigits;
-    }
-    ++i;
-  }
-  if (digits.empty() && !seenPoint) return Refuse(atEnd() ? afterItem : i + 1);
+  const toolkit::DecimalMantissa mantissa =
+      toolkit::ReadMantissa(item.substr(static_cast<std::size_t>(i)));
+  i += static_cast<int>(mantissa.text.size());
+  if (mantissa.text.empty()) return Refuse(atEnd() ? afterItem : i + 1);
 
   int exponent = 0;
   if (!atEnd()) {
@@ -81,21 +72,9 @@ ItemConversion ConvertNumber(std::string_view item) {
     if (exponentNegative) exponent = -exponent;
   }
 
-  // The value is 0.<significant digits> * 10^decimalExponent.
-  std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return Converted(toolkit::Real6());
-  std::size_t last = digits.find_last_not_of('0');
-  const std::string_view significant = std::string_view(digits).substr(first, last - first + 1);
-  const int decimalExponent = integerDigits - static_cast<int>(first) + exponent;
-  // Beyond these the value is certainly above the largest Real6 (about 1.7E38) or below half of
-  // the smallest (about 2.9E-39).
-  if (decimalExponent > 39) return Refuse(afterItem);
-  if (decimalExponent < -40) return Converted(toolkit::Real6());
-
-  const toolkit::Real6::Parsed parsed = toolkit::Real6::FromDigits(
-      negative, significant, decimalExponent - static_cast<long long>(significant.size()));
-  if (!parsed.ok || parsed.overflow) return Refuse(afterItem);
-  return Converted(parsed.value);
+  const toolkit::DecimalConversion converted = toolkit::NearestReal6(negative, mantissa, exponent);
+  if (converted.status == toolkit::DecimalStatus::kOverflow) return Refuse(afterItem);
+  return Converted(converted.value);
 }
 
 }  // namespace matrix

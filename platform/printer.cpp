@@ -236,16 +236,31 @@ std::string WordAfter(const std::string& text, std::string_view marker) {
 }
 
 // The user's default destination as lp chooses it (LPDEST, PRINTER, lpoptions, the
-// scheduler's default); an instance ("office/wide") is a view of its printer.
+// scheduler's default); an instance ("office/wide") is a view of its printer. Empty when there
+// is none, or when its name is not one a destination can have.
 std::string DefaultDestination(int boundMs) {
+  for (const char* variable : {"LPDEST", "PRINTER"}) {
+    const char* named = std::getenv(variable);
+    if (named == nullptr || *named == '\0') continue;
+    if (!UsableDestinationName(named)) return {};
+    break;  // lp takes the first one set
+  }
   ChildOutcome run = RunBounded({"lpstat", "-d"}, -1, boundMs, {});
   if (run.status != ChildStatus::kExited || run.exitCode != 0) return {};
-  std::string destination = WordAfter(run.output, "system default destination: ");
-  return destination.substr(0, destination.find('/'));
+  constexpr std::string_view kMarker = "system default destination: ";
+  for (const std::string& line : Lines(run.output)) {
+    if (!StartsWith(line, kMarker)) continue;
+    std::string destination = line.substr(kMarker.size());
+    if (!destination.empty() && destination.back() == '\r') destination.pop_back();
+    destination = destination.substr(0, destination.find('/'));
+    return UsableDestinationName(destination) ? destination : std::string();
+  }
+  return {};
 }
 
 // Whether the destination is enabled and accepts jobs, as lpstat reports it.
 bool DestinationReady(const std::string& destination, int boundMs) {
+  if (!UsableDestinationName(destination)) return false;
   ChildOutcome run = RunBounded({"lpstat", "-p", destination, "-a", destination}, -1, boundMs, {});
   if (run.status != ChildStatus::kExited || run.exitCode != 0) return false;
   bool enabled = false;
@@ -349,8 +364,9 @@ class SpoolJob final : public FdTextOutput {
   HandOverResult HandOver(HandOverWatch* watch) {
     if (handedOver_) return result_;
     handedOver_ = true;
-    // An interrupt from here on gives up the wait instead of ending the run: the report is
-    // kept either way.
+    // An interrupt, SIGTERM or SIGHUP from here on gives up the wait (lp's process group is
+    // stopped) instead of ending the run at once: the report is kept first, and the caller
+    // ends the run by the ending signal.
     const InterruptNote interrupt;
     if (Failed()) {
       // What was written before the failure is kept; a part of a report is not printed.
@@ -364,6 +380,7 @@ class SpoolJob final : public FdTextOutput {
       result_.keptFile = kept.path;
       if (result_.errorNumber == 0) result_.errorNumber = kept.errorNumber;
     }
+    result_.endingSignal = interrupt.EndingSignal();
     FdTextOutput::Close();
     return result_;
   }
@@ -401,13 +418,17 @@ class SpoolJob final : public FdTextOutput {
     };
     ChildOutcome run = RunBounded(LpArguments(), fd(), kHandOverBoundMs, poll);
     result_.message = OneLine(run.output);
+    // lp read from the memory file itself: its read position says how much of it lp took.
+    const bool readWhole = ReadWhole();
     switch (run.status) {
       case ChildStatus::kExited:
-        if (run.exitCode == 0) {
+        if (run.exitCode != 0) {
+          result_.status = HandOverStatus::kRefused;
+        } else if (!readWhole) {
+          result_.status = HandOverStatus::kPartlyRead;
+        } else {
           result_.status = HandOverStatus::kQueued;
           result_.jobId = WordAfter(run.output, "request id is ");
-        } else {
-          result_.status = HandOverStatus::kRefused;
         }
         break;
       case ChildStatus::kNotRun:
@@ -415,11 +436,20 @@ class SpoolJob final : public FdTextOutput {
         break;
       case ChildStatus::kTimedOut:
         result_.status = HandOverStatus::kTimedOut;
+        result_.mayStillPrint = readWhole;
         break;
       case ChildStatus::kGivenUp:
         result_.status = HandOverStatus::kGivenUp;
+        result_.mayStillPrint = readWhole;
         break;
     }
+  }
+
+  // Whether the read position of the report stands at its end.
+  bool ReadWhole() const {
+    struct stat st {};
+    const off_t position = ::lseek(fd(), 0, SEEK_CUR);
+    return position >= 0 && ::fstat(fd(), &st) == 0 && position >= st.st_size;
   }
 
   PrintJobLabel label_;
@@ -473,7 +503,17 @@ HandOverResult Printer::HandOver(TextOutput& job, HandOverWatch&) {
   return result;
 }
 
+bool UsableDestinationName(std::string_view destination) {
+  if (destination.empty() || destination.front() == '-') return false;
+  for (const char c : destination) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u <= ' ' || u == 127) return false;
+  }
+  return true;
+}
+
 bool SpoolerHasDestination(std::string_view destination) {
+  if (!UsableDestinationName(destination)) return false;
   ChildOutcome run = RunBounded({"lpstat", "-p", std::string(destination)}, -1, kStatusBoundMs, {});
   return run.status == ChildStatus::kExited && run.exitCode == 0;
 }

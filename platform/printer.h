@@ -31,18 +31,21 @@ struct PrintJobLabel {
 enum class HandOverStatus {
   kQueued,      // the spooler took the job
   kRefused,     // lp ended with an error (its message says why)
+  kPartlyRead,  // lp ended without reading the whole report
   kTimedOut,    // no answer within the bound
-  kGivenUp,     // the user gave up waiting
+  kGivenUp,     // the user (or an ending signal) gave up waiting
   kNoSpooler,   // lp could not be run
   kWriteFailed  // the report could not be spooled (errorNumber)
 };
 
 struct HandOverResult {
   HandOverStatus status = HandOverStatus::kQueued;
-  std::string jobId;     // the spooler's id of a queued job ("office-12")
-  std::string message;   // lp's own output on one line (UTF-8), when it said anything
-  std::string keptFile;  // the file that keeps a report that was not queued (host path)
-  int errorNumber = 0;   // errno of a failed write, or of a failure to keep the report
+  std::string jobId;           // the spooler's id of a queued job ("office-12")
+  std::string message;         // lp's own output on one line (UTF-8), when it said anything
+  std::string keptFile;        // the file that keeps a report that was not queued (host path)
+  int errorNumber = 0;         // errno of a failed write, or of a failure to keep the report
+  bool mayStillPrint = false;  // lp had read the whole report when it was stopped
+  int endingSignal = 0;        // SIGTERM or SIGHUP came during the wait: the run is to end by it
 };
 
 // Told while a job is being handed over: once when the wait has lasted a second, and then,
@@ -73,6 +76,10 @@ class Printer {
 
 // The system's print spooler.
 std::unique_ptr<Printer> MakeSystemPrinter();
+
+// Whether a destination name is one the spooler can have and that can never be read as an
+// option: not empty, no leading '-', no blanks or control characters.
+bool UsableDestinationName(std::string_view destination);
 
 // Whether the spooler has a destination of that name (asked with the readiness bound).
 bool SpoolerHasDestination(std::string_view destination);

@@ -125,10 +125,16 @@ void AtExit() {
   RemovePendingFiles();
 }
 
-// Raised by SIGINT while an InterruptNote lives.
+// Raised by SIGINT, SIGTERM and SIGHUP while an InterruptNote lives; the number of the last
+// SIGTERM or SIGHUP.
 volatile sig_atomic_t interruptNoted = 0;
+volatile sig_atomic_t endingSignalNoted = 0;
+constexpr int kNotedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void OnNotedInterrupt(int) { interruptNoted = 1; }
+void OnNotedInterrupt(int signalNumber) {
+  interruptNoted = 1;
+  if (signalNumber != SIGINT) endingSignalNoted = signalNumber;
+}
 
 void OnTerminalEvent(int signalNumber) {
   const int savedErrno = errno;
@@ -249,20 +255,27 @@ void PendingRemoval::Forget() {
 
 InterruptNote::InterruptNote() {
   interruptNoted = 0;
-  sigaction(SIGINT, nullptr, &former_);
-  if (former_.sa_handler == SIG_IGN) return;  // e.g. a background job of a script
-  struct sigaction action {};
-  action.sa_handler = OnNotedInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no restart: a wait in a system call wakes up and looks
-  installed_ = sigaction(SIGINT, &action, nullptr) == 0;
+  endingSignalNoted = 0;
+  for (int i = 0; i < kCount; ++i) {
+    sigaction(kNotedSignals[i], nullptr, &former_[i]);
+    if (former_[i].sa_handler == SIG_IGN) continue;  // e.g. a background job of a script
+    struct sigaction action {};
+    action.sa_handler = OnNotedInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a wait in a system call wakes up and looks
+    installed_[i] = sigaction(kNotedSignals[i], &action, nullptr) == 0;
+  }
 }
 
 InterruptNote::~InterruptNote() {
-  if (installed_) sigaction(SIGINT, &former_, nullptr);
+  for (int i = 0; i < kCount; ++i) {
+    if (installed_[i]) sigaction(kNotedSignals[i], &former_[i], nullptr);
+  }
 }
 
 bool InterruptNote::Noted() const { return interruptNoted != 0; }
+
+int InterruptNote::EndingSignal() const { return endingSignalNoted; }
 
 void NoteTerminalScreen(bool screenMode, int row, int column) {
   RestoreRecord& record = Record();

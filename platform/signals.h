@@ -59,9 +59,10 @@ class PendingRemoval {
   int slot_ = -1;
 };
 
-// While one lives, SIGINT (Ctrl-C where the terminal sends it, or kill -INT) ends nothing: it is
-// noted, for a wait that asks and gives up instead, so that what the wait holds is not lost. An
-// ignored SIGINT stays ignored; the former handling comes back at destruction. One at a time.
+// While one lives, SIGINT (Ctrl-C where the terminal sends it, or kill -INT), SIGTERM and SIGHUP
+// end nothing: they are noted, for a wait that asks and gives up instead, so that what the wait
+// holds is not lost; the waiter then ends the run itself. An ignored signal stays ignored; the
+// former handling comes back at destruction. One at a time.
 class InterruptNote {
  public:
   InterruptNote();
@@ -69,11 +70,15 @@ class InterruptNote {
   InterruptNote(const InterruptNote&) = delete;
   InterruptNote& operator=(const InterruptNote&) = delete;
 
+  // Whether one of the signals came.
   bool Noted() const;
+  // The last ending signal noted (SIGTERM or SIGHUP; SIGINT only gives up the wait), or 0.
+  int EndingSignal() const;
 
  private:
-  struct sigaction former_ {};
-  bool installed_ = false;
+  static constexpr int kCount = 3;
+  struct sigaction former_[kCount] {};
+  bool installed_[kCount]{};
 };
 
 // The terminal events noted since the last call (and forgotten now).

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,7 +14,6 @@
 #include <utility>
 
 #include "platform/code_page.h"
-#include "platform/signals.h"
 #include "platform/text_output_fd.h"
 
 namespace platform {
@@ -351,6 +349,7 @@ FdTextOutput::~FdTextOutput() {
 }
 
 void FdTextOutput::Append(std::string_view bytes) {
+  taken_ += bytes.size();
   // Most texts are short and fit into the room left.
   if (bytes.size() <= kBufferSize - buffer_.size()) {
     buffer_.append(bytes);
@@ -416,6 +415,7 @@ void FdTextOutput::Flush() {
       error_.number = errno;
     } else {
       done += static_cast<std::size_t>(n);
+      written_ += static_cast<std::uint64_t>(n);
     }
   }
   if (holdSignals_) {
@@ -453,132 +453,6 @@ OpenedOutput CreateTextFile(const std::string& hostPath) {
   int fd = OpenWithoutWaiting(hostPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return {nullptr, {errno}};
   return {std::make_unique<FdTextOutput>(fd), {}};
-}
-
-namespace {
-
-// An output file written under a temporary name and renamed over its own name when closed.
-class ReplacingFileOutput final : public FdTextOutput {
- public:
-  ReplacingFileOutput(int fd, std::string tempPath, PendingRemoval pending, std::string hostPath,
-                      bool mayReplace)
-      : FdTextOutput(fd),
-        tempPath_(std::move(tempPath)),
-        pending_(std::move(pending)),
-        hostPath_(std::move(hostPath)),
-        mayReplace_(mayReplace) {}
-  ~ReplacingFileOutput() override {
-    if (!renamed_) ::unlink(tempPath_.c_str());  // an unfinished report never takes the name
-    pending_.Forget();
-  }
-
-  bool Close() override {
-    if (closed_) return renamed_;
-    closed_ = true;
-    if (FdTextOutput::Close()) {
-      if (PutInPlace()) {
-        renamed_ = true;
-      } else {
-        SetFailed(errno);
-      }
-    }
-    if (!renamed_) ::unlink(tempPath_.c_str());
-    pending_.Forget();  // only now: a signal before the rename still removes the temporary
-    return renamed_;
-  }
-
- private:
-  // The rename; without the user's yes it never replaces an entry that has appeared meanwhile.
-  bool PutInPlace() const {
-    if (mayReplace_) return ::rename(tempPath_.c_str(), hostPath_.c_str()) == 0;
-    if (::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, hostPath_.c_str(), RENAME_NOREPLACE) ==
-        0) {
-      return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without that rename: a new link fails as well when the name is taken.
-    if (::link(tempPath_.c_str(), hostPath_.c_str()) != 0) return false;
-    ::unlink(tempPath_.c_str());
-    return true;
-  }
-
-  std::string tempPath_;
-  PendingRemoval pending_;  // removes the temporary when a signal ends the program first
-  std::string hostPath_;
-  bool mayReplace_;
-  bool closed_ = false;
-  bool renamed_ = false;
-};
-
-// The directory part of a path, with its last separator ("" for a name in the current one).
-std::string DirectoryPart(const std::string& hostPath) {
-  std::size_t slash = hostPath.rfind('/');
-  return slash == std::string::npos ? std::string() : hostPath.substr(0, slash + 1);
-}
-
-// A name for the temporary beside the file, different in every try.
-std::string TemporaryName(const std::string& hostPath, unsigned attempt) {
-  std::string directory = DirectoryPart(hostPath);
-  std::string base = hostPath.substr(directory.size());
-  if (base.size() > 200) base.clear();  // a component holds 255 bytes
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) ^
-                      (static_cast<std::uint64_t>(::getpid()) << 32) ^ (attempt * 0x9E3779B9u);
-  char tag[16];
-  std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(mix ^ (mix >> 32)));
-  return directory + "." + base + "." + tag + ".tmp";
-}
-
-struct TemporaryFile {
-  int fd = -1;
-  std::string path;
-  PendingRemoval pending;
-};
-
-TemporaryFile CreateTemporary(const std::string& hostPath) {
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string path = TemporaryName(hostPath, attempt);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0) {
-      PendingRemoval pending(path);
-      return {fd, std::move(path), std::move(pending)};
-    }
-    if (errno != EEXIST) break;
-  }
-  return {};
-}
-
-}  // namespace
-
-OpenedOutput CreateOutputFile(const std::string& hostPath, bool mayReplace) {
-  struct stat entry {};
-  const bool taken = ::lstat(hostPath.c_str(), &entry) == 0;
-  if (taken && !mayReplace) {
-    return {nullptr, {EEXIST}};
-  }
-  struct stat target {};
-  const bool present = ::stat(hostPath.c_str(), &target) == 0;
-  if (!present && errno != ENOENT) {
-    return {nullptr, {errno}};
-  }
-  if (present && !S_ISREG(target.st_mode)) {
-    // A device, FIFO or terminal takes the text as it comes; a directory is refused here.
-    int fd = OpenWithoutWaiting(hostPath, O_WRONLY);
-    if (fd < 0) {
-      return {nullptr, {errno}};
-    }
-    return {std::make_unique<FdTextOutput>(fd), {}};
-  }
-  TemporaryFile temp = CreateTemporary(hostPath);
-  if (temp.fd < 0) {
-    return {nullptr, {errno}};
-  }
-  // The replacement keeps the permissions of the file it replaces; a new file has those of open.
-  if (present) (void)::fchmod(temp.fd, target.st_mode & 0777);
-  return {std::make_unique<ReplacingFileOutput>(temp.fd, std::move(temp.path),
-                                                std::move(temp.pending), hostPath, mayReplace),
-          {}};
 }
 
 }  // namespace platform

@@ -88,6 +88,14 @@ class TextOutput {
   virtual void Write(std::string_view cp437) = 0;
   virtual void WriteLineEnd() = 0;
   virtual bool Failed() = 0;
+  // The same question where the answer need not cover the buffer: an output that takes its name
+  // only at a Close without error (the temporary of CreateOutputFile), whose text nobody sees
+  // before, answers from what it has delivered, with no system call, and keeps the point of the
+  // question. Every other output delivers first, as Failed does.
+  virtual bool FailedWithoutDelivery() { return Failed(); }
+  // Whether a failure found since lies in text taken before such an undelivered question, so
+  // that the question would have found it had it delivered.
+  virtual bool FailedBeforeUndeliveredQuestion() const { return false; }
   virtual IoError LastError() const = 0;
   // Delivers the rest and closes; false when that failed.
   virtual bool Close() = 0;
@@ -102,12 +110,19 @@ struct [[nodiscard]] OpenedOutput {
 // Creates (or replaces) a host file for writing; no file on failure, with the error.
 OpenedOutput CreateTextFile(const std::string& hostPath);
 
-// Creates an output file so that no reader ever sees it half written. A regular file, or a name
-// not taken yet, is written to a new temporary file in its directory (the mode of a new file, or
-// the permission bits of the file it replaces) and renamed over the name at a Close without
-// error; any failure removes the temporary and leaves an existing file untouched. Without
-// mayReplace nothing that is there (now, or at the Close) is replaced: EEXIST. A device, FIFO or
-// terminal is written directly.
+// Creates an output file so that no reader ever sees it half written and nothing is lost that
+// a shell's ">" would keep (the definition lives in output_file.cpp). The report goes to a
+// temporary without a name (O_TMPFILE; a named one only where the file system lacks it, removed
+// on any way out) and takes the name at a Close without error; until then, and after any
+// failure, the name keeps what it had. A new name gets the file linked in; a regular file of the
+// user's with one link is replaced by a rename, keeping its permissions (and owner and group
+// where the user may give them). A symbolic link is followed to its target, which gets the
+// report; a dangling link is replaced itself. A file with other links, of another owner or group,
+// or in a folder that forbids the rename (read-only, append-only, sticky) is written in place
+// from the finished temporary, keeping its inode, owner, group and mode. A file the user may not
+// write is refused (EACCES). Without mayReplace nothing that is there (now, or at the Close) is
+// replaced: EEXIST. A device, FIFO, terminal or a name that leads by a link into /proc or /dev is
+// opened and written as named, never created or replaced.
 OpenedOutput CreateOutputFile(const std::string& hostPath, bool mayReplace);
 
 }  // namespace platform

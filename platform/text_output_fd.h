@@ -2,6 +2,7 @@
 // The building block of text files, devices and the printer outputs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,8 @@ class FdTextOutput : public TextOutput {
     error_.number = errorNumber;
   }
   bool failedSoFar() const { return failed_; }
+  std::uint64_t bytesTaken() const { return taken_; }      // handed to Write and WriteLineEnd
+  std::uint64_t bytesWritten() const { return written_; }  // delivered to the file descriptor
 
  private:
   void Append(std::string_view bytes);
@@ -41,6 +44,8 @@ class FdTextOutput : public TextOutput {
   std::string buffer_;
   bool failed_ = false;
   IoError error_;
+  std::uint64_t taken_ = 0;
+  std::uint64_t written_ = 0;
 };
 
 }  // namespace platform

@@ -7,8 +7,8 @@
 #include "solver/equation_parser.h"
 #include "solver/help_texts.h"
 #include "solver/io_selection.h"
+#include "solver/linear_solver.h"
 #include "solver/report.h"
-#include "solver/solve_system.h"
 #include "toolkit/banner.h"
 #include "toolkit/clock.h"
 #include "toolkit/file_names.h"
@@ -203,37 +203,40 @@ void Driver::ReportProblem() {
       {n, *storage_.coefficientTable, *storage_.rightHandSides, *storage_.variableNames});
   if (out.ToScreen()) toolkit::PressToContinue(session_);
 
-  SolveOutcome outcome = SolveOutcome::NoSolution;
-  SolveSystem(n, *storage_.coefficientTable, *storage_.rightHandSides, *storage_.solution, outcome);
-  switch (outcome) {
+  const SolveResult solved = SolveSystem(n, *storage_.coefficientTable, *storage_.rightHandSides);
+  switch (solved.outcome) {
     case SolveOutcome::Solved: {
-      // The residuals are checked first, so that no line of a solution is written whose
-      // inaccuracy cannot be computed.
-      toolkit::Real6 inaccuracy;
-      if (!ComputeInaccuracy(n, *storage_.coefficientTable, *storage_.rightHandSides,
-                             *storage_.solution, *storage_.residuals, inaccuracy)) {
+      // Only entries 1..n are the solver's; the residuals are checked first, so that no line
+      // of a solution is written whose inaccuracy cannot be computed.
+      for (int c = 1; c <= n; ++c) (*storage_.solution)[c] = solved.solution[c];
+      const Inaccuracy inaccuracy = ComputeInaccuracy(n, *storage_.coefficientTable,
+                                                      *storage_.rightHandSides, *storage_.solution);
+      *storage_.residuals = inaccuracy.residuals;
+      if (inaccuracy.status == InaccuracyStatus::kOverflow) {
         ReportOverflow();
         break;
       }
-      WriteSolution(out, n, outcome, *storage_.variableNames, *storage_.solution);
-      WriteInaccuracy(out, inaccuracy);
+      WriteSolution(out, n, solved.outcome, *storage_.variableNames, *storage_.solution);
+      WriteInaccuracy(out, inaccuracy.sum);
       break;
     }
     case SolveOutcome::NoEquations:
       out.WriteLine("NO TASK");
       break;
     case SolveOutcome::NoSolution:
-      WriteSolution(out, n, outcome, *storage_.variableNames, *storage_.solution);
+      WriteSolution(out, n, solved.outcome, *storage_.variableNames, *storage_.solution);
       break;
     case SolveOutcome::Overflow:
       ReportOverflow();
       break;
   }
+  out.TestDelayedWriteFailure();
 }
 
 void Driver::ReportOverflow() {
   ReportOutput out(session_, state_);
   if (!out.ToScreen()) out.WriteLine("ARITHMETIC OVERFLOW");
+  out.TestDelayedWriteFailure();  // before the screen says more
   toolkit::Beep(session_);
   session_.console.WriteLine("ARITHMETIC OVERFLOW");
 }

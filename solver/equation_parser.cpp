@@ -280,16 +280,14 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Par
     }
 
     const CoefficientText coefficientText = CoefficientOf(chars, s, n);
-    Real6 coefficient;
-    bool converted = false;
-    toolkit::TextToReal6(coefficientText.text, coefficient, converted);
-    if (!converted ||
+    const toolkit::Real6Conversion coefficient = toolkit::TextToReal6(coefficientText.text);
+    if (coefficient.status != toolkit::ConversionStatus::kConverted ||
         (coefficientText.first > 0 && !HiddenTailIsDigits(row, coefficientText.first, n - 1))) {
       session.console.WriteLine("ILLEGAL REAL VALUE " + std::string(coefficientText.text));
       return false;
     }
     const int k = parsed.termCount + 1;
-    parsed.coefficients[k] = coefficient;
+    parsed.coefficients[k] = coefficient.value;
 
     const std::string_view name = RowPart(chars, n, t - 1);
     if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
@@ -315,9 +313,10 @@ bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, Par
   if (e < 1) InternalStop(session, "PROGRAM FAILURE");  // the character check guarantees one
   // This checks the bounds of the row for the terms as well: they all lie before e.
   const std::string_view rightText = OSARVIFN(session, row, e + 1, length);
-  bool converted = false;
-  toolkit::TextToReal6(rightText, parsed.rightHandSide, converted);
-  if (!converted || !HiddenTailIsDigits(row, e + 1, length)) {
+  const toolkit::Real6Conversion right = toolkit::TextToReal6(rightText);
+  parsed.rightHandSide = right.value;
+  if (right.status != toolkit::ConversionStatus::kConverted ||
+      !HiddenTailIsDigits(row, e + 1, length)) {
     session.console.WriteLine("ILLEGAL REAL VALUE " + std::string(rightText));
     return false;
   }

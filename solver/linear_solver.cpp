@@ -1,5 +1,10 @@
 #include "solver/linear_solver.h"
 
+#include <array>
+#include <cstddef>
+#include <span>
+#include <utility>
+
 namespace solver {
 
 using toolkit::Real6;
@@ -11,119 +16,128 @@ Real6 PivotEpsilon() {
 
 namespace {
 
-// The routine's working copies and its arithmetic with the sticky overflow flag.
+// The working copy of the problem and the result being built. Row r of the table holds the
+// coefficients in columns 1..n and the right-hand side in column n + 1, so that one row
+// operation and one row exchange take the right-hand side along.
 struct Work {
-  Work(int size, LinearTable& table, LinearVector& rhs) : n(size), a(table), b(rhs) {}
   int n;
-  LinearTable& a;
-  LinearVector& b;
-  LinearVector x;  // the result, handed out only when solved
-  SolveOutcome outcome = SolveOutcome::Solved;
-  toolkit::Real6Arithmetic arithmetic;
+  std::array<std::array<Real6, kMaxVariables + 2>, kMaxEquations + 1> a;
+  SolveResult result;
   Real6 epsilon = PivotEpsilon();
 
-  bool Overflowed() {
-    if (arithmetic.overflowed()) outcome = SolveOutcome::Overflow;
-    return arithmetic.overflowed();
+  Real6& b(int r) { return a[static_cast<std::size_t>(r)][static_cast<std::size_t>(n + 1)]; }
+  Real6& At(int r, int c) { return a[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]; }
+  // Takes one operation's value; an overflow becomes the outcome.
+  bool Take(Real6::Result r, Real6& into) {
+    if (r.overflow) {
+      result.outcome = SolveOutcome::Overflow;
+      return false;
+    }
+    into = r.value;
+    return true;
   }
 };
 
-// Handles n below 1 and n = 1; true when nothing more is to be done.
+// Handles n below 1, above 30 and n = 1; true when nothing more is to be done.
 bool SolveSingle(Work& w) {
-  w.outcome = SolveOutcome::Solved;
+  w.result.outcome = SolveOutcome::Solved;
   if (w.n < 1) {
-    w.outcome = SolveOutcome::NoEquations;
+    w.result.outcome = SolveOutcome::NoEquations;
     return true;
   }
-  if (w.n > 30) {
-    w.outcome = SolveOutcome::NoSolution;
+  if (w.n > kMaxEquations) {
+    w.result.outcome = SolveOutcome::NoSolution;
     return true;
   }
   if (w.n == 1) {
-    if (w.a[1][1].Magnitude() < w.epsilon) {
-      w.outcome = SolveOutcome::NoSolution;
+    if (w.At(1, 1).Magnitude() < w.epsilon) {
+      w.result.outcome = SolveOutcome::NoSolution;
     } else {
-      w.x[1] = w.arithmetic.Div(w.b[1], w.a[1][1]);
-      w.Overflowed();
+      static_cast<void>(w.Take(Real6::Div(w.b(1), w.At(1, 1)), w.result.solution[1]));
     }
     return true;
   }
   return false;
 }
 
-void SwapRows(LinearTable& a, int i, int k) {
-  const auto row = a[i];
-  a[i] = a[k];
-  a[k] = row;
-}
-
-// Exchanges in the first row below i whose entry in column i is above epsilon. The first such
-// row rather than the one of largest magnitude: the exchanges, and with them every rounded
-// digit of a solution and its inaccuracy, stay what this program has always reported, so that
-// a report can be compared with an earlier one of the same problem; the inaccuracy line shows
-// when a small pivot has cost accuracy.
+// Exchanges in the first row below i whose entry in column i is above epsilon (whole rows,
+// right-hand sides with them). The first such row rather than the one of largest magnitude: the
+// exchanges, and with them every rounded digit of a solution and its inaccuracy, stay what this
+// program has always reported, so that a report can be compared with an earlier one of the same
+// problem; the inaccuracy line shows when a small pivot has cost accuracy.
 void FindPivotRow(Work& w, int i) {
-  w.outcome = SolveOutcome::NoSolution;
+  w.result.outcome = SolveOutcome::NoSolution;
   for (int k = i + 1; k <= w.n; ++k) {
-    if (w.a[k][i].Magnitude() > w.epsilon) {
-      SwapRows(w.a, i, k);
-      const Real6 t = w.b[i];
-      w.b[i] = w.b[k];
-      w.b[k] = t;
-      w.outcome = SolveOutcome::Solved;
+    if (w.At(k, i).Magnitude() > w.epsilon) {
+      std::swap(w.a[static_cast<std::size_t>(i)], w.a[static_cast<std::size_t>(k)]);
+      w.result.outcome = SolveOutcome::Solved;
       return;
     }
   }
 }
 
-// Row j := row j + f * row i (the product first, then the sum), over columns i+1..n: the
-// columns up to i of rows below i are never read again, by the elimination or the substitution.
-void AddRowMultiple(Work& w, int j, int i, Real6 f) {
-  for (int c = i + 1; c <= w.n; ++c) {
-    w.a[j][c] = w.arithmetic.Add(w.a[j][c], w.arithmetic.Mul(w.a[i][c], f));
+// Row j := row j + f * row i (each product first, then the sum), over columns i+1..n and the
+// right-hand side: the columns up to i of rows below i are never read again, by the
+// elimination or the substitution.
+bool EliminateRow(Work& w, int j, int i) {
+  Real6 f;
+  if (!w.Take(Real6::Div(w.At(j, i).Negated(), w.At(i, i)), f)) return false;
+  const std::span<Real6> rest(&w.At(j, i + 1), static_cast<std::size_t>(w.n - i + 1));
+  if (toolkit::AddMultiple(rest, &w.At(i, i + 1), f) == toolkit::Real6Range::kOverflow) {
+    w.result.outcome = SolveOutcome::Overflow;
+    return false;
   }
+  return true;
 }
 
 void EliminateForward(Work& w) {
-  for (int i = 1; i <= w.n - 1 && w.outcome == SolveOutcome::Solved; ++i) {
-    if (w.a[i][i].Magnitude() < w.epsilon) {
+  for (int i = 1; i <= w.n - 1 && w.result.outcome == SolveOutcome::Solved; ++i) {
+    if (w.At(i, i).Magnitude() < w.epsilon) {
       FindPivotRow(w, i);
-      if (w.outcome != SolveOutcome::Solved) break;
+      if (w.result.outcome != SolveOutcome::Solved) break;
     }
     for (int j = i + 1; j <= w.n; ++j) {
-      if (w.a[j][i].Magnitude() > w.epsilon) {
-        const Real6 f = w.arithmetic.Div(w.a[j][i].Negated(), w.a[i][i]);
-        AddRowMultiple(w, j, i, f);
-        w.b[j] = w.arithmetic.Add(w.b[j], w.arithmetic.Mul(w.b[i], f));
-        if (w.Overflowed()) return;
-      }
+      if (w.At(j, i).Magnitude() > w.epsilon && !EliminateRow(w, j, i)) return;
     }
   }
-  if (w.a[w.n][w.n].Magnitude() < w.epsilon) w.outcome = SolveOutcome::NoSolution;
+  if (w.At(w.n, w.n).Magnitude() < w.epsilon) w.result.outcome = SolveOutcome::NoSolution;
 }
 
+// x_k := (b_k - s) / a_kk, s summing a_km * x_m over m = k+1..n in increasing order.
 void SubstituteBack(Work& w) {
+  Solution& x = w.result.solution;
   for (int k = w.n; k >= 1; --k) {
-    Real6 s;
-    for (int m = k + 1; m <= w.n; ++m) s = w.arithmetic.Add(w.arithmetic.Mul(w.a[k][m], w.x[m]), s);
-    w.x[k] = w.arithmetic.Div(w.arithmetic.Sub(w.b[k], s), w.a[k][k]);
-    if (w.Overflowed()) return;
+    Real6::Result s;
+    if (k < w.n) {
+      s = toolkit::SumOfProducts(
+          std::span<const Real6>(&w.At(k, k + 1), static_cast<std::size_t>(w.n - k)), &x[k + 1], 1);
+    }
+    Real6 rest;
+    if (!w.Take(s, s.value) || !w.Take(Real6::Sub(w.b(k), s.value), rest) ||
+        !w.Take(Real6::Div(rest, w.At(k, k)), x[k])) {
+      return;
+    }
   }
 }
 
 }  // namespace
 
-void SolveLinear(std::int16_t n, LinearTable a, LinearVector b, LinearVector& x,
-                 SolveOutcome& outcome) {
-  Work w(n, a, b);
+SolveResult SolveSystem(std::int16_t n, const CoefficientTable& coefficients,
+                        const RightHandSides& rightHandSides) {
+  Work w{n < kMaxEquations ? n : kMaxEquations, {}, {}};
+  // Only the top-left n by n block and the right-hand sides are copied; nothing else of the
+  // working table is read.
+  for (int r = 1; r <= w.n; ++r) {
+    for (int c = 1; c <= w.n; ++c) w.At(r, c) = coefficients[r][c];
+    w.b(r) = rightHandSides[r];
+  }
+  w.n = n;
   if (!SolveSingle(w)) {
     EliminateForward(w);
-    if (w.outcome == SolveOutcome::Solved) SubstituteBack(w);
+    if (w.result.outcome == SolveOutcome::Solved) SubstituteBack(w);
   }
-  outcome = w.outcome;
-  if (outcome == SolveOutcome::Solved) {
-    for (int c = 1; c <= n; ++c) x[c] = w.x[c];  // entries beyond n are not the routine's
-  }
+  if (w.result.outcome != SolveOutcome::Solved) w.result.solution = Solution{};
+  return w.result;
 }
 
 }  // namespace solver

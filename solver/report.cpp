@@ -1,6 +1,8 @@
 #include "solver/report.h"
 
+#include <cstddef>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "toolkit/banner.h"
@@ -202,22 +204,23 @@ void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
   }
 }
 
-bool ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
-                       const RightHandSides& rightHandSides, const Solution& solution,
-                       Residuals& residuals, Real6& inaccuracy) {
+Inaccuracy ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
+                             const RightHandSides& rightHandSides, const Solution& solution) {
+  Inaccuracy result;
+  const auto size = static_cast<std::size_t>(n);
+  for (int i = 1; i <= n; ++i) {
+    const Real6::Result r =
+        toolkit::SumOfProducts(std::span(&coefficients[i][1], size), &solution[1], 1);
+    if (r.overflow) result.status = InaccuracyStatus::kOverflow;
+    result.residuals[i] = r.value;
+  }
   toolkit::Real6Arithmetic arithmetic;
   for (int i = 1; i <= n; ++i) {
-    residuals[i] = Real6();
-    for (int j = 1; j <= n; ++j) {
-      residuals[i] = arithmetic.Add(arithmetic.Mul(coefficients[i][j], solution[j]), residuals[i]);
-    }
+    result.sum = arithmetic.Add(arithmetic.Sub(rightHandSides[i], result.residuals[i]).Magnitude(),
+                                result.sum);
   }
-  Real6 sum;
-  for (int i = 1; i <= n; ++i) {
-    sum = arithmetic.Add(arithmetic.Sub(rightHandSides[i], residuals[i]).Magnitude(), sum);
-  }
-  inaccuracy = sum;
-  return !arithmetic.overflowed();
+  if (arithmetic.overflowed()) result.status = InaccuracyStatus::kOverflow;
+  return result;
 }
 
 void WriteInaccuracy(ReportOutput& out, Real6 sum) {

@@ -51,11 +51,16 @@ void WriteEquationListing(ReportOutput& out, const ReportHead& head, const Liste
 void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
                    const VariableNames& variableNames, const Solution& solution);
 
-// The residuals and their sum of magnitudes. False when a value left the range of Real6 (the
-// residuals and the sum are then not meaningful).
-bool ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
-                       const RightHandSides& rightHandSides, const Solution& solution,
-                       Residuals& residuals, toolkit::Real6& inaccuracy);
+// The residuals and their sum of magnitudes, or an overflow when a value left the range of Real6
+// (the residuals and the sum are then not meaningful).
+enum class InaccuracyStatus : std::uint8_t { kComputed, kOverflow };
+struct [[nodiscard]] Inaccuracy {
+  InaccuracyStatus status = InaccuracyStatus::kComputed;
+  Residuals residuals;  // entry r: the left-hand side of equation r at the solution
+  toolkit::Real6 sum;   // the sum of |right-hand side - left-hand side| over the equations
+};
+Inaccuracy ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
+                             const RightHandSides& rightHandSides, const Solution& solution);
 
 // Writes the inaccuracy line for the figure ComputeInaccuracy has given, with the warning above
 // 0.1.

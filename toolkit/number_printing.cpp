@@ -3,95 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
-#include <string>
-
-#include "toolkit/text.h"
 
 namespace toolkit {
 
 namespace {
 
-// A decimal number as its significant digits: value = digits * 10^(intCount - digits.size()),
-// so the digit at index i stands at the place 10^(intCount - 1 - i). Zero has no digits.
-struct DecimalDigits {
-  bool negative = false;
-  std::string digits;
-  int intCount = 0;
-
-  int LeadingPlace() const { return intCount - 1; }
-  // The digit at a decimal place (10^place), 0 outside the digits held.
-  char DigitAt(int place) const {
-    const int index = intCount - 1 - place;
-    if (index < 0 || index >= static_cast<int>(digits.size())) return '0';
-    return digits[static_cast<std::size_t>(index)];
-  }
-};
-
-// The exact value of a Real6 as significant digits (every Real6 has a finite expansion).
-DecimalDigits ExactDigits(Real6 v) {
-  DecimalDigits d;
-  d.negative = v.IsNegative();
-  if (v.IsZero()) return d;
-  const std::string text = v.ExactDecimal();
-  std::size_t pos = (!text.empty() && text[0] == '-') ? 1 : 0;
-  const std::size_t point = text.find('.', pos);
-  const std::string whole =
-      text.substr(pos, point == std::string::npos ? std::string::npos : point - pos);
-  const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
-  std::string all = whole + fraction;
-  int intCount = static_cast<int>(whole.size());
-  std::size_t lead = 0;
-  while (lead < all.size() && all[lead] == '0') ++lead;
-  intCount -= static_cast<int>(lead);
-  all.erase(0, lead);
-  while (!all.empty() && all.back() == '0') all.pop_back();
-  d.digits = all;
-  d.intCount = all.empty() ? 0 : intCount;
-  return d;
-}
-
-// Rounds once so that no digit below the place 10^lowest remains; a dropped part of half a unit
-// or more rounds away from zero. A carry out of the first digit adds a digit in front.
-void RoundAtPlace(DecimalDigits& d, int lowest) {
-  if (d.digits.empty()) return;
-  const int keep = d.intCount - lowest;  // digits at places >= lowest
-  if (keep >= static_cast<int>(d.digits.size())) return;
-  if (keep < 0) {  // below a tenth of a unit of the lowest place kept: rounds to zero
-    d.digits.clear();
-    d.intCount = 0;
-    return;
-  }
-  const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
-  d.digits.resize(static_cast<std::size_t>(keep));
-  if (up) {
-    int i = keep - 1;
-    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') {
-      d.digits[static_cast<std::size_t>(i)] = '0';
-      --i;
-    }
-    if (i >= 0) {
-      ++d.digits[static_cast<std::size_t>(i)];
-    } else {
-      d.digits.insert(d.digits.begin(), '1');
-      ++d.intCount;
-    }
-  }
-  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
-  if (d.digits.empty()) d.intCount = 0;
-}
+__extension__ typedef unsigned __int128 U128;
 
 constexpr int kSignificantDigits = 11;
-
-// The fast path: the exact value |v| = sig * 2^(e - 168) scaled by a power of ten with 128-bit
-// integers, the rounding decided by what the integer division leaves. Values whose scaled
-// integers would not fit (the exponent form of magnitudes below about 1E-25) go the exact way,
-// through all their decimal digits.
-__extension__ typedef unsigned __int128 U128;
 
 constexpr int kMaxPowerOfFive = 55;  // 5^55 < 2^128
 constexpr std::array<U128, kMaxPowerOfFive + 1> kPowersOfFive = [] {
@@ -101,119 +23,393 @@ constexpr std::array<U128, kMaxPowerOfFive + 1> kPowersOfFive = [] {
   return powers;
 }();
 
-int BitWidth(U128 x) {
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  return static_cast<int>(high != 0 ? 64 + std::bit_width(high)
-                                    : std::bit_width(static_cast<std::uint64_t>(x)));
-}
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
 
-// floor(2 * sig * 2^binaryExponent / 10^place), when that and every integer on the way fit.
-// Twice the value, so that one more bit tells whether the dropped part reaches one half.
-bool TwiceScaled(std::uint64_t sig, int binaryExponent, int place, std::uint64_t& twice) {
-  const int shift = binaryExponent - place + 1;  // the power of two
-  // The usual case, a few decimals of a number that is no large integer, in 64 bits: the
-  // 40-bit significand times 5^10 or less stays below 2^64.
-  constexpr int kFivesIn64Bits = 10;
-  if (place <= 0 && -place <= kFivesIn64Bits && shift < 0) {
-    const std::uint64_t m =
-        sig * static_cast<std::uint64_t>(kPowersOfFive[static_cast<std::size_t>(-place)]);
-    twice = -shift >= 64 ? 0 : m >> -shift;
-    return true;
-  }
-  U128 y = 0;
-  if (place <= 0) {  // times 5^-place, then the power of two
-    const int five = -place;
-    if (five > kMaxPowerOfFive) return false;
-    const U128 power = kPowersOfFive[static_cast<std::size_t>(five)];
-    if (static_cast<int>(std::bit_width(sig)) + BitWidth(power) > 128) return false;
-    const U128 m = static_cast<U128>(sig) * power;
-    if (shift >= 0) {
-      if (BitWidth(m) + shift > 128) return false;
-      y = m << shift;
-    } else {
-      y = -shift >= 128 ? 0 : m >> -shift;
-    }
-  } else {  // divided by 5^place; floors taken one after the other give the floor of the whole
-    if (place > kMaxPowerOfFive) return false;
-    const U128 power = kPowersOfFive[static_cast<std::size_t>(place)];
-    if (shift >= 0) {
-      if (static_cast<int>(std::bit_width(sig)) + shift > 128) return false;
-      y = (static_cast<U128>(sig) << shift) / power;
-    } else {
-      y = -shift >= 64 ? 0 : (sig / power) >> -shift;
-    }
-  }
-  if (y >> 64 != 0) return false;
-  twice = static_cast<std::uint64_t>(y);
-  return true;
-}
-
-// n * 10^place as significant digits.
-DecimalDigits FromScaled(bool negative, std::uint64_t n, int place) {
-  DecimalDigits d;
-  d.negative = negative;
-  if (n == 0) return d;
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
-  const int count = static_cast<int>(end - buffer);
-  int kept = count;
-  while (buffer[kept - 1] == '0') --kept;
-  d.digits.assign(buffer, static_cast<std::size_t>(kept));
-  d.intCount = count + place;
-  return d;
-}
+std::uint64_t PowerOfTen(int n) { return kPowersOfTen[static_cast<std::size_t>(n)]; }
 
 // floor(log10 |v|) or one less: the decimal place of 2^(binaryExponent + 39), the lower end of
 // the binade (exact over the whole Real6 range).
 int EstimatedLeadingPlace(int binaryExponent) { return ((binaryExponent + 39) * 78913) >> 18; }
 
-constexpr std::uint64_t PowerOfTen(int n) {
-  std::uint64_t p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
+// x / 2^shift rounded to the nearest whole number, a half upwards (shift >= 1).
+template <typename Unsigned>
+Unsigned ShiftRounded(Unsigned x, int shift) {
+  constexpr int kBits = std::numeric_limits<Unsigned>::digits;
+  if (shift > kBits) return 0;
+  return ((x >> (shift - 1)) + 1) >> 1;
+}
+
+// sig * power / 2^shift rounded as ShiftRounded, where the product needs more than 128 bits:
+// it is held as high * 2^64 + the low word of low. The result is below 2^64.
+std::uint64_t ShiftRoundedWide(std::uint64_t sig, U128 power, int shift) {
+  const U128 low = static_cast<U128>(sig) * static_cast<std::uint64_t>(power);
+  const U128 high = static_cast<U128>(sig) * static_cast<std::uint64_t>(power >> 64) + (low >> 64);
+  const int half = shift - 1;  // the place of the half; the bits from there up are needed
+  U128 bits = 0;
+  if (half >= 64) {
+    bits = half - 64 >= 128 ? 0 : high >> (half - 64);
+  } else {  // the bits above 2^128 that the shift drops lie above the result
+    bits = (high << (64 - half)) | (static_cast<std::uint64_t>(low) >> half);
+  }
+  return static_cast<std::uint64_t>((bits + 1) >> 1);
+}
+
+// The one rounding of the number forms: sig * 2^binaryExponent / 10^place rounded to the
+// nearest whole number, a half away from zero, in exact integer arithmetic on the 40-bit
+// significand and the power of ten. The product or quotient is held in 64 or 128 bits where it
+// fits, in three words beyond (the exponent form of magnitudes below about 1E-27). The caller's
+// place keeps the result below 10^13.
+std::uint64_t RoundAtPlace(std::uint64_t sig, int binaryExponent, int place) {
+  const int shift = binaryExponent - place;  // the power of two beside the power of five
+  if (place <= 0) {                          // times 5^-place
+    const int five = -place;
+    const U128 power = kPowersOfFive[static_cast<std::size_t>(five)];
+    if (shift >= 0) return static_cast<std::uint64_t>((static_cast<U128>(sig) * power) << shift);
+    constexpr int kFivesIn64Bits = 10;   // 2^40 * 5^10 < 2^64
+    constexpr int kFivesIn128Bits = 37;  // 2^40 * 5^37 < 2^128
+    if (five <= kFivesIn64Bits) {
+      return ShiftRounded(sig * static_cast<std::uint64_t>(power), -shift);
+    }
+    if (five <= kFivesIn128Bits) {
+      return static_cast<std::uint64_t>(ShiftRounded(static_cast<U128>(sig) * power, -shift));
+    }
+    return ShiftRoundedWide(sig, power, -shift);
+  }
+  // Divided by 5^place: twice the quotient, floored, then the half added. Floors taken one
+  // after the other give the floor of the whole.
+  const U128 power = kPowersOfFive[static_cast<std::size_t>(place)];
+  const int twice = shift + 1;
+  U128 quotient = 0;
+  if (twice >= 0) {  // sig * 2^twice < 2^128: shift is at most 87 - place
+    const U128 numerator = static_cast<U128>(sig) << twice;
+    quotient = (numerator >> 64) == 0 && (power >> 64) == 0
+                   ? static_cast<std::uint64_t>(numerator) / static_cast<std::uint64_t>(power)
+                   : numerator / power;
+  } else if ((power >> 64) == 0 && -twice < 64) {
+    quotient = (sig / static_cast<std::uint64_t>(power)) >> -twice;
+  }
+  return static_cast<std::uint64_t>((quotient + 1) >> 1);
 }
 
 // |v| rounded: n * 10^place.
-struct ScaledDigits {
+struct Rounded {
   std::uint64_t n = 0;
   int place = 0;
 };
 
-// |v| rounded once at the coarser of 10^-decimals and 11 significant digits, ties away from
-// zero; nothing when the integers would not fit.
-std::optional<ScaledDigits> FastFixedDigits(Real6 v, int decimals) {
-  if (v.IsZero()) return ScaledDigits{};
-  const int binaryExponent = v.BiasedExponent() - 168;
-  const int lead = EstimatedLeadingPlace(binaryExponent);
-  const int decimalPlace = -std::min(decimals, kSignificantDigits);
-  int lowest = std::max(decimalPlace, lead - (kSignificantDigits - 1));
-  std::uint64_t twice = 0;
-  if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return std::nullopt;
-  if (decimalPlace <= lead - (kSignificantDigits - 1) &&
-      (twice >> 1) >= PowerOfTen(kSignificantDigits)) {
-    ++lowest;  // the leading place is one higher than estimated
-    if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return std::nullopt;
+// |v| (not 0) rounded once at the coarser of the place 10^finest and `significant` digits.
+Rounded RoundValue(Real6 v, int significant, int finest) {
+  const std::uint64_t sig = v.Significand();
+  const int binaryExponent = v.BiasedExponent() - 168;  // |v| = sig * 2^binaryExponent
+  const int lowest = EstimatedLeadingPlace(binaryExponent) - (significant - 1);
+  Rounded r;
+  r.place = std::max(finest, lowest);
+  r.n = RoundAtPlace(sig, binaryExponent, r.place);
+  // One digit too many: the leading place is one higher than estimated, or the rounding
+  // carried into a new digit, which the coarser place gives as well.
+  if (r.place == lowest && r.n >= PowerOfTen(significant)) {
+    ++r.place;
+    r.n = RoundAtPlace(sig, binaryExponent, r.place);
   }
-  return ScaledDigits{(twice + 1) >> 1, lowest};
+  return r;
 }
 
-// The digits of |v| rounded once to `significant` digits, ties away from zero; false when the
-// integers would not fit.
-bool FastSignificantDigits(Real6 v, int significant, DecimalDigits& out) {
-  out = DecimalDigits{};
-  out.negative = v.IsNegative();
-  if (v.IsZero()) return true;
-  const int binaryExponent = v.BiasedExponent() - 168;
-  int lowest = EstimatedLeadingPlace(binaryExponent) - (significant - 1);
-  std::uint64_t twice = 0;
-  if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return false;
-  if ((twice >> 1) >= PowerOfTen(significant)) {
-    ++lowest;
-    if (!TwiceScaled(v.Significand(), binaryExponent, lowest, twice)) return false;
-  }
-  out = FromScaled(v.IsNegative(), (twice + 1) >> 1, lowest);
-  return true;
+constexpr std::uint64_t kEightZeros = 0x3030303030303030;
+constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+
+// The eight decimal digits of m < 10^8 (zeros in front) as the values 0 to 9 in the bytes of one
+// word, the first digit in the lowest byte: halves, then pairs, then digits, each split in all
+// lanes at once by a multiplication that stands for the division.
+std::uint64_t DigitValues(std::uint64_t m) {
+  const auto narrow = static_cast<std::uint32_t>(m);
+  const std::uint64_t halves =
+      (narrow / 10000) | (static_cast<std::uint64_t>(narrow % 10000) << 32);
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;  // v / 100
+  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;  // v / 10
+  return tens | ((pairs - tens * 10) << 8);
 }
+
+// Stores eight characters held as DigitValues holds digits, the first one at `to`.
+void StoreWord(char* to, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(to, &word, sizeof word);
+}
+
+// The characters of the digit values, the bytes in front of the last `count` ones blanks.
+std::uint64_t DigitsWithBlanks(std::uint64_t values, int count) {
+  const std::uint64_t blanks = count >= 8 ? 0 : ~std::uint64_t{0} >> (8 * count);
+  return ((values + kEightZeros) & ~blanks) | (kEightBlanks & blanks);
+}
+
+// The last `count` (0 to 16) decimal digits of m, zeros in front where m has fewer, written so
+// that they end where `end` points; what the written words hold in front of them is blanks.
+void PutDigits(char* end, std::uint64_t m, int count) {
+  if (count > 8) {
+    StoreWord(end - 8, DigitValues(m % PowerOfTen(8)) + kEightZeros);
+    end -= 8;
+    m /= PowerOfTen(8);
+    count -= 8;
+  }
+  StoreWord(end - 8, DigitsWithBlanks(DigitValues(m % PowerOfTen(8)), count));
+}
+
+// The digits of m < 10^16 without zeros in front (a single 0 for 0), written so that they end
+// where `end` points, blanks in front of them in the words written; gives their count.
+int PutNumber(char* end, std::uint64_t m) {
+  int count = 0;
+  if (m >= PowerOfTen(8)) {
+    StoreWord(end - 8, DigitValues(m % PowerOfTen(8)) + kEightZeros);
+    end -= 8;
+    m /= PowerOfTen(8);
+    count = 8;
+  }
+  const std::uint64_t values = DigitValues(m);
+  const int zeros = values == 0 ? 7 : std::min(std::countr_zero(values) / 8, 7);
+  StoreWord(end - 8, DigitsWithBlanks(values, 8 - zeros));
+  return count + 8 - zeros;
+}
+
+// The eight characters of a word written so that they end where `end` points, with a point put
+// in front of the last `behind` (0 to 7) of them: nine characters.
+void PutWordWithPoint(char* end, std::uint64_t word, int behind) {
+  const int before = 8 - behind;  // characters in front of the point, 1 to 8
+  if (before == 8) {
+    StoreWord(end - 9, word);
+    end[-1] = '.';
+    return;
+  }
+  const std::uint64_t front = (std::uint64_t{1} << (8 * before)) - 1;
+  StoreWord(end - 9,
+            (word & front) | (std::uint64_t{'.'} << (8 * before)) | ((word & ~front) << 8));
+  end[-1] = static_cast<char>(word >> 56);
+}
+
+// The digits of n < 10^12 with `behind` (1 to 11) of them behind a point, zeros in front up to
+// one before the point, written so that they end where `end` points (blanks in front in the
+// words written); gives the count of characters.
+int PutNumberWithPoint(char* end, std::uint64_t n, int behind) {
+  const std::uint64_t high = n < PowerOfTen(8) ? 0 : n / PowerOfTen(8);  // below 10^4
+  const std::uint64_t low = DigitValues(n - high * PowerOfTen(8));
+  const std::uint64_t highValues = high != 0 || behind >= 8 ? DigitValues(high) : 0;
+  const int length = high != 0  ? 16 - std::countr_zero(highValues) / 8
+                     : low != 0 ? 8 - std::countr_zero(low) / 8
+                                : 0;
+  const int shown = std::max(length, behind + 1);
+  if (behind <= 7) {
+    PutWordWithPoint(end, DigitsWithBlanks(low, shown), behind);
+    if (shown > 8) StoreWord(end - 17, DigitsWithBlanks(highValues, shown - 8));
+  } else {
+    StoreWord(end - 8, low + kEightZeros);
+    PutWordWithPoint(end - 8, DigitsWithBlanks(highValues, shown - 8), behind - 8);
+  }
+  return shown + 1;
+}
+
+// A number's text is built backwards in a scratch buffer, ending at kTextEnd, over blanks: its
+// words may write up to 16 characters in front of the part they hold, and the longest text
+// (a sign, 12 digits, 28 zeros, a point and 11 decimals) has 53 characters.
+constexpr int kTextEnd = 64;
+constexpr int kShortText = 32;  // copied into the field in one fixed-size move, blanks in front
+
+struct TextScratch {
+  char text[kTextEnd + kShortText];
+  TextScratch() { std::memset(text + kTextEnd - kShortText, ' ', kShortText); }
+  char* End() { return text + kTextEnd; }
+};
+
+// The field: `blanks` blanks, the `length` characters in front of the scratch's end and `zeros`
+// zeros. What goes beyond the field's 255 characters is dropped.
+NumberField Assemble(TextScratch& scratch, int blanks, int length, int zeros) {
+  NumberField field;
+  constexpr int kMax = static_cast<int>(NumberField::kMaxLength);
+  const int total = blanks + length + zeros;
+  if (total <= kShortText && zeros == 0) {  // blanks and text stand in the scratch already
+    std::memcpy(field.Place(static_cast<std::size_t>(total)), scratch.End() - total, kShortText);
+    return field;
+  }
+  const int shownBlanks = std::min(blanks, kMax);
+  const int shownText = std::min(length, kMax - shownBlanks);
+  char* const start = field.Place(static_cast<std::size_t>(std::min(total, kMax)));
+  std::memset(start, ' ', static_cast<std::size_t>(shownBlanks));
+  std::memcpy(start + shownBlanks, scratch.End() - length, static_cast<std::size_t>(shownText));
+  // The rest of the field, if any, is zeros.
+  char* const rest = start + shownBlanks + shownText;
+  char* const last = start + std::min(total, kMax);
+  if (rest < last) std::memset(rest, '0', static_cast<std::size_t>(last - rest));
+  return field;
+}
+
+}  // namespace
+
+void NumberField::AlignRight(int w) {
+  const std::size_t length = length_;
+  if (w <= static_cast<int>(length)) return;
+  const std::size_t blanks = std::min(static_cast<std::size_t>(w) - length, kMaxLength);
+  const std::size_t kept = std::min(length, kMaxLength - blanks);
+  std::memmove(text_ + blanks, text_, kept);
+  std::memset(text_, ' ', blanks);
+  length_ = blanks + kept;
+}
+
+NumberField FixedForm(Real6 v, int w, int d) {
+  const int decimals = std::max(d, 0);
+  Rounded r;
+  r.place = -std::min(decimals, kSignificantDigits);
+  if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
+  // The digits held behind the point (at most 11), the zeros of a whole number in front of the
+  // point, and the zeros behind the digits up to D decimals.
+  const int held = std::max(-r.place, 0);
+  const int wholeZeros = r.n != 0 ? std::max(r.place, 0) : 0;
+  TextScratch scratch;
+  char* end = scratch.End();
+  if (held > 0) {
+    end -= PutNumberWithPoint(end, r.n, held);
+  } else {  // a whole number, with its zeros and the point behind it
+    if (decimals > 0) *--end = '.';
+    if (wholeZeros > 0) {
+      end -= wholeZeros;
+      std::memset(end, '0', static_cast<std::size_t>(wholeZeros));
+    }
+    end -= PutNumber(end, r.n);
+  }
+  if (v.IsNegative()) *--end = '-';
+  const auto length = static_cast<int>(scratch.End() - end);
+  const int zeros = decimals - held;
+  // The blanks in front of a text cut at 255 characters are counted from what is kept of it.
+  const int kept = std::min(length + zeros, static_cast<int>(NumberField::kMaxLength));
+  return Assemble(scratch, std::max(w - kept, 0), length, zeros);
+}
+
+// Kept out of line: inlined into FormatReal it would make every field pay for its registers.
+[[gnu::noinline]] NumberField ExponentForm(Real6 v, int w) {
+  const int significant = std::clamp(w - 6, 2, kSignificantDigits);
+  std::uint64_t digits = 0;  // the significant digits as a whole number
+  int exponent = 0;
+  if (!v.IsZero()) {
+    const Rounded r = RoundValue(v, significant, std::numeric_limits<int>::min() / 2);
+    digits = r.n;
+    exponent = r.place + significant - 1;
+    if (digits == PowerOfTen(significant)) {  // the rounding carried into a new digit
+      digits = PowerOfTen(significant - 1);
+      ++exponent;
+    }
+  }
+  TextScratch scratch;
+  char* const end = scratch.End();
+  const int magnitude = exponent < 0 ? -exponent : exponent;  // at most 39
+  end[-1] = static_cast<char>('0' + magnitude % 10);
+  end[-2] = static_cast<char>('0' + magnitude / 10);
+  end[-3] = exponent < 0 ? '-' : '+';
+  end[-4] = 'E';
+  // All the digits, then the first one moved in front of the point.
+  char* const first = end - 4 - significant;
+  PutDigits(end - 4, digits, significant);
+  first[-1] = first[0];
+  first[0] = '.';
+  first[-2] = v.IsNegative() ? '-' : ' ';
+  const int length = significant + 6;
+  return Assemble(scratch, std::max(w - length, 0), length, 0);
+}
+
+namespace {
+
+// The magnitude of a Real6 as an integer that orders like it: the exponent field and the
+// mantissa without its hidden 1, one unit apart for neighbouring values.
+std::uint64_t MagnitudeKey(Real6 v) {
+  return (static_cast<std::uint64_t>(v.BiasedExponent()) << 39) |
+         (v.Significand() & ((std::uint64_t{1} << 39) - 1));
+}
+
+// The key of the Real6 of the whole number x >= 1 with its significand cut to 40 bits
+// (upwards: raised to the next Real6 where bits were cut).
+constexpr std::uint64_t KeyOf(U128 x, bool upwards) {
+  int width = 0;
+  for (U128 y = x; y != 0; y >>= 1) ++width;
+  std::uint64_t sig = 0;
+  bool cut = false;
+  if (width >= 40) {
+    sig = static_cast<std::uint64_t>(x >> (width - 40));
+    cut = (x & ((U128{1} << (width - 40)) - 1)) != 0;
+  } else {
+    sig = static_cast<std::uint64_t>(x) << (40 - width);
+  }
+  const std::uint64_t key =
+      (static_cast<std::uint64_t>(128 + width) << 39) + (sig - (std::uint64_t{1} << 39));
+  return upwards && cut ? key + 1 : key;
+}
+
+// The values of k digits for which the k rounded divisions by 10 that CountIntegerDigits
+// stands for certainly end below 1 and the k - 1 before them do not: each division errs by at
+// most 2^-40 of its quotient, so 39 of them stay within 2^-34 of the exact quotients, and 256
+// units of the last place keep more than 2^-32 from the powers of ten. Upwards from a power of
+// ten that a Real6 holds exactly (up to 10^17) the divisions meet the powers below it exactly
+// and never fall under them, so there the range starts at the power itself.
+struct DigitRange {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+};
+
+constexpr int kMostDigits = 39;  // the largest Real6 is about 1.7E38
+constexpr std::uint64_t kMargin = 256;
+constexpr int kExactPowers = 17;  // 10^17 = 2^17 * 5^17, and 5^17 < 2^40
+
+constexpr std::array<DigitRange, kMostDigits + 2> kDigitRanges = [] {
+  std::array<DigitRange, kMostDigits + 2> ranges{};
+  U128 power = 1;  // 10^(k - 1)
+  for (int k = 1; k <= kMostDigits; ++k) {
+    DigitRange& range = ranges[static_cast<std::size_t>(k)];
+    range.low = k - 1 <= kExactPowers ? KeyOf(power, false) : KeyOf(power, true) + kMargin;
+    range.high = k < kMostDigits ? KeyOf(power * 10, false) - kMargin
+                                 : std::numeric_limits<std::uint64_t>::max();
+    if (k < kMostDigits) power *= 10;
+  }
+  ranges[kMostDigits + 1] = ranges[kMostDigits];
+  return ranges;
+}();
+
+constexpr std::uint64_t kKeyOfOne = std::uint64_t{129} << 39;
+
+}  // namespace
+
+namespace {
+
+// The count near a power of ten: the divisions it stands for, carried out.
+[[gnu::noinline]] std::int16_t CountByDivisions(Real6 magnitude, std::int16_t count) {
+  static const Real6 kTen = Real6::FromInt(10);
+  static const Real6 kOne = Real6::FromInt(1);
+  do {
+    ++count;
+    magnitude = Real6::Div(magnitude, kTen).value;
+  } while (!(magnitude < kOne));
+  return count;
+}
+
+inline std::int16_t CountDigits(Real6 v) {
+  const std::int16_t sign = v.IsNegative() ? 1 : 0;
+  const std::uint64_t key = MagnitudeKey(v);
+  // Below 1 the first division gives less than a tenth: one digit.
+  if (key < kKeyOfOne) return static_cast<std::int16_t>(sign + 1);
+  // k is the leading place plus one, or one less.
+  auto k = static_cast<std::size_t>(EstimatedLeadingPlace(v.BiasedExponent() - 168) + 1);
+  if (key > kDigitRanges[k].high) ++k;
+  if (key >= kDigitRanges[k].low && key <= kDigitRanges[k].high) {
+    return static_cast<std::int16_t>(sign + static_cast<int>(k));
+  }
+  // Just below a power of ten (or above one a Real6 does not hold) the divisions are done.
+  return CountByDivisions(v.Magnitude(), sign);
+}
+
+}  // namespace
+
+std::int16_t CountIntegerDigits(Real6 v) { return CountDigits(v); }
+
+namespace {
 
 // The Real6 nearest to a finite positive long double (0 below the smallest Real6, the largest
 // Real6 above it): the long double's 64-bit significand rounded to 40 bits, ties to even.
@@ -254,349 +450,6 @@ long double ExactLongDouble(Real6 v) {
 
 }  // namespace
 
-void NumberField::AlignRight(int w) {
-  const std::size_t length = length_;
-  if (w <= static_cast<int>(length)) return;
-  const std::size_t blanks = std::min(static_cast<std::size_t>(w) - length, kMaxLength);
-  const std::size_t kept = std::min(length, kMaxLength - blanks);
-  std::memmove(text_ + blanks, text_, kept);
-  std::memset(text_, ' ', blanks);
-  length_ = blanks + kept;
-}
-
-namespace {
-
-void PutZeros(NumberField& text, int count) {
-  for (int i = 0; i < count && !text.Full(); ++i) text.Put('0');
-}
-
-// The digits n * 10^place (place >= -decimals) with exactly `decimals` places.
-void PutFixedDigits(const ScaledDigits& digits, int decimals, NumberField& text) {
-  char buffer[24];
-  const auto length =
-      static_cast<int>(std::to_chars(buffer, buffer + sizeof buffer, digits.n).ptr - buffer);
-  const int places = std::max(-digits.place, 0);  // of the digits, behind the point
-  if (digits.n == 0 || length <= places) {
-    text.Put('0');
-  } else {
-    text.Put(std::string_view(buffer, static_cast<std::size_t>(length - places)));
-    PutZeros(text, std::max(digits.place, 0));
-  }
-  if (decimals == 0) return;
-  text.Put('.');
-  if (digits.n != 0 && places > 0) {
-    PutZeros(text, std::max(places - length, 0));
-    const int shown = std::min(length, places);
-    text.Put(std::string_view(buffer + (length - shown), static_cast<std::size_t>(shown)));
-  }
-  PutZeros(text, decimals - (digits.n != 0 ? places : 0));
-}
-
-// A short field: a few decimals and a width that fits into one blanked store of 64 characters.
-constexpr int kShortFieldDecimals = 19;
-constexpr int kShortFieldWidth = 64;
-
-constexpr std::array<std::uint64_t, 20> kPowersOfTen64 = [] {
-  std::array<std::uint64_t, 20> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
-
-// The number of decimal digits of m, 1 for 0.
-int DecimalLength(std::uint64_t m) {
-  int length = 1;
-  while (length < 20 && m >= kPowersOfTen64[static_cast<std::size_t>(length)]) ++length;
-  return length;
-}
-
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// The last `count` decimal digits of m, zeros in front where m has fewer, written backwards
-// so that they end where `end` points, two at a time; m keeps the digits in front of them.
-// Numbers that fit take 32-bit steps, which are shorter.
-template <typename Unsigned>
-[[gnu::always_inline]] inline char* PutDigitsBackwardIn(char* end, Unsigned& m, int count) {
-  for (; count >= 2; count -= 2) {
-    const auto pair = static_cast<std::size_t>(m % 100);
-    m /= 100;
-    end -= 2;
-    end[0] = kDigitPairs[2 * pair];
-    end[1] = kDigitPairs[2 * pair + 1];
-  }
-  if (count == 1) {
-    *--end = static_cast<char>('0' + m % 10);
-    m /= 10;
-  }
-  return end;
-}
-
-// The last `count` digits of m ending at `end`, where their place is known beforehand: inlined,
-// so that two such runs can overlap.
-[[gnu::always_inline]] inline void PutDigitsInPlace(char* end, std::uint64_t m, int count) {
-  if (m <= UINT32_MAX) {
-    auto narrow = static_cast<std::uint32_t>(m);
-    PutDigitsBackwardIn(end, narrow, count);
-  } else {
-    PutDigitsBackwardIn(end, m, count);
-  }
-}
-
-char* PutDigitsBackward(char* end, std::uint64_t& m, int count) {
-  if (m <= UINT32_MAX) {
-    auto narrow = static_cast<std::uint32_t>(m);
-    end = PutDigitsBackwardIn(end, narrow, count);
-    m = narrow;
-    return end;
-  }
-  return PutDigitsBackwardIn(end, m, count);
-}
-
-// A short field from its scaled integer: |v| = n * 10^place is written as the integer
-// m = n * 10^(place + decimals), its last `decimals` digits behind the point, from the right end
-// of a field blanked first. False when m would not fit into 64 bits.
-bool PutShortFixedField(bool negative, const ScaledDigits& scaled, int decimals, int w,
-                        NumberField& field) {
-  const int zeros = scaled.place + decimals;  // never negative: place >= -decimals
-  if (zeros < 0 || zeros >= static_cast<int>(kPowersOfTen64.size())) return false;
-  std::uint64_t m = 0;
-  if (__builtin_mul_overflow(scaled.n, kPowersOfTen64[static_cast<std::size_t>(zeros)], &m)) {
-    return false;
-  }
-  // The digits shown: those of m, and zeros in front of them up to one before the point.
-  const int digits = std::max(DecimalLength(m), decimals + 1);
-  const int textLength = (negative ? 1 : 0) + digits + (decimals > 0 ? 1 : 0);
-  const int length = std::max(w, textLength);  // at most 64: w is, and the text is shorter
-  char* const start = field.Place(static_cast<std::size_t>(length));
-  std::memset(start, ' ', kShortFieldWidth);
-  char* out = PutDigitsBackward(start + length, m, decimals);
-  if (decimals > 0) *--out = '.';
-  out = PutDigitsBackward(out, m, digits - decimals);
-  if (negative) *--out = '-';
-  return true;
-}
-
-// The most usual number of a field: below 2^39, with 1 to 10 decimals whose rounding place is
-// 10^-decimals (not its 11th significant digit). Its whole part and its rounded decimals come
-// apart from the binary form without a division.
-struct UsualParts {
-  std::uint64_t whole = 0;    // of |v|
-  bool fraction = false;      // whether |v| has a fraction
-  std::uint64_t rounded = 0;  // the decimals rounded: 10^decimals when they carry
-};
-
-std::optional<UsualParts> SplitUsual(Real6 v, int decimals, int w) {
-  constexpr int kMostDecimals = 10;  // a 40-bit fraction times 5^10 stays below 2^64
-  if (decimals < 1 || decimals > kMostDecimals || w > kShortFieldWidth) return std::nullopt;
-  UsualParts parts;
-  if (v.IsZero()) return parts;
-  const int fractionBits = 168 - v.BiasedExponent();  // |v| = significand / 2^fractionBits
-  if (fractionBits < 1 || fractionBits >= 64) return std::nullopt;
-  if (EstimatedLeadingPlace(-fractionBits) >= kSignificantDigits - 1 - decimals) {
-    return std::nullopt;
-  }
-  const std::uint64_t significand = v.Significand();
-  parts.whole = significand >> fractionBits;
-  const std::uint64_t fraction = significand & ((std::uint64_t{1} << fractionBits) - 1);
-  parts.fraction = fraction != 0;
-  // Twice the fraction times 10^decimals, floored: one more bit for the half.
-  const auto five = static_cast<std::uint64_t>(kPowersOfFive[static_cast<std::size_t>(decimals)]);
-  const std::uint64_t scaled = fraction * five;
-  const int shift = fractionBits - decimals - 1;
-  const std::uint64_t twice = shift >= 0 ? scaled >> shift : scaled << -shift;
-  parts.rounded = (twice + 1) >> 1;
-  return parts;
-}
-
-// The fixed field of a usual number: the whole part and the decimals written as two
-// independent runs of digits from the right end of a field blanked first.
-NumberField UsualField(bool negative, const UsualParts& parts, int decimals, int w) {
-  NumberField field;
-  std::uint64_t whole = parts.whole;
-  std::uint64_t rounded = parts.rounded;
-  if (rounded == kPowersOfTen64[static_cast<std::size_t>(decimals)]) {
-    rounded = 0;  // the decimals carry into the whole part
-    ++whole;
-  }
-  const int wholeDigits = DecimalLength(whole);
-  const int textLength = (negative ? 1 : 0) + wholeDigits + 1 + decimals;
-  const int length = std::max(w, textLength);  // at most 64: w is, and the text is shorter
-  char* const start = field.Place(static_cast<std::size_t>(length));
-  std::memset(start, ' ', kShortFieldWidth);
-  // Both runs have their places before a digit is made, so that their divisions overlap.
-  char* const end = start + length;
-  char* const point = end - decimals - 1;
-  PutDigitsInPlace(end, rounded, decimals);
-  *point = '.';
-  PutDigitsInPlace(point, whole, wholeDigits);
-  if (negative) point[-wholeDigits - 1] = '-';
-  return field;
-}
-
-// CountIntegerDigits of a usual number where the divisions by 10 it stands for cannot go wrong:
-// below 1, a whole number, or a whole part away from the powers of ten (as far as
-// DigitsFarFromPowersOfTen asks, which below 10^9 is one unit); nothing near them.
-std::optional<int> UsualIntegerDigits(bool negative, const UsualParts& parts) {
-  constexpr int kLargestFar = 9;  // below 10^9 the margins of 2^-30 are less than one unit
-  const int sign = negative ? 1 : 0;
-  if (parts.whole == 0) return sign + 1;
-  const int digits = DecimalLength(parts.whole);
-  if (!parts.fraction) return sign + digits;  // at most 10 digits: the whole part is below 10^10
-  if (digits > kLargestFar) return std::nullopt;
-  const std::uint64_t below = kPowersOfTen64[static_cast<std::size_t>(digits - 1)];
-  const std::uint64_t above = kPowersOfTen64[static_cast<std::size_t>(digits)];
-  if (parts.whole - below < 1 || above - parts.whole < 2) return std::nullopt;
-  return sign + digits;
-}
-
-// Any other fixed field: from the scaled integer where it fits, else from all the digits.
-NumberField OtherFixedField(Real6 v, int w, int decimals) {
-  NumberField text;
-  const std::optional<ScaledDigits> scaled = FastFixedDigits(v, decimals);
-  if (scaled && decimals <= kShortFieldDecimals && w <= kShortFieldWidth &&
-      PutShortFixedField(v.IsNegative(), *scaled, decimals, w, text)) {
-    return text;
-  }
-  if (v.IsNegative()) text.Put('-');
-  if (scaled) {
-    PutFixedDigits(*scaled, decimals, text);
-    text.AlignRight(w);
-    return text;
-  }
-  DecimalDigits digits = ExactDigits(v);
-  const int lowest = std::max(-std::min(decimals, kSignificantDigits),
-                              digits.LeadingPlace() - (kSignificantDigits - 1));
-  RoundAtPlace(digits, lowest);
-  if (digits.intCount <= 0) {
-    text.Put('0');
-  } else {
-    for (int place = digits.intCount - 1; place >= 0; --place) text.Put(digits.DigitAt(place));
-  }
-  if (decimals > 0) {
-    text.Put('.');
-    for (int place = -1; place >= -decimals && !text.Full(); --place)
-      text.Put(digits.DigitAt(place));
-  }
-  text.AlignRight(w);
-  return text;
-}
-
-}  // namespace
-
-NumberField FixedForm(Real6 v, int w, int d) {
-  const int decimals = std::max(d, 0);
-  if (const std::optional<UsualParts> parts = SplitUsual(v, decimals, w)) {
-    return UsualField(v.IsNegative(), *parts, decimals, w);
-  }
-  return OtherFixedField(v, w, decimals);
-}
-
-NumberField ExponentForm(Real6 v, int w) {
-  const int significant = std::clamp(w - 6, 2, kSignificantDigits);
-  DecimalDigits digits;
-  if (!FastSignificantDigits(v, significant, digits)) {
-    digits = ExactDigits(v);
-    RoundAtPlace(digits, digits.LeadingPlace() - (significant - 1));
-  }
-  const int exponent = digits.digits.empty() ? 0 : digits.LeadingPlace();
-  NumberField text;
-  text.Put(v.IsNegative() ? '-' : ' ');
-  text.Put(digits.DigitAt(exponent));
-  text.Put('.');
-  for (int i = 1; i < significant; ++i) text.Put(digits.DigitAt(exponent - i));
-  text.Put('E');
-  text.Put(exponent < 0 ? '-' : '+');
-  const int magnitude = exponent < 0 ? -exponent : exponent;  // at most 39
-  text.Put(static_cast<char>('0' + magnitude / 10));
-  text.Put(static_cast<char>('0' + magnitude % 10));
-  text.AlignRight(w);
-  return text;
-}
-
-namespace {
-
-constexpr int kMaxPowerOfTen = 39;  // 10^39 < 2^130 would not fit; 10^38 < 2^127 does
-constexpr std::array<U128, kMaxPowerOfTen> kPowersOfTen = [] {
-  std::array<U128, kMaxPowerOfTen> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
-
-// The digits of the integer part of v >= 1, when v is far enough from every power of ten that
-// the rounded divisions by 10 cannot cross one on the way: each division errs by at most half a
-// unit of the last place, so 39 of them stay within 2^-34 of the exact quotient, and a margin
-// of 2^-30 leaves them on the exact side. Nothing near a power of ten.
-std::optional<int> DigitsFarFromPowersOfTen(Real6 v) {
-  const int binaryExponent = v.BiasedExponent() - 168;  // v = significand * 2^binaryExponent
-  const U128 whole = binaryExponent >= 0 ? static_cast<U128>(v.Significand()) << binaryExponent
-                                         : static_cast<U128>(v.Significand() >> -binaryExponent);
-  // The leading place is the estimate or one more.
-  int digits = EstimatedLeadingPlace(binaryExponent) + 1;
-  if (digits < kMaxPowerOfTen && whole >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
-  // v lies in [whole, whole + 1) and in [10^(digits - 1), 10^digits).
-  const U128 below = kPowersOfTen[static_cast<std::size_t>(digits - 1)];
-  if (whole - below < (below >> 30) + 1) return std::nullopt;
-  if (digits < kMaxPowerOfTen) {
-    const U128 above = kPowersOfTen[static_cast<std::size_t>(digits)];
-    if (above - whole < (above >> 30) + 2) return std::nullopt;
-  }
-  return digits;
-}
-
-// The digits of v >= 1 when v is a whole number below 10^10, the usual coefficient: its
-// divisions by 10 meet no rounding that could change the count (powers of ten divide exactly,
-// and every other whole number is at least 10^-10 of itself away from one), so the count is
-// the length of its decimal form. Nothing for fractions and larger numbers.
-std::optional<int> DigitsOfSmallWhole(Real6 v) {
-  constexpr int kLargestDigits = 10;
-  const int binaryExponent = v.BiasedExponent() - 168;  // v = significand * 2^binaryExponent
-  if (binaryExponent >= 0 || binaryExponent <= -64) return std::nullopt;
-  const std::uint64_t significand = v.Significand();
-  const int shift = -binaryExponent;
-  if ((significand & ((std::uint64_t{1} << shift) - 1)) != 0) return std::nullopt;
-  const std::uint64_t whole = significand >> shift;
-  int digits = 1;
-  while (digits <= kLargestDigits && whole >= kPowersOfTen[static_cast<std::size_t>(digits)]) {
-    ++digits;
-  }
-  if (digits > kLargestDigits) return std::nullopt;
-  return digits;
-}
-
-}  // namespace
-
-std::int16_t CountIntegerDigits(Real6 v) {
-  static const Real6 kTen = Real6::FromInt(10);
-  static const Real6 kOne = Real6::FromInt(1);
-  std::int16_t count = 0;
-  if (v.IsNegative()) {
-    count = 1;
-    v = v.Negated();
-  }
-  // Below 1 the first division gives less than a tenth: one digit, without dividing.
-  if (v < kOne) return static_cast<std::int16_t>(count + 1);
-  if (const std::optional<int> digits = DigitsOfSmallWhole(v)) {
-    return static_cast<std::int16_t>(count + *digits);
-  }
-  // Away from the powers of ten the divisions give the exact count; near them they are done.
-  if (const std::optional<int> digits = DigitsFarFromPowersOfTen(v)) {
-    return static_cast<std::int16_t>(count + *digits);
-  }
-  do {
-    ++count;
-    v = Real6::Div(v, kTen).value;
-  } while (!(v < kOne));
-  return count;
-}
-
 Real6 RaiseToPower(Real6 x, Real6 y) {
   if (!(x > Real6())) return Real6();  // x > 0 is the caller's promise; anything else gives 0
   const long double power = std::exp(ExactLongDouble(y) * std::log(ExactLongDouble(x)));
@@ -614,16 +467,19 @@ Real6 SmallThreshold(int d) {
 
 }  // namespace
 
+NumberField StarForm(int w, int d) {
+  NumberField stars;
+  for (int i = 1; i <= w; ++i) stars.Put(i == w - d ? '.' : '*');  // the point counted from 1
+  return stars;
+}
+
 NumberField FormatReal(Real6 v, int w, int d) {
   static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
   static const Real6 kZeroLimit = Real6::Constant("1.0E-37");
-  const Real6 magnitude = v.Magnitude();
+  // Magnitudes compared by their keys, which order like them.
+  const std::uint64_t magnitude = MagnitudeKey(v);
 
-  if (magnitude > kOverflowLimit) {
-    NumberField stars;
-    for (int i = 1; i <= w; ++i) stars.Put(i == w - d ? '.' : '*');  // the point counted from 1
-    return stars;
-  }
+  if (magnitude > MagnitudeKey(kOverflowLimit)) return StarForm(w, d);
   if (d > 0) {
     // The threshold depends on D alone: computed once for the usual D, each time for others.
     constexpr int kTabled = 16;
@@ -636,18 +492,12 @@ NumberField FormatReal(Real6 v, int w, int d) {
     }();
     const Real6 threshold =
         d <= kTabled ? kThresholds[static_cast<std::size_t>(d)] : SmallThreshold(d);
-    if (magnitude > kZeroLimit && magnitude < threshold) return ExponentForm(v, w);
-  }
-  const int limit = v.IsNegative() ? w - d : w - d - 1;
-  // The usual number is printed from the parts its digit count is read from.
-  if (const std::optional<UsualParts> parts = SplitUsual(v, d, w)) {
-    if (const std::optional<int> count = UsualIntegerDigits(v.IsNegative(), *parts)) {
-      if (*count >= limit) return ExponentForm(v, w);
-      return UsualField(v.IsNegative(), *parts, d, w);
+    if (magnitude > MagnitudeKey(kZeroLimit) && magnitude < MagnitudeKey(threshold)) {
+      return ExponentForm(v, w);
     }
   }
-  const int count = CountIntegerDigits(v);
-  if (count < limit) return FixedForm(v, w, d);
+  const int limit = v.IsNegative() ? w - d : w - d - 1;
+  if (CountDigits(v) < limit) return FixedForm(v, w, d);
   return ExponentForm(v, w);
 }
 

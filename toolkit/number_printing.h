@@ -44,6 +44,8 @@ class NumberField {
 };
 
 NumberField FormatReal(Real6 v, int w, int d);
+// W asterisks with a point at position W - D (counted from 1), for magnitudes above 1.0E37.
+NumberField StarForm(int w, int d);
 NumberField FixedForm(Real6 v, int w, int d);
 NumberField ExponentForm(Real6 v, int w);
 std::int16_t CountIntegerDigits(Real6 v);

@@ -13,12 +13,13 @@ bool OutputTarget::WriteFailed() {
   return output_ && output_->Failed();
 }
 
+bool OutputTarget::WriteFailedSoFar() {
+  uncheckedChars_ = 0;
+  return output_ && output_->FailedWithoutDelivery();
+}
+
 void OutputTarget::TestWriteFailure() {
-  if (!WriteFailed()) return;
-  // A printer job keeps what was written, and says where.
-  if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
-  WriteOutputRefusal(session_, outputName_);
-  EndProgram(0);
+  if (WriteFailedSoFar()) StopOnRefusedOutput();
 }
 
 void OutputTarget::WriteMargin() {
@@ -28,16 +29,30 @@ void OutputTarget::WriteMargin() {
 }
 
 void OutputTarget::AskUntestedWrite() {
-  if (WriteFailed()) StopOnFailedWrite();
+  if (!WriteFailed()) return;
+  if (FailedBeforeUndeliveredTest()) StopOnRefusedOutput();
+  StopOnUntestedWriteFailure();
+}
+
+void OutputTarget::TestDelayedWriteFailure() {
+  if (!ToScreen() && WriteFailed() && FailedBeforeUndeliveredTest()) StopOnRefusedOutput();
 }
 
 void OutputTarget::CheckWrites() {
-  if (WriteFailed()) StopOnFailedWrite();
+  if (WriteFailed()) StopOnUntestedWriteFailure();
+}
+
+// A tested write failed: the output is refused; a printer job keeps what was written, and says
+// where.
+void OutputTarget::StopOnRefusedOutput() {
+  if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
+  WriteOutputRefusal(session_, outputName_);
+  EndProgram(0);
 }
 
 // A write the report does not test failed: for a printer as a report the printer cannot take,
 // with what was written kept; otherwise the I/O error report.
-void OutputTarget::StopOnFailedWrite() {
+void OutputTarget::StopOnUntestedWriteFailure() {
   if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
   StopOnIoError(session_, "WRITE", outputName_, output_->LastError());
 }

@@ -51,10 +51,20 @@ class OutputTarget {
 
   // Whether a write to the output has failed so far (never on the screen).
   bool WriteFailed();
+  // The same where the output may keep its buffer (TextOutput::FailedWithoutDelivery), for
+  // frequent tests; FailedBeforeUndeliveredTest then says whether a failure found by a later
+  // question lies in text written before such a test.
+  bool WriteFailedSoFar();
+  bool FailedBeforeUndeliveredTest() const {
+    return output_ && output_->FailedBeforeUndeliveredQuestion();
+  }
 
   // The tested write of a report: a failed write so far ends the program as a refused output
   // (the printer keeps what was written; "PRINTER NOT ACCESSIBLE" or "ACCESS TO ... DENIED BY
-  // MS-DOS" on the screen), with exit code 0.
+  // MS-DOS" on the screen), with exit code 0. A temporary output file keeps its buffer here
+  // (nobody sees it before it takes its name); a failure found later in text written before a
+  // tested write is then stopped as the test would have stopped it, by CheckUntestedWrite and
+  // TestDelayedWriteFailure.
   void TestWriteFailure();
   // LeftMargin blanks, then the tested write; nothing when the margin is 0.
   void WriteMargin();
@@ -87,8 +97,13 @@ class OutputTarget {
   // been delivered: the output is asked (and delivers the rest) only after that much text since
   // the last question; the closing of the output catches the remainder.
   void CheckUntestedWrite() {
-    if (output_ != nullptr && uncheckedChars_ >= kUntestedCheckInterval) AskUntestedWrite();
+    if (UntestedWriteDue()) AskUntestedWrite();
   }
+  // Whether the output is due to be asked by CheckUntestedWrite.
+  bool UntestedWriteDue() const { return !ToScreen() && uncheckedChars_ >= kUntestedCheckInterval; }
+  // At the end of a report: delivers the buffer and stops, as TestWriteFailure would have, for
+  // a failure in text written before a tested write.
+  void TestDelayedWriteFailure();
   // After a whole listing: a failed write so far ends the program with the I/O error report.
   void CheckWrites();
 
@@ -98,7 +113,8 @@ class OutputTarget {
 
  private:
   void AskUntestedWrite();
-  [[noreturn]] void StopOnFailedWrite();
+  [[noreturn]] void StopOnRefusedOutput();
+  [[noreturn]] void StopOnUntestedWriteFailure();
 
   Session& session_;
   platform::TextOutput* output_;

@@ -43,6 +43,12 @@ class SpoolerWaitOnScreen final : public platform::HandOverWatch {
   Session& session_;
 };
 
+// A SIGTERM or SIGHUP during the wait ends the run by it, once the report is kept and said.
+void EndOnSignalNoted(const platform::HandOverResult& result) {
+  if (result.endingSignal == 0) return;
+  EndProgram(kEndedBySignalExitCode + result.endingSignal);
+}
+
 }  // namespace
 
 bool IsPrinterDevice(const CountedString& name) {
@@ -65,6 +71,8 @@ std::string HandOverReasonText(const platform::HandOverResult& result) {
     case HandOverStatus::kRefused:
       if (!result.message.empty()) return platform::DecodeTextToCp437(result.message);
       return "THE PRINT SPOOLER REFUSED THE JOB";
+    case HandOverStatus::kPartlyRead:
+      return "THE PRINT SPOOLER DID NOT TAKE THE WHOLE REPORT";
     case HandOverStatus::kTimedOut:
       return "NO ANSWER FROM THE PRINT SPOOLER WITHIN " +
              std::to_string(platform::kHandOverBoundMs / 1000) + " SECONDS";
@@ -88,6 +96,7 @@ void FinishPrintJob(Session& session, const CountedString& outputName, platform:
   session.console.WriteLine(
       result.jobId.empty() ? std::string("PRINT JOB QUEUED")
                            : "PRINT JOB " + platform::DecodeTextToCp437(result.jobId) + " QUEUED");
+  EndOnSignalNoted(result);
 }
 
 void StopOnFailedPrintWrite(Session& session, const CountedString& outputName,
@@ -127,7 +136,10 @@ void StopOnPrintFailure(Session& session, const CountedString& outputName,
   } else {
     session.console.WriteLine("THE REPORT COULD NOT BE KEPT: " + ErrorText(result.errorNumber));
   }
-  EndProgram(0);
+  // lp had the whole job when it was stopped: the spooler may have queued it all the same.
+  if (result.mayStillPrint) session.console.WriteLine("THE JOB MAY STILL PRINT");
+  EndOnSignalNoted(result);
+  EndProgram(kPrintNotHandedOverExitCode);
 }
 
 }  // namespace toolkit

@@ -435,6 +435,34 @@ std::string Real6::ExactDecimal() const {
   return out + "." + digits;
 }
 
+Real6Range AddMultiple(std::span<Real6> row, const Real6* source, Real6 factor) {
+  if (factor.IsZero()) return Real6Range::kInRange;  // every product is 0: the row stays
+  const Packer::Factor f = Packer::Unpack(Packer::Bits(factor));
+  for (Real6& entry : row) {
+    const std::uint64_t a = Packer::Bits(*source++);
+    if (a == 0) continue;  // a zero product leaves the entry as it is
+    const std::uint64_t sum = Packer::MulAddWords(Packer::Bits(entry), a, f);
+    if (sum == Packer::kOverflow) [[unlikely]]
+      return Real6Range::kOverflow;
+    entry = Packer::FromBits(sum);
+  }
+  return Real6Range::kInRange;
+}
+
+Real6::Result SumOfProducts(std::span<const Real6> x, const Real6* y, std::ptrdiff_t yStride) {
+  std::uint64_t sum = 0;
+  for (const Real6 value : x) {
+    const std::uint64_t a = Packer::Bits(value);
+    const std::uint64_t b = Packer::Bits(*y);
+    y += yStride;
+    if (a == 0 || b == 0) continue;  // a zero product leaves the sum as it is
+    sum = Packer::MulAddWords(sum, a, Packer::Unpack(b));
+    if (sum == Packer::kOverflow) [[unlikely]]
+      break;
+  }
+  return Packer::ResultOf(sum);
+}
+
 Real6 Real6::Negated() const { return Packer::FromBits(bits_ == 0 ? 0 : bits_ ^ Packer::kSign); }
 
 Real6 Real6::Magnitude() const { return Packer::FromBits(bits_ & ~Packer::kSign); }

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -117,6 +119,8 @@ struct Real6Packer {
   static constexpr std::uint64_t kSign = std::uint64_t{1} << 47;
   static constexpr std::uint64_t kHidden = std::uint64_t{1} << 39;
   static constexpr std::uint64_t kFraction = kHidden - 1;
+  static constexpr std::uint64_t kExponentField = kSign - kHidden;
+  static constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 
   static Real6 FromBits(std::uint64_t bits) {
     Real6 r;
@@ -127,61 +131,145 @@ struct Real6Packer {
   static int Exponent(std::uint64_t bits) { return static_cast<int>((bits >> 39) & 0xFF); }
   static std::uint64_t Significand(std::uint64_t bits) { return (bits & kFraction) | kHidden; }
 
+  // The inner results are words: a Real6's word, or kOverflow (a bit no Real6 word has) when the
+  // rounded magnitude is beyond the largest Real6.
+  static constexpr std::uint64_t kOverflow = kTop;
+  static Real6::Result ResultOf(std::uint64_t word) {
+    return Real6::Result{FromBits(word & ~kOverflow), word == kOverflow};
+  }
+
   // Rounds sig * 2^(exponent - 191) to 40 bits and packs it with the sign bit. The leading 1 of
   // sig is at bit 62; the 23 bits below the kept 40 decide the rounding, their lowest one
   // standing for everything shifted out below it (sticky).
-  static Real6::Result RoundPack(std::uint64_t sign, int exponent, std::uint64_t sig) {
+  static std::uint64_t RoundPackWord(std::uint64_t sign, std::int64_t exponent, std::uint64_t sig) {
     // Adding just under half, plus the lowest kept bit, carries into the kept bits exactly
     // when the rest is above half, or is half and the kept bits are odd: nearest, ties to even.
     const std::uint64_t q =
         (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;  // in [2^39, 2^40]
     // The hidden 1 of q adds one to the exponent field, so it is packed with exponent - 1; a
     // rounding carry to 2^40 then moves the field up by one as well, as it should.
-    const std::int64_t packed =
-        static_cast<std::int64_t>(exponent - 1) * static_cast<std::int64_t>(kHidden) +
-        static_cast<std::int64_t>(q);
-    Real6::Result result;
+    return PackWord(
+        sign, (exponent - 1) * static_cast<std::int64_t>(kHidden) + static_cast<std::int64_t>(q));
+  }
+  // The sign bit and a packed magnitude whose exponent field may be out of range: beyond 255 is
+  // an overflow, below 1 a magnitude under 2^-128, which is 0.
+  static std::uint64_t PackWord(std::uint64_t sign, std::int64_t packed) {
     // One unsigned test for both ends: the exponent field must be 1 to 255.
     if (static_cast<std::uint64_t>(packed) - kHidden >= kSign - kHidden) [[unlikely]] {
-      result.overflow = packed >= static_cast<std::int64_t>(kSign);  // otherwise below 2^-128: zero
-      return result;
+      return packed >= static_cast<std::int64_t>(kSign) ? kOverflow : 0;
     }
-    result.value.bits_ = sign | static_cast<std::uint64_t>(packed);
-    return result;
+    return sign | static_cast<std::uint64_t>(packed);
+  }
+  static Real6::Result RoundPack(std::uint64_t sign, int exponent, std::uint64_t sig) {
+    return ResultOf(RoundPackWord(sign, exponent, sig));
   }
 
   // a + b for the words of a and b (b's sign already flipped for a subtraction; b may then be
   // the bare sign bit, a zero with a sign, which the magnitude test below treats as zero).
-  static Real6::Result Add(std::uint64_t a, std::uint64_t b) {
+  static std::uint64_t AddWords(std::uint64_t a, std::uint64_t b) {
     std::uint64_t ma = a & ~kSign;
     std::uint64_t mb = b & ~kSign;
-    if (ma < mb) {  // the larger magnitude first (the compiler makes this a conditional move)
+    if (ma < mb) {  // the larger magnitude first: it gives the sign
       std::swap(a, b);
       std::swap(ma, mb);
     }
-    if (mb == 0) return Real6::Result{FromBits(ma == 0 ? 0 : a), false};
-    const int ea = static_cast<int>(ma >> 39);  // magnitudes: no sign bit above the exponent
-    const int distance = std::min(ea - static_cast<int>(mb >> 39), 63);
-    // Both with the leading 1 at bit 61 (room for a carry); b aligned to a, what falls off sticky.
-    const std::uint64_t xa = Significand(ma) << 22;
-    const std::uint64_t yb = Significand(mb) << 22;
+    if (mb == 0) return ma == 0 ? 0 : a;
+    const std::uint64_t sign = a & kSign;
+    const std::uint64_t big = ma;
+    const std::uint64_t small = mb;
+    const auto eBig = static_cast<std::int64_t>(big >> 39);  // no sign bit above the exponent
+    const auto distance = static_cast<unsigned>(
+        std::min<std::int64_t>(eBig - static_cast<std::int64_t>(small >> 39), 63));
+    // Both with the leading 1 at bit 61 (room for a carry); the smaller aligned to the larger,
+    // what falls off sticky.
+    const std::uint64_t xa = Significand(big) << 22;
+    const std::uint64_t yb = Significand(small) << 22;
     const std::uint64_t kept = yb >> distance;
     const std::uint64_t xb = kept | static_cast<std::uint64_t>((kept << distance) != yb);
     const std::uint64_t s = ((a ^ b) & kSign) != 0 ? xa - xb : xa + xb;
-    if (s == 0) return Real6::Result{};         // exact cancellation gives +0
+    if (s == 0) return 0;                       // exact cancellation gives +0
     const int shift = std::countl_zero(s) - 1;  // leading 1 to bit 62
-    return RoundPack(a & kSign, ea + 1 - shift, s << shift);
+    return RoundPackWord(sign, eBig + 1 - shift, s << shift);
+  }
+  static Real6::Result Add(std::uint64_t a, std::uint64_t b) { return ResultOf(AddWords(a, b)); }
+
+  // A factor taken apart once for a loop of products with it (see MulWords).
+  struct Factor {
+    std::uint64_t significand;    // the 40 bits, hidden 1 included, at bits 24 to 63
+    std::uint64_t exponentField;  // the biased exponent where the word holds it (bits 39 to 46)
+    std::uint64_t sign;           // the sign bit
+  };
+  static Factor Unpack(std::uint64_t b) {
+    return Factor{(b << 24) | kTop, b & kExponentField, b & kSign};
   }
 
+  // a x f for a word a and a factor, neither of them zero.
+  static std::uint64_t MulWords(std::uint64_t a, const Factor& f) {
+    // Both significands at the top of their words: the high word of the product is the exact
+    // product over 2^16, in [2^62, 2^64), and the low word holds what lies below it.
+    const U128 p = static_cast<U128>((a << 24) | kTop) * f.significand;
+    // The low word holds the product's last 16 bits at its top; or-ed into the bits below the
+    // rounding position they act as the sticky bit (they make those bits above half exactly
+    // when they are not 0 and those bits are half, and never lift them to half).
+    std::uint64_t x = static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 48);
+    const std::uint64_t top = x >> 63;  // the product reached 2^79: one more shift
+    x = (x >> top) | (x & top);
+    const std::uint64_t q = (x + ((std::uint64_t{1} << 22) - 1) + ((x >> 23) & 1)) >> 23;
+    // The exponent fields add up to the product's plus the bias and the hidden 1 counted twice
+    // (q's own hidden 1 adds one more, as in RoundPackWord).
+    const std::int64_t packed =
+        static_cast<std::int64_t>((a & kExponentField) + f.exponentField + (top << 39) + q) -
+        (std::int64_t{130} << 39);
+    return PackWord((a ^ f.sign) & kSign, packed);
+  }
   static Real6::Result Mul(std::uint64_t a, std::uint64_t b) {
     if (a == 0 || b == 0) return Real6::Result{};
-    const U128 p = static_cast<U128>(Significand(a)) * Significand(b);  // in [2^78, 2^80)
-    const auto low = static_cast<std::uint64_t>(p);
-    std::uint64_t x =
-        static_cast<std::uint64_t>(p >> 16) | static_cast<std::uint64_t>((low & 0xFFFF) != 0);
-    const int top = static_cast<int>(x >> 63);  // the product reached 2^79: one more shift
-    x = (x >> top) | (x & static_cast<std::uint64_t>(top));
-    return RoundPack((a ^ b) & kSign, Exponent(a) + Exponent(b) - 129 + top, x);
+    return ResultOf(MulWords(a, Unpack(b)));
+  }
+
+  // c + a x f, the product rounded first and then the sum, as MulWords and AddWords one after
+  // the other; a and f must not be zero. The rounded product goes into the sum as its
+  // significand and exponent, without being packed and taken apart again.
+  static std::uint64_t MulAddWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
+    // The product as in MulWords: q * 2^(ep - 168), q in [2^39, 2^40] (2^40 after a carry).
+    const U128 p = static_cast<U128>((a << 24) | kTop) * f.significand;
+    // The low word holds the product's last 16 bits at its top; or-ed into the bits below the
+    // rounding position they act as the sticky bit (they make those bits above half exactly
+    // when they are not 0 and those bits are half, and never lift them to half).
+    std::uint64_t x = static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 48);
+    const std::uint64_t top = x >> 63;
+    x = (x >> top) | (x & top);
+    const std::uint64_t q = (x + ((std::uint64_t{1} << 22) - 1) + ((x >> 23) & 1)) >> 23;
+    const auto ep = static_cast<std::int64_t>(((a & kExponentField) + f.exponentField) >> 39) +
+                    static_cast<std::int64_t>(top) - 129;
+    // Its packed magnitude: for the range, and to order it against c.
+    const std::int64_t mp =
+        (ep - 1) * static_cast<std::int64_t>(kHidden) + static_cast<std::int64_t>(q);
+    const std::uint64_t sp = (a ^ f.sign) & kSign;
+    if (static_cast<std::uint64_t>(mp) - kHidden >= kSign - kHidden) [[unlikely]] {
+      if (mp >= static_cast<std::int64_t>(kSign)) return kOverflow;
+      return c;  // the product rounds to 0
+    }
+    const std::uint64_t mc = c & ~kSign;
+    if (mc == 0) return sp | static_cast<std::uint64_t>(mp);
+    // The sum as in AddWords, the larger magnitude first (a product that carried to 2^40 is
+    // never below a c of its own exponent, so the distance is never negative).
+    const auto ec = static_cast<std::int64_t>(mc >> 39);
+    const bool productFirst = static_cast<std::uint64_t>(mp) > mc;
+    const std::uint64_t sc = Significand(mc) << 22;
+    const std::uint64_t sq = q << 22;
+    const std::int64_t eBig = productFirst ? ep : ec;
+    const std::uint64_t xa = productFirst ? sq : sc;
+    const std::uint64_t yb = productFirst ? sc : sq;
+    const auto distance =
+        static_cast<unsigned>(std::min<std::int64_t>(productFirst ? ep - ec : ec - ep, 63));
+    const std::uint64_t sign = productFirst ? sp : c & kSign;
+    const std::uint64_t kept = yb >> distance;
+    const std::uint64_t xb = kept | static_cast<std::uint64_t>((kept << distance) != yb);
+    const std::uint64_t s = sp != (c & kSign) ? xa - xb : xa + xb;
+    if (s == 0) return 0;                       // exact cancellation gives +0
+    const int shift = std::countl_zero(s) - 1;  // leading 1 to bit 62
+    return RoundPackWord(sign, eBig + 1 - shift, s << shift);
   }
 
   static Real6::Result Div(std::uint64_t a, std::uint64_t b) {
@@ -225,6 +313,22 @@ inline Real6::Result Real6::Sub(Real6 a, Real6 b) {
 }
 inline Real6::Result Real6::Mul(Real6 a, Real6 b) { return Real6Packer::Mul(a.bits_, b.bits_); }
 inline Real6::Result Real6::Div(Real6 a, Real6 b) { return Real6Packer::Div(a.bits_, b.bits_); }
+
+// Row kernels: the loops of multiply-adds of both programs. Each takes its operands apart once
+// for the loop and packs each result element once, while every product and every sum is still
+// one rounded Real6 operation: the results are those of Mul and Add in the same order.
+
+// Whether a kernel's results stayed within the range of Real6.
+enum class Real6Range : std::uint8_t { kInRange, kOverflow };
+
+// row[c] := row[c] + source[c] x factor for every c (the product rounded, then the sum); source
+// has at least as many entries as row. On overflow the loop stops, leaving the row part done.
+[[nodiscard]] Real6Range AddMultiple(std::span<Real6> row, const Real6* source, Real6 factor);
+
+// s := x[k] x y[k * yStride] + s for k from 0 to x.size() - 1, s starting at 0 (each product
+// rounded, then each sum): the final s, or overflow.
+[[nodiscard]] Real6::Result SumOfProducts(std::span<const Real6> x, const Real6* y,
+                                          std::ptrdiff_t yStride);
 
 // A chain of operations with a sticky overflow flag, for algorithms that test for overflow
 // once at the end: after an overflow the operations go on with 0 and overflowed() stays true.

@@ -1,5 +1,6 @@
 #include "toolkit/text_to_real6.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,39 +11,11 @@ namespace {
 
 constexpr std::size_t kMaxIntegerDigits = 38;
 
-using text_to_real6_detail::kExactIntegerDigits;
-
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Where the parts of a number text lie (0-based): start is the first position after the sign,
-// point the position of "." (the size if none).
-struct NumberLayout {
-  bool wellFormed = false;
-  std::size_t start = 0;
-  std::size_t point = 0;
-};
-
-// The form checks: sign only in front, only digits, signs and points, a digit, one point at most.
-NumberLayout Layout(std::string_view text) {
-  NumberLayout layout;
-  if (text.empty()) return layout;
-  const std::size_t n = text.size();
-  layout.start = (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  layout.point = n;
-  bool digit = false;
-  for (std::size_t i = layout.start; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (IsDigit(c)) {
-      digit = true;
-    } else if (c == '.' && layout.point == n) {
-      layout.point = i;
-    } else {
-      return layout;
-    }
-  }
-  layout.wellFormed = digit;
-  return layout;
-}
+// Up to 12 digits every step v*10 + digit stays below 10^12 < 2^40, where Real6 arithmetic is
+// exact: those steps are taken on the integer, and the Real6 steps go on from it.
+constexpr std::size_t kExactIntegerDigits = 12;
 
 // The digits' values and ten, converted once rather than at every digit.
 const std::array<Real6, 11>& SmallIntegers() {
@@ -70,59 +43,65 @@ std::size_t Digit(std::string_view text, std::size_t i) {
   return static_cast<std::size_t>(text[i] - '0');
 }
 
-Real6 IntegerPartStepByStep(std::string_view text, const NumberLayout& layout,
-                            Real6Arithmetic& arithmetic) {
-  const Real6 ten = SmallIntegers()[10];
-  Real6 v;
-  for (std::size_t i = layout.start; i < layout.point; ++i) {
-    v = arithmetic.Add(arithmetic.Mul(v, ten), SmallIntegers()[Digit(text, i)]);
-  }
-  return v;
-}
-
-// The same value as IntegerPartStepByStep for at most kExactIntegerDigits digits.
-Real6 ExactIntegerPart(std::string_view text, const NumberLayout& layout) {
-  std::int64_t v = 0;
-  for (std::size_t i = layout.start; i < layout.point; ++i) v = v * 10 + (text[i] - '0');
-  return Real6::FromInt(v);
-}
-
-Real6 FractionPart(std::string_view text, const NumberLayout& layout, Real6Arithmetic& arithmetic) {
+Real6 FractionPart(std::string_view text, std::size_t point, Real6Arithmetic& arithmetic) {
   const Real6 ten = SmallIntegers()[10];
   Real6 f;
-  for (std::size_t i = text.size(); i > layout.point + 1; --i) {
+  for (std::size_t i = text.size(); i > point + 1; --i) {
     f = arithmetic.Add(arithmetic.Div(f, ten), DigitTenths()[Digit(text, i - 1)]);
   }
   return f;
 }
 
-Real6Conversion Convert(std::string_view text, bool exactShortIntegers) {
-  Real6Conversion result;
-  const NumberLayout layout = Layout(text);
-  if (!layout.wellFormed || layout.point - layout.start > kMaxIntegerDigits) return result;
-
+// The steps that round: the integer digits after the first 12, then the fraction. Out of line,
+// so that the usual short number does not pay for their registers.
+[[gnu::noinline]] Real6::Result RoundedSteps(std::string_view text, Real6 v, std::size_t from,
+                                             std::size_t point) {
   Real6Arithmetic arithmetic;
-  Real6 v = exactShortIntegers && layout.point - layout.start <= kExactIntegerDigits
-                ? ExactIntegerPart(text, layout)
-                : IntegerPartStepByStep(text, layout, arithmetic);
-  if (layout.point + 1 < text.size()) v = arithmetic.Add(v, FractionPart(text, layout, arithmetic));
-  // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
-  if (arithmetic.overflowed()) return result;
+  for (std::size_t k = from; k < point; ++k) {
+    v = arithmetic.Add(arithmetic.Mul(v, SmallIntegers()[10]), SmallIntegers()[Digit(text, k)]);
+  }
+  if (point + 1 < text.size()) v = arithmetic.Add(v, FractionPart(text, point, arithmetic));
+  return {arithmetic.overflowed() ? Real6() : v, arithmetic.overflowed()};
+}
+
+}  // namespace
+
+Real6Conversion TextToReal6(std::string_view text) {
+  Real6Conversion result;
+  const std::size_t n = text.size();
+  if (n == 0) return result;
+  const std::size_t start = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  // The integer part: its first 12 digits read as an integer on the way.
+  std::size_t i = start;
+  std::int64_t exact = 0;
+  for (const std::size_t exactEnd = std::min(n, start + kExactIntegerDigits);
+       i < exactEnd && IsDigit(static_cast<unsigned char>(text[i])); ++i) {
+    exact = exact * 10 + static_cast<std::int64_t>(Digit(text, i));
+  }
+  const std::size_t exactEnd = i;
+  while (i < n && IsDigit(static_cast<unsigned char>(text[i]))) ++i;
+  const std::size_t point = i;
+  bool digit = point > start;
+  // The form checks: then one point at most, and digits only.
+  if (i < n) {
+    if (text[i] != '.') return result;
+    for (++i; i < n && IsDigit(static_cast<unsigned char>(text[i])); ++i) digit = true;
+    if (i < n) return result;
+  }
+  if (!digit || point - start > kMaxIntegerDigits) return result;
+
+  Real6 v = Real6::FromInt(exact);
+  if (exactEnd < point || point + 1 < n) {
+    const Real6::Result stepped = RoundedSteps(text, v, exactEnd, point);
+    // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
+    if (stepped.overflow) return result;
+    v = stepped.value;
+  }
 
   if (text[0] == '-' && !v.IsZero()) v = v.Negated();
   result.value = v;
   result.status = ConversionStatus::kConverted;
   return result;
 }
-
-}  // namespace
-
-namespace text_to_real6_detail {
-
-Real6Conversion ConvertOtherText(std::string_view text) { return Convert(text, true); }
-
-}  // namespace text_to_real6_detail
-
-Real6Conversion TextToReal6StepByStep(std::string_view text) { return Convert(text, false); }
 
 }  // namespace toolkit

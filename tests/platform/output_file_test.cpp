@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,7 +50,7 @@ TEST_F(OutputFileTest, ANewFileAppearsWholeAtTheCloseWithTheModeOfANewFile) {
   ASSERT_NE(out, nullptr) << error.Text();
   out->Write(std::string(5000, 'x'));  // more than the buffer: some of it is written already
   EXPECT_FALSE(out->Failed());
-  EXPECT_FALSE(fs::exists(PathOf("new.txt")));  // no reader sees it half written
+  EXPECT_EQ(EntryCount(), 0u);  // no reader sees it half written: the temporary has no name
   EXPECT_TRUE(out->Close());
   EXPECT_EQ(dir.Read("new.txt"), std::string(5000, 'x'));
   EXPECT_EQ(ModeOf(PathOf("new.txt")), 0640u);
@@ -110,6 +111,47 @@ TEST_F(OutputFileTest, ADanglingLinkIsReplacedItselfAndItsTargetNeverCreated) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(PathOf("link.txt"))));
   EXPECT_EQ(dir.Read("link.txt"), "report");
   EXPECT_FALSE(fs::exists(PathOf("nowhere.txt")));
+}
+
+// A link leading into /proc (here to an open file of this process) names what it shows: that
+// file is written as it stands, and the link stays a link.
+TEST_F(OutputFileTest, ALinkIntoProcIsWrittenAsNamedAndStays) {
+  const std::string shown = PathOf("shown.txt");
+  const int fd = ::open(shown.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(fd), PathOf("mylink"));
+  auto [out, error] = platform::CreateOutputFile(PathOf("mylink"), true);
+  ASSERT_NE(out, nullptr) << error.Text();
+  out->Write("through the link");
+  EXPECT_TRUE(out->Close());
+  ::close(fd);
+  EXPECT_TRUE(fs::is_symlink(PathOf("mylink")));
+  EXPECT_EQ(dir.Read("shown.txt"), "through the link");
+  EXPECT_EQ(EntryCount(), 2u);
+}
+
+// A named temporary left by a writer that was killed (its lock gone with it) is removed when the
+// name is written again; one whose writer lives (it holds the lock) is left alone, and so is
+// anything that only looks like one.
+TEST_F(OutputFileTest, ATemporaryLeftByAKilledWriterIsRemovedAtTheNextWrite) {
+  dir.Write("out.txt", "old\n");
+  dir.Write(".out.txt.0badf00d.tmp", "a whole report of a killed writer");
+  dir.Write(".out.txt.1234abcd.tmp", "a report being renamed");
+  dir.Write(".out.txt.notatemp.tmp", "a file of the user's");
+  dir.Write(".other.txt.0badf00d.tmp", "another file's");
+  const int held = ::open(PathOf(".out.txt.1234abcd.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  auto [out, error] = platform::CreateOutputFile(PathOf("out.txt"), true);
+  ASSERT_NE(out, nullptr) << error.Text();
+  out->Write("new");
+  EXPECT_TRUE(out->Close());
+  ::close(held);
+  EXPECT_EQ(dir.Read("out.txt"), "new");
+  EXPECT_FALSE(fs::exists(PathOf(".out.txt.0badf00d.tmp")));
+  EXPECT_TRUE(fs::exists(PathOf(".out.txt.1234abcd.tmp")));
+  EXPECT_TRUE(fs::exists(PathOf(".out.txt.notatemp.tmp")));
+  EXPECT_TRUE(fs::exists(PathOf(".other.txt.0badf00d.tmp")));
 }
 
 TEST_F(OutputFileTest, AFifoIsWrittenDirectly) {
@@ -214,7 +256,8 @@ int StatusOfAnEndWhileWriting(const std::string& path, bool closedFirst, int sig
 }
 
 TEST_F(OutputFileTest, AnEndingSignalOrExitRemovesTheTemporaryAndLeavesTheOldFile) {
-  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, 0}) {
+  // SIGKILL too: the temporary has no name to leave behind.
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGKILL, 0}) {
     const std::string how = signalNumber == 0 ? "exit" : strsignal(signalNumber);
     dir.Write("out.txt", "keep\n");
     const int status = StatusOfAnEndWhileWriting(PathOf("out.txt"), false, signalNumber);

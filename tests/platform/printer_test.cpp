@@ -21,8 +21,8 @@ using Clock = std::chrono::steady_clock;
 // Stand-ins for the spooler's lp and lpstat, first on PATH for the life of the fixture. They
 // know one destination, "office" (the default, or LPDEST), and answer by the environment:
 // FAKE_SPOOLER (ready, nodest, disabled, rejecting, broken, hang, instance) for lpstat and
-// FAKE_LP (queue, refuse, hang) for lp, which records its arguments and its input in the
-// fixture's folder.
+// FAKE_LP (queue, refuse, hang, noread: ends well without reading) for lp, which records its
+// arguments and its input in the fixture's folder.
 class SpoolerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -53,6 +53,7 @@ class SpoolerTest : public testing::Test {
     Script("lp",
            "#!/bin/sh\n"
            "printf '%s\\n' \"$@\" > \"$FAKE_DIR/lp.args\"\n"
+           "[ \"$FAKE_LP\" = noread ] && exit 0\n"
            "cat > \"$FAKE_DIR/lp.stdin\"\n"
            "case \"$FAKE_LP\" in\n"
            "  refuse) echo 'lp: Destination \"office\" is not accepting jobs.' >&2\n"
@@ -219,6 +220,63 @@ TEST_F(SpoolerTest, AnInterruptDuringTheWaitGivesUpAndKeepsTheReport) {
   struct sigaction now {};
   ::sigaction(SIGINT, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// SIGTERM and SIGHUP during the hand-over give up the wait too; the result names the signal, by
+// which the caller then ends the run, and the former handling is back.
+TEST_F(SpoolerTest, AnEndingSignalDuringTheWaitIsNotedAndTheReportKept) {
+  ::setenv("FAKE_LP", "hang", 1);
+  for (const int signalNumber : {SIGTERM, SIGHUP}) {
+    struct SignallingWatch final : platform::HandOverWatch {
+      explicit SignallingWatch(int number) : n(number) {}
+      void StillWaiting() override { ::raise(n); }
+      bool GiveUp() override { return false; }
+      int n;
+    } watch(signalNumber);
+    auto [job, error] = printer_->OpenJob({"", "praxen", "m.txt"});
+    ASSERT_NE(job, nullptr);
+    job->Write("ENDED");
+    job->WriteLineEnd();
+    const auto result = printer_->HandOver(*job, watch);
+    EXPECT_EQ(result.status, HandOverStatus::kGivenUp) << signalNumber;
+    EXPECT_EQ(result.endingSignal, signalNumber);
+    EXPECT_TRUE(result.mayStillPrint);  // the fake lp took its input before it hung
+    EXPECT_EQ(work_.Read("cwd/" + std::filesystem::path(result.keptFile).filename().string()),
+              "ENDED\n");
+    struct sigaction now {};
+    ::sigaction(signalNumber, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << signalNumber;
+  }
+}
+
+TEST_F(SpoolerTest, AJobLpDidNotReadIsNotQueued) {
+  ::setenv("FAKE_LP", "noread", 1);
+  Watch watch;
+  auto result = Print({"NEVER READ"}, watch);
+  EXPECT_EQ(result.status, HandOverStatus::kPartlyRead);
+  EXPECT_FALSE(result.mayStillPrint);
+  EXPECT_EQ(work_.Read("cwd/" + std::filesystem::path(result.keptFile).filename().string()),
+            "NEVER READ\n");
+}
+
+TEST_F(SpoolerTest, DestinationNamesThatCouldBeOptionsAreNotReady) {
+  const struct {
+    const char* name;
+    bool usable;
+  } cases[] = {{"office", true},    {"LPT2", true},      {"", false},
+               {"-h", false},       {"-office", false},  {"off ice", false},
+               {"office\n", false}, {"off\tice", false}, {"of\x7f", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::UsableDestinationName(c.name), c.usable) << c.name;
+    if (!c.usable) {
+      EXPECT_FALSE(platform::SpoolerHasDestination(c.name)) << c.name;
+    }
+  }
+  ::setenv("FAKE_SPOOLER", "ready", 1);
+  for (const char* lpdest : {"-h evil.example:631", "office\nevil", "office office"}) {
+    ::setenv("LPDEST", lpdest, 1);
+    EXPECT_EQ(printer_->StatusByte(), 0x08) << lpdest;
+  }
 }
 
 TEST_F(SpoolerTest, NoSpoolerAtAll) {

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -356,3 +359,95 @@ TEST(TextOutputTest, CreateReportsTheHostError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of the one temporary (".*.tmp") in a folder; "?" when there is none or several.
+// The text of the one temporary open in the folder: unnamed (seen through this process's open
+// descriptors) or, where the file system has no unnamed files, named *.tmp.
+std::string TemporaryContents(const testing_support::TempDir& dir) {
+  std::vector<std::filesystem::path> found;
+  const std::string folder = dir.path().string() + "/";
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+    if (!ec && target.rfind(folder, 0) == 0 &&
+        target.find('/', folder.size()) == std::string::npos && target.ends_with(" (deleted)")) {
+      found.push_back(fd.path());
+    }
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().extension() == ".tmp") found.push_back(entry.path());
+  }
+  if (found.size() != 1) return "?";
+  std::ifstream in(found[0], std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Under a file size limit of 1024 bytes: 1000 bytes asked about without delivery, then 100 more
+// and a delivery that fails at byte 1024, then the same with the failure before the question.
+// Exit code 0 when both failures are put down rightly and the name stays free.
+[[noreturn]] void FailBeforeAndAfterTheQuestion(const std::string& path) {
+  const rlimit limit{1024, 1024};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  auto after = platform::CreateOutputFile(path, false).file;
+  if (after == nullptr) _exit(3);
+  after->Write(std::string(1000, 'x'));
+  const bool firstAnswer = after->FailedWithoutDelivery();
+  after->Write(std::string(100, 'y'));
+  const bool afterOk = !firstAnswer && after->Failed() && after->LastError().number == EFBIG &&
+                       !after->FailedBeforeUndeliveredQuestion() && !after->Close();
+  auto before = platform::CreateOutputFile(path, false).file;
+  if (before == nullptr) _exit(3);
+  before->Write(std::string(1100, 'x'));
+  const bool secondAnswer = before->FailedWithoutDelivery();  // not delivered yet: no failure
+  const bool beforeOk = !secondAnswer && before->Failed() &&
+                        before->FailedBeforeUndeliveredQuestion() && !before->Close();
+  _exit(afterOk && beforeOk && ::access(path.c_str(), F_OK) != 0 ? 0 : 4);
+}
+
+}  // namespace
+
+TEST(TextOutputTest, ATemporaryAnswersFailedWithoutDeliveryFromWhatItHasDelivered) {
+  testing_support::TempDir dir;
+  dir.Write("old.txt", "old\n");
+  auto [out, error] = platform::CreateOutputFile((dir.path() / "old.txt").string(), true);
+  ASSERT_NE(out, nullptr);
+  out->Write("short");
+  EXPECT_FALSE(out->FailedWithoutDelivery());
+  EXPECT_EQ(TemporaryContents(dir), "");  // still in the buffer: nothing was written
+  EXPECT_FALSE(out->Failed());
+  EXPECT_EQ(TemporaryContents(dir), "short");
+  EXPECT_FALSE(out->FailedBeforeUndeliveredQuestion());
+  EXPECT_EQ(dir.Read("old.txt"), "old\n");
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(dir.Read("old.txt"), "short");
+  EXPECT_EXIT(FailBeforeAndAfterTheQuestion((dir.path() / "big.txt").string()),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST(TextOutputTest, DevicesAndPipesDeliverForFailedWithoutDelivery) {
+  // A pipe's reader sees the text at the question.
+  testing_support::TempDir dir;
+  const std::string fifo = (dir.path() / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto [out, error] = platform::CreateOutputFile(fifo, true);
+  ASSERT_NE(out, nullptr);
+  out->Write("X=1");
+  EXPECT_FALSE(out->FailedWithoutDelivery());
+  char got[8] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 3);
+  EXPECT_EQ(std::string(got), "X=1");
+  ::close(reader);
+  EXPECT_TRUE(out->Close());
+  // A full device fails at the question.
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  auto full = platform::CreateOutputFile("/dev/full", true).file;
+  ASSERT_NE(full, nullptr);
+  full->Write("X=1");
+  EXPECT_TRUE(full->FailedWithoutDelivery());
+  EXPECT_EQ(full->LastError().number, ENOSPC);
+  EXPECT_FALSE(full->Close());
+}

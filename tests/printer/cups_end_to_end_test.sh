@@ -108,12 +108,12 @@ cupsenable raw
 cupsd_wait_jobs
 check "the held job prints once the queue is enabled" cmp -s "$(job_of praxen-disabled.screen)" praxen.txt
 
-# 5. A rejecting queue: not accessible, lp's reason, the report kept, exit code 0.
+# 5. A rejecting queue: not accessible, lp's reason, the report kept, exit code 1.
 cupsreject raw
 printf 'y\nexample.txt\nprn\n3\nn\n' | "$BIN/zolta" > zolta-reject.screen
 status=$?
 kept=$(kept_file zolta-reject.screen)
-check "zolta ends with exit code 0" [ "$status" -eq 0 ]
+check "zolta ends with exit code 1" [ "$status" -eq 1 ]
 check "zolta: PRINTER NOT ACCESSIBLE" grep -qx "$(printf '\a')PRINTER NOT ACCESSIBLE" zolta-reject.screen
 check "zolta shows lp's own reason" grep -qx 'lp: Destination "raw" is not accepting jobs.' zolta-reject.screen
 check "zolta's kept report is in the current directory" [ "$(dirname "$kept")" = "$WORK" ]
@@ -122,8 +122,8 @@ check "zolta asks no AGAIN after it" sh -c "! grep -q 'AGAIN' zolta-reject.scree
 printf '\n' | "$BIN/praxen" matrices.txt prn > praxen-reject.screen
 status=$?
 kept=$(kept_file praxen-reject.screen)
-check "praxen ends with exit code 0 and not accessible" \
-  [ "$status" -eq 0 -a -n "$(grep -x "$(printf '\a')PRINTER NOT ACCESSIBLE" praxen-reject.screen)" ]
+check "praxen ends with exit code 1 and not accessible" \
+  [ "$status" -eq 1 -a -n "$(grep -x "$(printf '\a')PRINTER NOT ACCESSIBLE" praxen-reject.screen)" ]
 check "praxen's kept report equals the file output" cmp -s "$kept" praxen.txt
 cupsaccept raw
 
@@ -137,7 +137,7 @@ kill -CONT "$CUPSD_PID"
 kept=$(kept_file praxen-hung.screen)
 check "a hung scheduler is not ready" grep -q 'PRINTER NOT READY' praxen-hung.screen
 check "the wait for it is shown" grep -q 'WAITING FOR THE PRINT SPOOLER' praxen-hung.screen
-check "the run ends within the bounds (took ${took} s)" [ "$status" -eq 0 -a "$took" -le 18 ]
+check "the run ends within the bounds (took ${took} s)" [ "$status" -eq 1 -a "$took" -le 18 ]
 # Mostly lp waits for the stopped scheduler until praxen's bound ends it; now and then (on a
 # loaded machine) lp gives up first with a reason of its own. Both are the failed hand-over.
 reason=$(sed -n '/PRINTER NOT ACCESSIBLE$/{n;p;q}' praxen-hung.screen)

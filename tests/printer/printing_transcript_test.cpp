@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -26,21 +28,31 @@ const char kExample[] =
     "  END\n";
 const char kMatrices[] = "1 2\n3 4\nEND\n5\n6\nEND\n";
 
-// The fake spooler knows the destination "office" (the default). lp records its arguments and
-// its input, refuses when FAKE_LP is "refuse" or the destination is another, and hangs (after
-// taking its input) when FAKE_LP is "hang".
+// The fake spooler knows the destination "office" (the default, or LPDEST); lpstat records its
+// arguments. lp records its arguments and its input, refuses when FAKE_LP is "refuse" or the
+// destination is another, and hangs (after taking its input) when FAKE_LP is "hang". By FAKE_LP
+// it also ends well without reading ("noread") or after 100 bytes ("part"), or hangs before
+// reading in a child it records ("hangfirst").
 class PrintingRun : public testing::Test {
  protected:
   void SetUp() override {
-    Script("lpstat",
-           "#!/bin/sh\n"
-           "if [ \"$1\" = -d ]; then echo 'system default destination: office'; exit 0; fi\n"
-           "[ \"$2\" = office ] || exit 1\n"
-           "echo 'printer office is idle.  enabled since Mon'\n"
-           "echo 'office accepting requests since Mon'\n");
+    Script(
+        "lpstat",
+        "#!/bin/sh\n"
+        "printf '%s\\n' \"$@\" >> \"$FAKE_DIR/lpstat.args\"\n"
+        "if [ \"$1\" = -d ]; then echo \"system default destination: ${LPDEST:-office}\"; exit 0; "
+        "fi\n"
+        "[ \"$2\" = office ] || exit 1\n"
+        "echo 'printer office is idle.  enabled since Mon'\n"
+        "echo 'office accepting requests since Mon'\n");
     Script("lp",
            "#!/bin/sh\n"
            "printf '%s\\n' \"$@\" > \"$FAKE_DIR/lp.args\"\n"
+           "case \"$FAKE_LP\" in\n"
+           "  noread) exit 0 ;;\n"
+           "  part) head -c 100 > \"$FAKE_DIR/lp.stdin\"; exit 0 ;;\n"
+           "  hangfirst) sleep 30 & echo $! > \"$FAKE_DIR/sleep.pid\"; wait ;;\n"
+           "esac\n"
            "cat > \"$FAKE_DIR/lp.stdin\"\n"
            "if [ \"$1\" = -d ] && [ \"$2\" != office ]; then\n"
            "  echo 'lp: Error - The printer or class does not exist.' >&2; exit 1\n"
@@ -104,7 +116,7 @@ TEST_F(PrintingRun, ZoltaRefusedJobEndsAsNotAccessibleWithTheReportKept) {
       RunProgram(ZOLTA_BIN, {},
                  "y\n" + Path("ex.txt") + "\nout.txt\ny\ny\n" + Path("ex.txt") + "\nprn\n3\nn\n",
                  dir_.path(), Env("refuse"));
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   const std::string end =
       "\aPRINTER NOT ACCESSIBLE\nlp: Destination \"office\" is not accepting jobs.\n"
       "THE REPORT IS KEPT IN ";
@@ -142,7 +154,7 @@ TEST_F(PrintingRun, PraxenJobIsQueuedWithTheListing) {
 
 TEST_F(PrintingRun, PraxenToANamedDestinationThatDoesNotExist) {
   const auto p = RunProgram(PRAXEN_BIN, {"m.txt", "lpt2"}, "", dir_.path(), Env());
-  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(p.exitCode, 1);
   EXPECT_EQ(fakes_.Read("lp.args").substr(0, 8), "-d\nLPT2\n");
   EXPECT_NE(p.out.find("\aACCESS TO lpt2 DENIED BY MS-DOS\n"
                        "lp: Error - The printer or class does not exist.\n"),
@@ -155,7 +167,7 @@ TEST_F(PrintingRun, WithoutASpoolerNothingIsLost) {
   const auto r = RunProgram(PRAXEN_BIN, {"m.txt", "out.txt"}, "", dir_.path(), Env());
   const auto p =
       RunProgram(PRAXEN_BIN, {"m.txt", "PRN"}, "\n", dir_.path(), {"PATH=" + dir_.path().string()});
-  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(p.exitCode, 1);
   EXPECT_EQ(p.out.substr(0, 20), "\n\aPRINTER NOT READY\n");
   EXPECT_NE(p.out.find("\aPRINTER NOT ACCESSIBLE\nNO PRINT SPOOLER: lp CANNOT BE RUN\n"),
             std::string::npos)
@@ -177,12 +189,14 @@ TEST_F(PrintingRun, PraxenCtrlCDuringTheSpoolerWaitKeepsTheReport) {
     vt.Send("\x03");
     ASSERT_TRUE(vt.WaitForExit()) << term;
     const std::string screen = vt.ScreenText();
-    EXPECT_EQ(vt.ExitCode(), 0) << term << "\n" << screen;
+    EXPECT_EQ(vt.ExitCode(), 1) << term << "\n" << screen;
     EXPECT_NE(screen.find("PRINTER NOT ACCESSIBLE\nWAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
               std::string::npos)
         << term << "\n"
         << screen;
     EXPECT_EQ(KeptReport(screen), dir_.Read("out.txt")) << term;
+    // lp had read all of it before it hung.
+    EXPECT_NE(screen.find("\nTHE JOB MAY STILL PRINT\n"), std::string::npos) << term;
     EXPECT_TRUE(vt.Termios().c_lflag & ICANON) << term;
   }
 }
@@ -201,7 +215,7 @@ TEST_F(PrintingRun, ZoltaInterruptedFromOutsideDuringTheSpoolerWaitKeepsTheRepor
   vt.Signal(SIGINT);
   ASSERT_TRUE(vt.WaitForExit());
   const std::string screen = vt.ScreenText();
-  EXPECT_EQ(vt.ExitCode(), 0) << screen;
+  EXPECT_EQ(vt.ExitCode(), 1) << screen;
   EXPECT_NE(screen.find("PRINTER NOT ACCESSIBLE\nWAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
             std::string::npos)
       << screen;
@@ -210,7 +224,7 @@ TEST_F(PrintingRun, ZoltaInterruptedFromOutsideDuringTheSpoolerWaitKeepsTheRepor
 
 // A write into the printer job that fails part-way (here the file size limit, which holds for
 // the memory file too) prints nothing, keeps what was written and ends as for a printer that
-// cannot take the report, with exit code 0, in both programs.
+// cannot take the report, with exit code 1, in both programs.
 TEST_F(PrintingRun, AFailedWriteIntoTheJobKeepsWhatWasWritten) {
   constexpr std::size_t kLimit = 300;
   const std::string matrices = SOURCE_DIR "/examples/matrices25.txt";
@@ -229,7 +243,7 @@ TEST_F(PrintingRun, AFailedWriteIntoTheJobKeepsWhatWasWritten) {
     const std::string whole = dir_.Read(c.file);
     ASSERT_GT(whole.size(), kLimit) << c.file;
     const auto r = RunProgram("/usr/bin/prlimit", c.args, c.input, dir_.path(), Env());
-    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find("\aPRINTER NOT ACCESSIBLE\n"
                          "THE REPORT COULD NOT BE SPOOLED: ERROR 27 (File too large)\n"
                          "THE PART WRITTEN IS KEPT IN "),
@@ -243,6 +257,129 @@ TEST_F(PrintingRun, AFailedWriteIntoTheJobKeepsWhatWasWritten) {
     EXPECT_EQ(kept.size(), kLimit) << c.file;
     EXPECT_EQ(MaskStamps(whole).rfind(MaskStamps(kept), 0), 0u) << c.file;
     EXPECT_FALSE(std::filesystem::exists(fakes_.path() / "lp.args")) << "a part was printed";
+  }
+}
+
+// The report files of both programs and their runs to the printer.
+struct PrintCase {
+  const char* program;
+  const char* file;  // the same report written to a file first
+  std::vector<std::string> args;
+  std::string input;  // stream mode
+  std::string keys;   // under a terminal
+};
+
+std::vector<PrintCase> WrittenPrintCases(const std::string& ex, const std::filesystem::path& dir,
+                                         const std::vector<std::string>& env) {
+  RunProgram(ZOLTA_BIN, {}, "y\n" + ex + "\nout-zolta.txt\nn\n", dir, env);
+  RunProgram(PRAXEN_BIN, {"m.txt", "out-praxen.txt"}, "", dir, env);
+  return {{ZOLTA_BIN, "out-zolta.txt", {}, "y\n" + ex + "\nprn\n0\nn\n", "y\r" + ex + "\rprn\r0\r"},
+          {PRAXEN_BIN, "out-praxen.txt", {"m.txt", "prn"}, "", ""}};
+}
+
+// An lp that ends well without reading the report, or after a part of it, has not got the job:
+// not accessible, the report kept, in both programs.
+TEST_F(PrintingRun, AJobThatLpDidNotReadWholeIsNotHandedOver) {
+  for (const PrintCase& c : WrittenPrintCases(Path("ex.txt"), dir_.path(), Env())) {
+    for (const char* lp : {"noread", "part"}) {
+      const auto r = RunProgram(c.program, c.args, c.input, dir_.path(), Env(lp));
+      EXPECT_EQ(r.exitCode, 1) << c.program << " " << lp;
+      EXPECT_NE(r.out.find("\aPRINTER NOT ACCESSIBLE\n"
+                           "THE PRINT SPOOLER DID NOT TAKE THE WHOLE REPORT\n"
+                           "THE REPORT IS KEPT IN "),
+                std::string::npos)
+          << c.program << " " << lp << "\n"
+          << r.out;
+      EXPECT_EQ(r.out.find("QUEUED"), std::string::npos) << c.program << " " << lp;
+      EXPECT_EQ(MaskStamps(KeptReport(r.out)), MaskStamps(dir_.Read(c.file)))
+          << c.program << " " << lp;
+    }
+  }
+}
+
+// Whether a process has ended (gone, or a zombie not yet reaped), waited for a while.
+bool Ended(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t close = text.rfind(')');
+    if (!stat || close == std::string::npos || text.substr(close + 2, 1) == "Z") return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// SIGTERM or SIGHUP while the program waits for lp: lp's whole process group is ended, the
+// report kept and said on the screen, and then the run ends by the signal's status.
+TEST_F(PrintingRun, AnEndingSignalDuringTheSpoolerWaitEndsLpAndKeepsTheReport) {
+  for (const PrintCase& c : WrittenPrintCases(Path("ex.txt"), dir_.path(), Env())) {
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+      std::filesystem::remove(fakes_.path() / "sleep.pid");
+      std::vector<std::string> env = Env("hangfirst");
+      env.push_back("TERM=dumb");
+      testing_support::VtermTerminal vt(c.program, c.args, dir_.path(), {}, env);
+      if (!c.keys.empty()) {
+        ASSERT_TRUE(vt.WaitForText("INPUT FROM FILE"));
+        vt.Send(c.keys);
+      }
+      ASSERT_TRUE(vt.WaitForText("WAITING FOR THE PRINT SPOOLER (ESC GIVES UP)")) << c.program;
+      vt.Signal(signalNumber);
+      ASSERT_TRUE(vt.WaitForExit()) << c.program;
+      const std::string screen = vt.ScreenText();
+      EXPECT_EQ(vt.ExitCode(), 128 + signalNumber) << c.program << "\n" << screen;
+      EXPECT_NE(screen.find("PRINTER NOT ACCESSIBLE\nWAITING FOR THE PRINT SPOOLER GIVEN UP\n"
+                            "THE REPORT IS KEPT IN "),
+                std::string::npos)
+          << c.program << "\n"
+          << screen;
+      EXPECT_EQ(screen.find("THE JOB MAY STILL PRINT"), std::string::npos) << screen;
+      EXPECT_EQ(MaskStamps(KeptReport(screen)), MaskStamps(dir_.Read(c.file))) << c.program;
+      const pid_t sleeper = std::atoi(fakes_.Read("sleep.pid").c_str());
+      ASSERT_GT(sleeper, 0) << c.program;
+      EXPECT_TRUE(Ended(sleeper)) << c.program << ": lp's child still runs";
+    }
+  }
+}
+
+// An lp that read the whole job but does not answer within the bound may still queue it: the
+// screen says so, and the report is kept as for any job not handed over.
+TEST_F(PrintingRun, AJobReadWholeWithoutAnAnswerMayStillPrint) {
+  for (const PrintCase& c : WrittenPrintCases(Path("ex.txt"), dir_.path(), Env())) {
+    const auto r = RunProgram(c.program, c.args, c.input, dir_.path(), Env("hang"));
+    EXPECT_EQ(r.exitCode, 1) << c.program;
+    EXPECT_NE(r.out.find("\aPRINTER NOT ACCESSIBLE\n"
+                         "NO ANSWER FROM THE PRINT SPOOLER WITHIN 10 SECONDS\n"
+                         "THE REPORT IS KEPT IN "),
+              std::string::npos)
+        << c.program << "\n"
+        << r.out;
+    EXPECT_NE(r.out.find("\nTHE JOB MAY STILL PRINT\n"), std::string::npos) << r.out;
+    EXPECT_EQ(MaskStamps(KeptReport(r.out)), MaskStamps(dir_.Read(c.file))) << c.program;
+  }
+}
+
+// A destination name lp could take for an option, or that holds blanks or control characters,
+// is not ready, and lpstat never gets it.
+TEST_F(PrintingRun, ADestinationNameThatCouldBeAnOptionIsNotReady) {
+  const std::vector<PrintCase> cases = {
+      {ZOLTA_BIN, "", {}, "y\n" + Path("ex.txt") + "\nprn\n0\n\nn\n", ""},
+      {PRAXEN_BIN, "", {"m.txt", "prn"}, "\n", ""}};
+  for (const char* destination : {"-h evil.example:631", "office\nevil", "off ice", "-office"}) {
+    for (const PrintCase& c : cases) {
+      std::filesystem::remove(fakes_.path() / "lpstat.args");
+      std::vector<std::string> env = Env();
+      env.push_back(std::string("LPDEST=") + destination);
+      const auto r = RunProgram(c.program, c.args, c.input, dir_.path(), env);
+      EXPECT_NE(r.out.find("\aPRINTER NOT READY\n"), std::string::npos)
+          << c.program << " " << destination << "\n"
+          << r.out;
+      std::ifstream recorded(fakes_.path() / "lpstat.args");
+      for (std::string argument; std::getline(recorded, argument);) {
+        EXPECT_TRUE(argument == "-d" || argument == "-p" || argument == "-a" ||
+                    argument == "office")
+            << c.program << " " << destination << ": lpstat got " << argument;
+      }
+    }
   }
 }
 

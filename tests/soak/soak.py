@@ -11,6 +11,12 @@ Each run is made from its own seed: the program, its arguments, the files in a f
 within the timeout with exit code 0, 1 or 2 (or, for praxen given Ctrl-C, by SIGINT) and without
 a sanitizer report. A failing run is
 printed with its seed, arguments, files and keys, and the command that replays it.
+
+Some runs (--kill-share) are kills instead: a program writing its largest report over an
+existing file (or to a new name) is ended by SIGKILL, SIGTERM, SIGHUP or SIGINT at a random moment
+of its run. The output must hold its old text or the whole report, never a part; no partial
+temporary may be left, and a whole one (a SIGKILL between its naming and the rename) must be
+gone after the next write of that name.
 """
 
 import argparse
@@ -248,6 +254,143 @@ class Run:
         return "\n".join(lines)
 
 
+
+class KillRun:
+    """A program writing its largest report, ended at a random moment; made from its seed."""
+
+    SIGNALS = [signal.SIGKILL, signal.SIGKILL, signal.SIGKILL, signal.SIGTERM, signal.SIGHUP,
+               signal.SIGINT]
+
+    def __init__(self, seed, program=None, old=None):
+        rng = random.Random(seed)
+        self.seed = seed
+        self.program = program or rng.choice(["zolta", "praxen"])
+        self.signal = rng.choice(self.SIGNALS)
+        self.moment = rng.random() * 1.2  # a share of the run's usual length
+        self.old = rng.random() < 0.8 if old is None else old
+        if self.program == "zolta":
+            self.input_name = "sys30.txt"
+            self.args = []
+            self.keys = b"y\nsys30.txt\nout.txt\n" + (b"y\n" if self.old else b"") + b"n\n"
+        else:
+            self.input_name = "matrices25.txt"
+            self.args = ["matrices25.txt", "out.txt"]
+            self.keys = b"y\n" if self.old else b""
+
+    def describe(self):
+        return (f"kill run seed {self.seed}: {self.program} {self.args!r} keys {self.keys!r}, "
+                f"{signal.Signals(self.signal).name} at {self.moment:.2f} of a run, "
+                f"{'over an old file' if self.old else 'to a new name'}")
+
+    def prepare(self):
+        """A fresh folder, open to nobody, with the input and the old output file."""
+        folder = tempfile.mkdtemp(prefix="soak-kill-")
+        shutil.copy(os.path.join(EXAMPLES, self.input_name), folder)
+        if self.old:
+            with open(os.path.join(folder, "out.txt"), "wb") as f:
+                f.write(OLD_TEXT)
+        for name in os.listdir(folder):
+            os.chmod(os.path.join(folder, name), 0o666)
+        # The old file is the user's own, as usual: replaced by a rename, whole or not at all.
+        # (Another owner's file is written in place, where a kill can leave a part, as with ">".)
+        if self.old and as_nobody():
+            os.chown(os.path.join(folder, "out.txt"), NOBODY, NOBODY)
+        os.chmod(folder, 0o777)
+        env = {"PATH": "/usr/bin:/bin", "HOME": folder, "TMPDIR": folder, "LANG": "C.UTF-8"}
+        return folder, env
+
+
+OLD_TEXT = b"old contents\n"
+REFERENCE_LISTING = [None]  # praxen's listing of matrices25.txt, made by measure_lengths
+
+
+def whole_report(program, text):
+    """Whether a report file is whole: zolta's ends with its last line, praxen's is the listing."""
+    if program == "zolta":
+        last = text.rstrip(b"\n").rsplit(b"\n", 1)[-1]
+        return text.endswith(b"\n") and last.startswith(b"INACCURACY OF THE SOLUTION =")
+    return text == REFERENCE_LISTING[0]
+
+
+def measure_lengths(binaries):
+    """How long a whole kill run takes for each program (the mean of three), and praxen's
+    listing as the reference of a whole one."""
+    lengths = {}
+    for program in ("zolta", "praxen"):
+        spent = []
+        for old in (True, False, True):
+            run = KillRun(0, program, old)
+            folder, env = run.prepare()
+            try:
+                start = time.monotonic()
+                subprocess.run(as_nobody() + [binaries[program]] + run.args, cwd=folder, env=env,
+                               input=run.keys, capture_output=True, timeout=60)
+                spent.append(time.monotonic() - start)
+                with open(os.path.join(folder, "out.txt"), "rb") as f:
+                    report = f.read()
+                if program == "praxen":
+                    REFERENCE_LISTING[0] = report
+                if not whole_report(program, report):
+                    raise RuntimeError(f"{program} wrote no whole report for the kill runs")
+            finally:
+                shutil.rmtree(folder, ignore_errors=True)
+        lengths[program] = sum(spent) / len(spent)
+    return lengths
+
+
+def kill_check(run, binaries, lengths, timeout):
+    """(None or what went wrong, the temporaries the kill left, whether the signal ended the
+    run). A temporary may stay only when the kill came between its naming and its rename: it
+    then holds the whole report, and the next write of the same name removes it."""
+    folder, env = run.prepare()
+    command = as_nobody() + [binaries[run.program]] + run.args
+    try:
+        proc = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        proc.stdin.write(run.keys)
+        proc.stdin.close()
+        time.sleep(run.moment * lengths[run.program])
+        try:
+            os.kill(proc.pid, run.signal)
+        except ProcessLookupError:
+            pass
+        try:
+            code = proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            return f"no end within {timeout} s after the kill", 0, False
+        killed = code == -run.signal
+        left = sorted(set(os.listdir(folder)) - {run.input_name, "out.txt"})
+        output = read_or_none(os.path.join(folder, "out.txt"))
+        if output is not None and not (run.old and output == OLD_TEXT) and \
+                not whole_report(run.program, output):
+            return f"a part of a report in out.txt ({len(output)} bytes)", len(left), killed
+        for name in left:
+            if not whole_report(run.program, read_or_none(os.path.join(folder, name)) or b""):
+                return f"a partial temporary left behind: {name}", len(left), killed
+        if left:
+            # The next write of the name, unkilled, takes them away.
+            keys = run.keys if output is None else KillRun(run.seed, run.program, True).keys
+            subprocess.run(command, cwd=folder, env=env, input=keys, capture_output=True,
+                           timeout=timeout)
+            still = sorted(set(os.listdir(folder)) - {run.input_name, "out.txt"})
+            if still:
+                return f"left behind, also after the next write: {still!r}", len(left), killed
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    return None, len(left), killed
+
+
+def read_or_none(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 # ------------------------------------------------------------------ running one
 
 def prepare(run, folder, tools):
@@ -421,6 +564,10 @@ def main():
     parser.add_argument("--timeout", type=float, default=30)
     parser.add_argument("--replay", type=int, default=None, help="run the one run of this seed")
     parser.add_argument("--show", action="store_true", help="with --replay: print the run too")
+    parser.add_argument("--kill-share", type=float, default=0.1,
+                        help="the share of runs that are kills during a write")
+    parser.add_argument("--replay-kill", type=int, default=None,
+                        help="run the one kill run of this seed")
     args = parser.parse_args()
     tools = make_tools()
     binaries = reachable_copies({"zolta": args.zolta, "praxen": args.praxen}, tools)
@@ -428,6 +575,13 @@ def main():
         shutil.rmtree(tools, ignore_errors=True)
         return 1
     try:
+        lengths = measure_lengths(binaries)
+        if args.replay_kill is not None:
+            run = KillRun(args.replay_kill)
+            print(run.describe())
+            failure, _, _ = kill_check(run, binaries, lengths, args.timeout)
+            print(f"FAILED: {failure}" if failure else "passed")
+            return 1 if failure else 0
         if args.replay is not None:
             run = Run(args.replay)
             if args.show:
@@ -446,12 +600,24 @@ def main():
         counter = iter(range(10**9))
         lock = threading.Lock()
         failures = []
-        counts = {"stream": 0, "terminal": 0}
+        counts = {"stream": 0, "terminal": 0, "kills": 0, "killed": 0, "left": 0}
+        kill_failures = []
 
         def worker():
-            while time.monotonic() < deadline and not failures:
+            while time.monotonic() < deadline and not failures and not kill_failures:
                 with lock:
-                    run = Run(seed * 1_000_003 + next(counter))
+                    run_seed = seed * 1_000_003 + next(counter)
+                if random.Random(run_seed ^ 0x6b696c6c).random() < args.kill_share:
+                    kill = KillRun(run_seed)
+                    failure, left, killed = kill_check(kill, binaries, lengths, args.timeout)
+                    with lock:
+                        counts["kills"] += 1
+                        counts["killed"] += killed
+                        counts["left"] += left
+                        if failure and not kill_failures:
+                            kill_failures.append((kill, failure))
+                    continue
+                run = Run(run_seed)
                 failure = check(run, binaries, tools, args.timeout)
                 with lock:
                     counts["terminal" if run.terminal else "stream"] += 1
@@ -462,6 +628,15 @@ def main():
             for future in [pool.submit(worker) for _ in range(args.jobs)]:
                 future.result()
         print(f"soak: {counts['stream']} stream runs, {counts['terminal']} terminal runs")
+        print(f"soak: {counts['kills']} kill runs ({counts['killed']} ended by their signal), "
+              f"{counts['left']} whole temporaries left by a kill at the rename (removed by the "
+              f"next write), 0 partial")
+        if kill_failures:
+            kill, failure = kill_failures[0]
+            print(f"FAILED: {failure}\n{kill.describe()}\n  replay: {sys.executable} "
+                  f"{os.path.abspath(__file__)} --zolta {args.zolta} --praxen {args.praxen} "
+                  f"--replay-kill {kill.seed}", flush=True)
+            return 1
         if failures:
             report(*failures[0], args)
             return 1

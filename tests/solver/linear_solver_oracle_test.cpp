@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "solver/linear_solver.h"
 #include "solver/problem_tables.h"
-#include "solver/solve_system.h"
 
 namespace solver {
 namespace {
@@ -94,10 +94,9 @@ class RandomSystems {
 };
 
 void CheckAgainstExact(int n, const CoefficientTable& a, const RightHandSides& b) {
-  Solution x;
-  SolveOutcome outcome = SolveOutcome::NoEquations;
-  SolveSystem(static_cast<std::int16_t>(n), a, b, x, outcome);
-  ASSERT_EQ(outcome, SolveOutcome::Solved) << "n = " << n;
+  const SolveResult result = SolveSystem(static_cast<std::int16_t>(n), a, b);
+  ASSERT_EQ(result.outcome, SolveOutcome::Solved) << "n = " << n;
+  const Solution& x = result.solution;
   const std::vector<Rational> exact = ExactSolution(n, a, b);
   Rational largest(0);
   for (const Rational& e : exact) largest = std::max(largest, Abs(e));

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "solver/problem_tables.h"
-#include "solver/solve_system.h"
 
 namespace solver {
 namespace {
@@ -39,31 +38,24 @@ Problem Make(std::initializer_list<std::initializer_list<Real6>> rows,
 
 Real6 I(int v) { return Real6::FromInt(v); }
 
-// A solution table filled with values no solver produces here, to see whether it was written.
-Solution Sentinel() {
-  Solution s;
-  for (int c = 1; c <= kMaxVariables; ++c) s[c] = Real6::FromInt(1000 + c);
-  return s;
-}
-
 struct Run {
   SolveOutcome outcome;
   Solution solution;
 };
 
-// Runs SolveSystem and checks that the caller's tables are left exactly as they were.
+// Runs SolveSystem and checks that the caller's tables are left exactly as they were and that
+// the result holds nothing beyond the solution's n entries.
 Run Solve(int n, const Problem& p) {
   const Problem before = p;
-  Run run{SolveOutcome::Solved, Sentinel()};
-  SolveSystem(static_cast<std::int16_t>(n), p.a, p.b, run.solution, run.outcome);
+  const SolveResult result = SolveSystem(static_cast<std::int16_t>(n), p.a, p.b);
   EXPECT_EQ(p.a, before.a);
   EXPECT_EQ(p.b, before.b);
-  if (run.outcome != SolveOutcome::Solved) {
-    EXPECT_EQ(run.solution, Sentinel()) << "the solution must keep its former contents";
+  if (result.outcome != SolveOutcome::Solved) {
+    EXPECT_EQ(result.solution, Solution{}) << "no solution values without a solution";
   } else {
-    for (int c = n + 1; c <= kMaxVariables; ++c) EXPECT_EQ(run.solution[c], Sentinel()[c]);
+    for (int c = n + 1; c <= kMaxVariables; ++c) EXPECT_TRUE(result.solution[c].IsZero());
   }
-  return run;
+  return Run{result.outcome, result.solution};
 }
 
 void ExpectSolution(const Run& run, std::initializer_list<Real6> expected) {
@@ -199,35 +191,23 @@ TEST(SolveSystem, EntriesOutsideTheProblemAreIgnored) {
   ExpectSolution(Solve(2, p), {I(1), I(3)});
 }
 
-TEST(SolveLinear, WorksOnItsOwnCopiesAndWritesXOnlyWhenSolved) {
-  LinearTable a;
-  LinearVector b;
-  a[1][1] = I(1);
-  a[1][2] = I(1);
-  a[2][1] = I(1);
-  a[2][2] = I(1);
-  b[1] = I(2);
-  b[2] = I(3);
-  LinearVector x;
-  x[1] = I(7);
-  x[2] = I(8);
-  const LinearVector before = x;
-  SolveOutcome outcome = SolveOutcome::Solved;
-  SolveLinear(2, a, b, x, outcome);
-  EXPECT_EQ(outcome, SolveOutcome::NoSolution);
-  EXPECT_EQ(x, before);
-  a[2][2] = I(2);
-  x[3] = I(9);
-  x[30] = I(30);
-  SolveLinear(2, a, b, x, outcome);
-  EXPECT_EQ(outcome, SolveOutcome::Solved);
-  EXPECT_EQ(x[1], I(1));
-  EXPECT_EQ(x[2], I(1));
-  EXPECT_EQ(x[3], I(9));  // only entries 1..n are written
-  EXPECT_EQ(x[30], I(30));
-  // The caller's a and b were copies: still the values given.
-  EXPECT_EQ(a[2][1], I(1));
-  EXPECT_EQ(b[2], I(3));
+TEST(SolveSystem, WorksOnItsOwnCopiesAndGivesXOnlyWhenSolved) {
+  Problem p = Make({{I(1), I(1)}, {I(1), I(1)}}, {I(2), I(3)});
+  p.a[3][3] = I(9);  // outside the 2 by 2 problem
+  const SolveResult singular = SolveSystem(2, p.a, p.b);
+  EXPECT_EQ(singular.outcome, SolveOutcome::NoSolution);
+  EXPECT_EQ(singular.solution, Solution{});
+  p.a[2][2] = I(2);
+  const SolveResult solved = SolveSystem(2, p.a, p.b);
+  EXPECT_EQ(solved.outcome, SolveOutcome::Solved);
+  EXPECT_EQ(solved.solution[1], I(1));
+  EXPECT_EQ(solved.solution[2], I(1));
+  EXPECT_TRUE(solved.solution[3].IsZero());  // only entries 1..n are given
+  EXPECT_TRUE(solved.solution[30].IsZero());
+  // The caller's tables were copied: still the values given.
+  EXPECT_EQ(p.a[2][1], I(1));
+  EXPECT_EQ(p.a[3][3], I(9));
+  EXPECT_EQ(p.b[2], I(3));
 }
 
 }  // namespace

@@ -114,11 +114,14 @@ solver::ReportHead HeadOf(const RunState& state) {
   return {state.inputFileName, state.headerComment, state.outputToPrinter};
 }
 
-// The inaccuracy line of a problem whose residuals can be computed, as the driver writes it.
+// The inaccuracy line of a problem whose residuals can be computed, as the driver writes it;
+// r takes the residuals.
 void WriteInaccuracyOf(ReportOutput& out, int n, const Problem& p, solver::Residuals& r) {
-  Real6 sum;
-  ASSERT_TRUE(solver::ComputeInaccuracy(static_cast<std::int16_t>(n), p.a, p.b, p.x, r, sum));
-  solver::WriteInaccuracy(out, sum);
+  const solver::Inaccuracy inaccuracy =
+      solver::ComputeInaccuracy(static_cast<std::int16_t>(n), p.a, p.b, p.x);
+  ASSERT_EQ(inaccuracy.status, solver::InaccuracyStatus::kComputed);
+  r = inaccuracy.residuals;
+  solver::WriteInaccuracy(out, inaccuracy.sum);
 }
 
 class ReportTest : public ::testing::Test {
@@ -543,12 +546,12 @@ TEST_F(ReportTest, InaccuracyOverflowIsDetected) {
   Problem p = Diagonal(2);
   p.a[1][2] = Real6::Constant("1.0E38");
   p.x[2] = Real6::Constant("1.0E38");
-  solver::Residuals r{};
-  Real6 sum;
-  EXPECT_FALSE(solver::ComputeInaccuracy(2, p.a, p.b, p.x, r, sum));
+  EXPECT_EQ(solver::ComputeInaccuracy(2, p.a, p.b, p.x).status,
+            solver::InaccuracyStatus::kOverflow);
   Problem q = Diagonal(2);
-  EXPECT_TRUE(solver::ComputeInaccuracy(2, q.a, q.b, q.x, r, sum));
-  EXPECT_TRUE(sum.IsZero());
+  const solver::Inaccuracy computed = solver::ComputeInaccuracy(2, q.a, q.b, q.x);
+  EXPECT_EQ(computed.status, solver::InaccuracyStatus::kComputed);
+  EXPECT_TRUE(computed.sum.IsZero());
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST_F(ZoltaDriver, PrinterThatCannotBeWrittenIsNotAccessible) {
   platform::ScreenModel screen(Keys("y\n" + Path("ex.txt") + "\nprn\n\n"));
   platform::Host host{screen, clock_, full, [] { return std::int64_t{1 << 20}; }};
   solver::Driver driver(host);
-  EXPECT_EQ(driver.Run({}), 0);
+  EXPECT_EQ(driver.Run({}), 1);
   const Lines lines = SplitLines(screen.Transcript());
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "\aPRINTER NOT ACCESSIBLE");
@@ -265,7 +265,7 @@ TEST_F(ZoltaDriver, ARefusedPrintJobIsNotAccessibleAndEndsTheRunWithTheReportKep
   platform::ScreenModel screen(Keys("y\n" + Path("ex.txt") + "\nprn\n\nn\n"));
   platform::Host host{screen, clock_, printer, [] { return std::int64_t{1 << 20}; }};
   solver::Driver driver(host);
-  EXPECT_EQ(driver.Run({}), 0);
+  EXPECT_EQ(driver.Run({}), 1);
   const Lines lines = SplitLines(screen.Transcript());
   ASSERT_GE(lines.size(), 3u);
   const Lines end(lines.end() - 3, lines.end());

@@ -148,12 +148,26 @@ TEST_F(ZoltaHostFiles, ADanglingLinkGetsTheQuestionAndItsTargetIsNeverCreated) {
 }
 
 TEST_F(ZoltaHostFiles, AFailedWriteLeavesTheOldFileUntouched) {
+  // The report of the example has about 450 bytes, its last tested write (the names row) ends
+  // before byte 200: a failure inside the head is stopped as a tested write, one after the
+  // names row only at the close.
+  const struct {
+    int sizeLimit;
+    std::string message;
+  } cases[] = {
+      {100, "ACCESS TO " + PathOf("out.txt") + " DENIED"},
+      {300, "I/O ERROR: CLOSE " + PathOf("out.txt") + ": ERROR 27 (File too large)"},
+  };
   dir.Write("example.txt", kExample);
-  dir.Write("out.txt", "keep\n");
-  const auto r = Run("y\nexample.txt\nout.txt\ny\nn\n", {"/usr/bin/prlimit", "--fsize=100"});
-  EXPECT_TRUE(Shows(r, "ACCESS TO " + PathOf("out.txt") + " DENIED")) << r.out;
-  EXPECT_EQ(dir.Read("out.txt"), "keep\n");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"example.txt", "out.txt"}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sizeLimit);
+    dir.Write("out.txt", "keep\n");
+    const auto r = Run("y\nexample.txt\nout.txt\ny\nn\n",
+                       {"/usr/bin/prlimit", "--fsize=" + std::to_string(c.sizeLimit)});
+    EXPECT_TRUE(Shows(r, c.message)) << r.out;
+    EXPECT_EQ(dir.Read("out.txt"), "keep\n");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"example.txt", "out.txt"}));
+  }
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(PrintingTest, EscDuringTheWaitGivesUpAndOtherKeysAreDiscarded) {
                   "b",
                   5));
   run.printer.polls = 3;
-  EXPECT_EQ(run.Finish("PRN"), 0);
+  EXPECT_EQ(run.Finish("PRN"), 1);
   EXPECT_EQ(run.screen.Transcript(),
             "WAITING FOR THE PRINT SPOOLER (ESC GIVES UP)\n"
             "\aPRINTER NOT ACCESSIBLE\n"
@@ -92,7 +92,7 @@ TEST(PrintingTest, EscDuringTheWaitGivesUpAndOtherKeysAreDiscarded) {
 TEST(PrintingTest, CtrlCGivesUpTooForAProgramThatReceivesItAsAKey) {
   PrintRun run("\x03");
   run.printer.polls = 2;
-  EXPECT_EQ(run.Finish("prn"), 0);
+  EXPECT_EQ(run.Finish("prn"), 1);
   EXPECT_NE(run.screen.Transcript().find("WAITING FOR THE PRINT SPOOLER GIVEN UP\n"),
             std::string::npos);
 }
@@ -112,7 +112,7 @@ TEST(PrintingTest, OtherPrinterNamesGetTheAccessMessageAndALostFileIsSaid) {
   run.printer.result.message =
       "lp: Error - The printer or class does not exist. " + std::string(60, 'x');
   run.printer.result.errorNumber = 30;
-  EXPECT_EQ(run.Finish("lpt2"), 0);
+  EXPECT_EQ(run.Finish("lpt2"), 1);
   const std::string reason = run.printer.result.message.substr(0, 79);
   EXPECT_EQ(run.screen.Transcript(),
             "\aACCESS TO lpt2 DENIED BY MS-DOS\n" + reason +

@@ -460,3 +460,140 @@ TEST(Real6ExactDecimal, AllDigitsOfTheValue) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.in.ExactDecimal(), c.text);
 }
+
+// The kernels against the single operations in the same order: random values of every scale
+// and sign, with zeros, exact cancellations, results rounding below 2^-128 and overflows mixed
+// in.
+class Real6Kernels : public ::testing::Test {
+ protected:
+  Real6 Any() {
+    switch (engine_() % 8) {
+      case 0:
+        return Real6();
+      case 1:  // near 1, so that sums cancel and carry
+        return Make(engine_() % 2 != 0, 128 + static_cast<int>(engine_() % 3),
+                    (std::uint64_t{1} << 39) | (engine_() & kAllOnes));
+      case 3:  // all ones or nearly: products that round up to the next power of two
+        return Make(engine_() % 2 != 0, 127 + static_cast<int>(engine_() % 4),
+                    kAllOnes - engine_() % 4);
+      case 2:  // at the ends of the range
+        return Make(engine_() % 2 != 0,
+                    engine_() % 2 != 0 ? 1 + static_cast<int>(engine_() % 20)
+                                       : 235 + static_cast<int>(engine_() % 21),
+                    (std::uint64_t{1} << 39) | (engine_() & kAllOnes));
+      default:
+        return Make(engine_() % 2 != 0, 100 + static_cast<int>(engine_() % 60),
+                    (std::uint64_t{1} << 39) | (engine_() & kAllOnes));
+    }
+  }
+  std::vector<Real6> Values(std::size_t n) {
+    std::vector<Real6> v(n);
+    for (Real6& x : v) x = Any();
+    return v;
+  }
+  std::mt19937_64 engine_{20240611};
+};
+
+TEST_F(Real6Kernels, AddMultipleIsMulThenAddForEachEntry) {
+  int overflows = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const std::size_t n = 1 + engine_() % 30;
+    std::vector<Real6> row = Values(n);
+    const std::vector<Real6> source = Values(n);
+    const Real6 factor = Any();
+    std::vector<Real6> expected = row;
+    bool overflow = false;
+    for (std::size_t c = 0; c < n && !overflow; ++c) {
+      const Real6::Result product = Real6::Mul(source[c], factor);
+      const Real6::Result sum = Real6::Add(expected[c], product.value);
+      overflow = product.overflow || sum.overflow;
+      expected[c] = sum.value;
+    }
+    const toolkit::Real6Range range = toolkit::AddMultiple(row, source.data(), factor);
+    ASSERT_EQ(range == toolkit::Real6Range::kOverflow, overflow) << "trial " << trial;
+    if (overflow) {
+      ++overflows;
+      continue;  // the row is only part done
+    }
+    for (std::size_t c = 0; c < n; ++c) {
+      ASSERT_EQ(row[c], expected[c])
+          << "trial " << trial << ", entry " << c << ": " << row[c].ExactDecimal() << " instead of "
+          << expected[c].ExactDecimal();
+    }
+  }
+  EXPECT_GT(overflows, 0);
+}
+
+TEST_F(Real6Kernels, SumOfProductsIsMulThenAddInOrder) {
+  int overflows = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const std::size_t n = engine_() % 26;
+    const std::ptrdiff_t stride = 1 + static_cast<std::ptrdiff_t>(engine_() % 3);
+    const std::vector<Real6> x = Values(n);
+    const std::vector<Real6> y = Values(n * static_cast<std::size_t>(stride) + 1);
+    Real6 expected;
+    bool overflow = false;
+    for (std::size_t k = 0; k < n && !overflow; ++k) {
+      const Real6::Result product = Real6::Mul(x[k], y[k * static_cast<std::size_t>(stride)]);
+      const Real6::Result sum = Real6::Add(product.value, expected);
+      overflow = product.overflow || sum.overflow;
+      expected = sum.value;
+    }
+    const Real6::Result got = toolkit::SumOfProducts(x, y.data(), stride);
+    ASSERT_EQ(got.overflow, overflow) << "trial " << trial;
+    if (overflow) {
+      ++overflows;
+      EXPECT_TRUE(got.value.IsZero());
+    } else {
+      ASSERT_EQ(got.value, expected) << "trial " << trial << ": " << got.value.ExactDecimal()
+                                     << " instead of " << expected.ExactDecimal();
+    }
+  }
+  EXPECT_GT(overflows, 0);
+}
+
+TEST(Real6KernelCases, EdgesOfTheLoop) {
+  // No entries: nothing changes, the sum is 0.
+  std::vector<Real6> none;
+  EXPECT_EQ(toolkit::AddMultiple(none, nullptr, kOne), toolkit::Real6Range::kInRange);
+  const Real6::Result empty = toolkit::SumOfProducts(none, nullptr, 1);
+  EXPECT_TRUE(empty.value.IsZero());
+  EXPECT_FALSE(empty.overflow);
+  // Exact cancellation to +0, a product below 2^-128 leaving the entry, a zero factor.
+  std::vector<Real6> row{kOne, kTwo, kOne};
+  const std::vector<Real6> source{kOne.Negated(), kSmallest, kLargest};
+  EXPECT_EQ(toolkit::AddMultiple(row, source.data(), kOne), toolkit::Real6Range::kInRange);
+  EXPECT_TRUE(row[0].IsZero());
+  EXPECT_FALSE(row[0].IsNegative());
+  EXPECT_EQ(row[1], kTwo);
+  EXPECT_EQ(row[2], kLargest);
+  EXPECT_EQ(toolkit::AddMultiple(row, source.data(), Real6()), toolkit::Real6Range::kInRange);
+  EXPECT_EQ(row[2], kLargest);
+  // Roundings decided only by the bits below the kept ones (sticky): a product just above a
+  // midpoint, and sums with a term just above half an ulp of 1 or just below half the ulp under 1.
+  const Real6 a = Above(0, 1);
+  const Real6 f = Above(0, (std::uint64_t{1} << 38) + 1);
+  const Real6 product = Value(Real6::Mul(a, f));
+  // (2^39 + 1)(2^39 + 2^38 + 1) = 2^78 + 2^77 + 2^40 + 2^38 + 1: kept 2^39 + 2^38 + 2, then
+  // half and 1 more, so up.
+  EXPECT_EQ(product, Make(false, 129, (std::uint64_t{3} << 38) + 3));
+  EXPECT_EQ(toolkit::SumOfProducts(std::span(&a, 1), &f, 1).value, product);
+  std::vector<Real6> sticky{Real6(), kOne, kOne};
+  const std::vector<Real6> terms{a, Above(-40, 1), Above(-41, 1).Negated()};
+  EXPECT_EQ(toolkit::AddMultiple(std::span(sticky).first(1), terms.data(), f),
+            toolkit::Real6Range::kInRange);
+  EXPECT_EQ(sticky[0], product);
+  EXPECT_EQ(toolkit::AddMultiple(std::span(sticky).subspan(1), terms.data() + 1, kOne),
+            toolkit::Real6Range::kInRange);
+  EXPECT_EQ(sticky[1], Above(0, 1));
+  EXPECT_EQ(sticky[2], Make(false, 128, kAllOnes));
+  const std::vector<Real6> sum{kOne, Above(-40, 1)};
+  const std::vector<Real6> unit{kOne, kOne};
+  EXPECT_EQ(toolkit::SumOfProducts(sum, unit.data(), 1).value, Above(0, 1));
+  // An overflowing product and an overflowing sum.
+  EXPECT_EQ(toolkit::AddMultiple(row, source.data(), kTwo), toolkit::Real6Range::kOverflow);
+  const std::vector<Real6> big{kLargest, kLargest};
+  const std::vector<Real6> ones{kOne, kOne};
+  EXPECT_TRUE(toolkit::SumOfProducts(big, ones.data(), 1).overflow);
+  EXPECT_EQ(toolkit::SumOfProducts(std::span(big).first(1), ones.data(), 1).value, kLargest);
+}

@@ -18,9 +18,39 @@ struct Converted {
 };
 
 Converted Convert(const std::string& text) {
-  Converted c{Real6::FromInt(99), true};
-  TextToReal6(text, c.value, c.ok);
-  return c;
+  const Real6Conversion c = TextToReal6(text);
+  return {c.value, c.status == ConversionStatus::kConverted};
+}
+
+// The conversion as the steps say, every step of the integer part as well in Real6 arithmetic:
+// the reference for the integer steps taken on the integer itself.
+Converted StepByStep(const std::string& text) {
+  const Converted refused{Real6(), false};
+  const std::size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  std::size_t point = text.size();
+  bool digit = false;
+  for (std::size_t i = start; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      digit = true;
+    } else if (text[i] == '.' && point == text.size()) {
+      point = i;
+    } else {
+      return refused;
+    }
+  }
+  if (!digit || point - start > 38) return refused;
+  const Real6 ten = Real6::FromInt(10);
+  Real6 v;
+  for (std::size_t i = start; i < point; ++i) {
+    v = Add(Real6::Mul(v, ten).value, Real6::FromInt(text[i] - '0'));
+  }
+  Real6 f;
+  for (std::size_t i = text.size(); i > point + 1; --i) {
+    f = Add(Div(f, 10), Div(Real6::FromInt(text[i - 1] - '0'), 10));
+  }
+  if (point + 1 < text.size()) v = Add(v, f);
+  if (text[0] == '-' && !v.IsZero()) v = v.Negated();
+  return {v, true};
 }
 
 TEST(TextToReal6, AcceptedTexts) {
@@ -95,16 +125,14 @@ TEST(TextToReal6, RefusedTextsLeaveZero) {
   }
 }
 
-// Integer parts of up to 12 digits are taken as the integer itself, at once; every step of the
+// The first 12 digits of the integer part are taken on the integer itself; every step of the
 // digit-by-digit way is exact there, so both must give the same bits, ok and value alike.
-TEST(TextToReal6, TheShortcutForShortIntegersAgreesWithTheStepByStepWay) {
+TEST(TextToReal6, TheIntegerStepsAgreeWithTheStepByStepWay) {
   const auto agree = [](const std::string& text) {
-    Real6 value;
-    bool ok = false;
-    TextToReal6(text, value, ok);
-    const Real6Conversion reference = TextToReal6StepByStep(text);
-    EXPECT_EQ(ok, reference.status == ConversionStatus::kConverted) << '"' << text << '"';
-    EXPECT_EQ(value.ToBytes(), reference.value.ToBytes()) << '"' << text << '"';
+    const Converted got = Convert(text);
+    const Converted reference = StepByStep(text);
+    EXPECT_EQ(got.ok, reference.ok) << '"' << text << '"';
+    EXPECT_EQ(got.value.ToBytes(), reference.value.ToBytes()) << '"' << text << '"';
   };
   // Integers about the 12 digits and 2^40 = 1099511627776, numbers with points, refused texts.
   for (const std::string text :
@@ -132,7 +160,7 @@ TEST(TextToReal6, TheShortcutForShortIntegersAgreesWithTheStepByStepWay) {
     std::string text;
     const int sign = static_cast<int>(random() % 3);
     if (sign > 0) text += sign == 1 ? '+' : '-';
-    const int integerDigits = static_cast<int>(random() % 16);
+    const int integerDigits = static_cast<int>(random() % 40);
     const int kind = static_cast<int>(random() % 4);  // small digits, nines, zeros, any
     for (int i = 0; i < integerDigits; ++i) {
       const int digit = kind == 1 ? 9 : kind == 2 ? 0 : static_cast<int>(random() % 10);

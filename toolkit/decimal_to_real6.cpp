@@ -1,0 +1,294 @@
+#include "toolkit/decimal_to_real6.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace toolkit {
+
+namespace {
+
+__extension__ typedef unsigned __int128 U128;
+
+int BitWidth(U128 x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
+                   : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(x)));
+}
+
+constexpr int kMaxPowerOfFive = 27;  // 5^27 < 2^64
+constexpr std::array<std::uint64_t, kMaxPowerOfFive + 1> kPowersOfFive = [] {
+  std::array<std::uint64_t, kMaxPowerOfFive + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
+  return powers;
+}();
+
+constexpr int kMaxPowerOfTen = 38;  // 10^38 < 2^127
+constexpr std::array<U128, kMaxPowerOfTen + 1> kPowersOfTen = [] {
+  std::array<U128, kMaxPowerOfTen + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// The one rounding: (m + f) * 2^exponent2 to 40 bits, nearest, ties to even, where 0 < f < 1
+// when sticky is set and f = 0 otherwise. With sticky set m has at least 42 bits, so that f
+// lies below the rounding bit; so do the bits that a wide m drops to come down to 64.
+DecimalConversion RoundToReal6(bool negative, U128 m, int exponent2, bool sticky) {
+  DecimalConversion result;
+  if (m == 0) return result;
+  const int wide = BitWidth(m) - 64;
+  if (wide > 0) {
+    sticky = sticky || (m & ((U128{1} << wide) - 1)) != 0;
+    m >>= wide;
+    exponent2 += wide;
+  }
+  const auto narrow = static_cast<std::uint64_t>(m);
+  int shift = static_cast<int>(std::bit_width(narrow)) - 40;  // to a 40-bit significand
+  std::uint64_t kept = 0;
+  if (shift > 0) {
+    kept = narrow >> shift;
+    const std::uint64_t rest = narrow & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
+    if (kept >> 40 != 0) {  // carried into a 41st bit
+      kept >>= 1;
+      ++shift;
+    }
+  } else {
+    kept = narrow << -shift;
+  }
+  // kept * 2^(exponent2 + shift) = 1.mantissa * 2^(biased - 129)
+  const int biased = exponent2 + shift + 39 + 129;
+  if (biased < 1) return result;  // below the smallest Real6
+  if (biased > 255) {
+    result.status = DecimalStatus::kOverflow;
+    return result;
+  }
+  // The six bytes: the exponent, then the mantissa from its lowest byte, the sign on top.
+  const std::uint64_t word = static_cast<std::uint64_t>(biased) |
+                             ((kept & ((std::uint64_t{1} << 39) - 1)) << 8) |
+                             (negative ? std::uint64_t{1} << 47 : 0);
+  Real6::Bytes bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
+  }
+  result.value = Real6::FromBytes(bytes);
+  return result;
+}
+
+// (high * 2^64 + low) / divisor for high < divisor: the quotient and whether a remainder is left.
+struct Quotient {
+  std::uint64_t q = 0;
+  bool remainder = false;
+};
+Quotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+#if defined(__x86_64__)
+  asm("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+#else
+  const U128 n = (static_cast<U128>(high) << 64) | low;
+  q = static_cast<std::uint64_t>(n / divisor);
+  r = static_cast<std::uint64_t>(n - static_cast<U128>(q) * divisor);
+#endif
+  return {q, r != 0};
+}
+
+// A non-negative integer of up to kLimbs 32-bit limbs (least significant first), for the values
+// whose exact quotient does not fit into 128 bits: at most 255 digits scaled by 2^67 and up to
+// 10^295.
+class WideNumber {
+ public:
+  static constexpr int kLimbs = 48;
+
+  void MulAdd(std::uint32_t factor, std::uint32_t addend) {
+    std::uint64_t carry = addend;
+    for (int i = 0; i < size_; ++i) {
+      const std::uint64_t t = static_cast<std::uint64_t>(limbs_[i]) * factor + carry;
+      limbs_[i] = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) limbs_[size_++] = static_cast<std::uint32_t>(carry);
+  }
+  void ShiftLeft(int bits) {
+    const int whole = bits / 32;
+    const int part = bits % 32;
+    if (size_ == 0) return;
+    limbs_[size_] = 0;
+    for (int i = size_; i >= 0; --i) {
+      const std::uint64_t below = i > 0 ? limbs_[i - 1] : 0;
+      const std::uint64_t pair = (static_cast<std::uint64_t>(limbs_[i]) << 32) | below;
+      limbs_[i + whole] = static_cast<std::uint32_t>(pair >> (32 - part));
+    }
+    for (int i = 0; i < whole; ++i) limbs_[i] = 0;
+    size_ += whole + 1;
+    Trim();
+  }
+  void ShiftRightOne() {
+    for (int i = 0; i < size_; ++i) {
+      const std::uint32_t above = i + 1 < size_ ? limbs_[i + 1] : 0;
+      limbs_[i] = (limbs_[i] >> 1) | (above << 31);
+    }
+    Trim();
+  }
+  int BitWidth() const {
+    return size_ == 0 ? 0 : 32 * (size_ - 1) + static_cast<int>(std::bit_width(limbs_[size_ - 1]));
+  }
+  bool IsZero() const { return size_ == 0; }
+  bool AtLeast(const WideNumber& other) const {
+    if (size_ != other.size_) return size_ > other.size_;
+    for (int i = size_; i-- > 0;) {
+      if (limbs_[i] != other.limbs_[i]) return limbs_[i] > other.limbs_[i];
+    }
+    return true;
+  }
+  void Subtract(const WideNumber& other) {  // other <= *this
+    std::int64_t borrow = 0;
+    for (int i = 0; i < size_; ++i) {
+      const std::int64_t t = static_cast<std::int64_t>(limbs_[i]) - borrow -
+                             (i < other.size_ ? static_cast<std::int64_t>(other.limbs_[i]) : 0);
+      limbs_[i] = static_cast<std::uint32_t>(t);
+      borrow = t < 0 ? 1 : 0;
+    }
+    Trim();
+  }
+  // The 64 bits from 2^from up, and whether any bit below 2^from is set.
+  std::uint64_t BitsFrom(int from, bool& below) const {
+    std::uint64_t bits = 0;
+    for (int b = 63; b >= 0; --b) bits = (bits << 1) | Bit(from + b);
+    below = false;
+    for (int b = 0; b < from && !below; ++b) below = Bit(b) != 0;
+    return bits;
+  }
+
+ private:
+  std::uint64_t Bit(int b) const {
+    const int limb = b / 32;
+    return limb < size_ ? (limbs_[limb] >> (b % 32)) & 1 : 0;
+  }
+  void Trim() {
+    while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
+  }
+
+  std::array<std::uint32_t, kLimbs + 2> limbs_{};
+  int size_ = 0;
+};
+
+// The wide way: all the digits, times 10^exponent10, exactly.
+DecimalConversion WideNearest(bool negative, std::string_view digits, int exponent10) {
+  WideNumber numerator;
+  for (const char c : digits) numerator.MulAdd(10, static_cast<std::uint32_t>(c - '0'));
+  if (exponent10 >= 0) {
+    for (int k = 0; k < exponent10; ++k) numerator.MulAdd(10, 0);
+    const int from = std::max(numerator.BitWidth() - 64, 0);
+    bool below = false;
+    const std::uint64_t top = numerator.BitsFrom(from, below);
+    return RoundToReal6(negative, top, from, below);
+  }
+  WideNumber denominator;
+  denominator.MulAdd(1, 1);
+  for (int k = 0; k < -exponent10; ++k) denominator.MulAdd(10, 0);
+  // Scaled so that the quotient has 66 or 67 bits; the remainder is the sticky bit.
+  const int scale = 66 + denominator.BitWidth() - numerator.BitWidth();
+  if (scale >= 0) {
+    numerator.ShiftLeft(scale);
+  } else {
+    denominator.ShiftLeft(-scale);
+  }
+  constexpr int kQuotientBits = 68;
+  denominator.ShiftLeft(kQuotientBits - 1);
+  U128 quotient = 0;
+  for (int bit = kQuotientBits - 1; bit >= 0; --bit) {
+    quotient <<= 1;
+    if (numerator.AtLeast(denominator)) {
+      numerator.Subtract(denominator);
+      quotient |= 1;
+    }
+    denominator.ShiftRightOne();
+  }
+  return RoundToReal6(negative, quotient, -scale, !numerator.IsZero());
+}
+
+// The significant digits held as an integer.
+constexpr int kHeldDigits = 19;  // below 10^19 < 2^64
+
+}  // namespace
+
+DecimalMantissa ReadMantissa(std::string_view text) {
+  // The significant digits: the first 19 as an integer (held * 10^exponent), and whether any
+  // further one is not 0.
+  DecimalMantissa m;
+  bool point = false;
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const auto digit = static_cast<std::uint64_t>(static_cast<unsigned char>(text[i]) - '0');
+    if (digit > 9) {
+      if (text[i] != '.' || point) break;
+      point = true;
+    } else if (m.heldCount < kHeldDigits) {
+      m.digit = true;
+      m.held = m.held * 10 + digit;
+      m.heldCount += m.held != 0 ? 1 : 0;  // zeros in front are not counted
+      m.exponent -= point ? 1 : 0;
+    } else {
+      m.more = m.more || digit != 0;
+      m.exponent += point ? 0 : 1;
+    }
+  }
+  m.text = text.substr(0, i);
+  return m;
+}
+
+DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exponent10) {
+  return NearestReal6(negative, ReadMantissa(mantissa), exponent10);
+}
+
+DecimalConversion NearestReal6(bool negative, const DecimalMantissa& mantissa, int exponent10) {
+  const std::uint64_t held = mantissa.held;
+  const int heldCount = mantissa.heldCount;
+  const int exponent = mantissa.exponent + exponent10;
+  if (held == 0) return {};  // zero, whatever its sign
+  const int lead = heldCount - 1 + exponent;
+  // The value lies in [10^lead, 10^(lead + 1)).
+  if (lead >= 39) return {Real6(), DecimalStatus::kOverflow};  // beyond the largest, 1.7E38
+  if (lead <= -40) return {};  // below 1E-39, which rounds below the smallest, 2.9E-39
+  if (mantissa.more) {
+    char buffer[256];
+    std::size_t count = 0;
+    for (const char c : mantissa.text) {
+      if (c != '.' && (count > 0 || c != '0') && count < sizeof buffer) buffer[count++] = c;
+    }
+    return WideNearest(negative, std::string_view(buffer, count),
+                       lead - static_cast<int>(count) + 1);
+  }
+  if (exponent >= 0) {  // a whole number: exact in 128 bits, or beyond the largest Real6
+    U128 m = 0;
+    if (__builtin_mul_overflow(static_cast<U128>(held),
+                               kPowersOfTen[static_cast<std::size_t>(exponent)], &m)) {
+      return {Real6(), DecimalStatus::kOverflow};
+    }
+    return RoundToReal6(negative, m, 0, false);
+  }
+  const int fives = -exponent;  // held / 10^fives = held / 5^fives * 2^-fives
+  if (fives > kMaxPowerOfFive) {
+    char buffer[kHeldDigits];
+    std::size_t count = 0;
+    for (std::uint64_t n = held; n != 0; n /= 10) buffer[count++] = static_cast<char>('0' + n % 10);
+    std::reverse(buffer, buffer + count);
+    return WideNearest(negative, std::string_view(buffer, count), exponent);
+  }
+  // held * 2^scale / 5^fives in [2^62, 2^64): one 128-by-64-bit division.
+  const std::uint64_t power = kPowersOfFive[static_cast<std::size_t>(fives)];
+  const int scale =
+      63 + static_cast<int>(std::bit_width(power)) - static_cast<int>(std::bit_width(held));
+  const U128 numerator = static_cast<U128>(held) << scale;
+  const Quotient q = DivideWide(static_cast<std::uint64_t>(numerator >> 64),
+                                static_cast<std::uint64_t>(numerator), power);
+  return RoundToReal6(negative, q.q, -scale - fives, q.remainder);
+}
+
+}  // namespace toolkit
