@@ -214,7 +214,11 @@ bool RunZoltaInProcess(const std::string& script, int nullFd) {
     NoPrinter printer;
     platform::Host host{console, clock, printer, platform::LargestFreeBlock};
     solver::Driver driver(host);
-    code = driver.Run({});
+    try {
+      driver.Run({});
+    } catch (const toolkit::ProgramExit& exit) {
+      code = exit.exitCode;
+    }
   }
   close(in[0]);
   return written && code == 0;

@@ -71,7 +71,8 @@ void BM_PraxenEmptyFirstMatrix(benchmark::State& state) {
   std::ofstream(folder.path / "empty.txt") << "END\n";
   for (auto _ : state) {
     fs::remove(folder.path / "product.txt");
-    if (RunPraxen({"empty.txt", "product.txt"}, folder.path) != 0)
+    // No matrix: the run ends without its job, status 1.
+    if (RunPraxen({"empty.txt", "product.txt"}, folder.path) != 1)
       state.SkipWithError("run failed");
   }
 }

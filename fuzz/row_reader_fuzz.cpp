@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fail("more rows than the input can hold");
   } catch (const toolkit::ProgramExit& exit) {
     if (fromFile) Fail("the run ended during file input");
-    if (exit.exitCode != 0) Fail("non-zero exit at the end of the keys");
+    // The keys end (or an abort is confirmed): the run ends as not done.
+    if (exit.exitCode != 1) Fail("an exit status other than 1 at the end of the keys");
   }
   return 0;
 }

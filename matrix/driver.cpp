@@ -11,6 +11,7 @@
 #include "matrix/matrix_product.h"
 #include "platform/code_page.h"
 #include "platform/devices.h"
+#include "platform/exit_status.h"
 #include "toolkit/banner.h"
 #include "toolkit/clock.h"
 #include "toolkit/file_names.h"
@@ -26,6 +27,7 @@
 namespace matrix {
 namespace {
 
+using platform::ExitStatus;
 using toolkit::CountedString;
 
 constexpr toolkit::ProgramIdentity kIdentity{"PRAXEN", "1.1", "24-Mar-90"};
@@ -47,29 +49,24 @@ std::string Shown(const CountedString& name) { return toolkit::DisplayName(name)
 Driver::Driver(platform::Host& host)
     : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6()} {}
 
-int Driver::Run(const std::vector<std::string>& args) {
+void Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
-  try {
-    ReadCommandLine(args);
-    CheckInputFile();
-    CheckOutputFile();
+  ReadCommandLine(args);
+  CheckInputFile();
+  CheckOutputFile();
 
-    SetUpScreen();
-    ReserveBlocks();
-    for (CountedString& recall : *storage_.rowRecall) recall.Clear();
+  SetUpScreen();
+  ReserveBlocks();
+  for (CountedString& recall : *storage_.rowRecall) recall.Clear();
 
-    if (!state_.inputFromFile) ShowHelpHint(session_);
-    if (state_.inputFromFile) OpenInput();
-    ReadMatrices();
-    if (state_.outputToFile) CreateOutput();
-    ListAll();
-    if (state_.outputToFile) CloseOutput();
-    EndOfRun();
-    return 0;
-  } catch (const toolkit::ProgramExit& exit) {
-    ReleaseBlocks();  // every way out of the run releases the storage here
-    return exit.exitCode;
-  }
+  if (!state_.inputFromFile) ShowHelpHint(session_);
+  if (state_.inputFromFile) OpenInput();
+  ReadMatrices();
+  if (state_.outputToFile) CreateOutput();
+  const ExitStatus listed = ListAll();
+  if (state_.outputToFile) CloseOutput();
+  // A listing sent to the screen because its output could not be created is an I/O error.
+  EndOfRun(state_.outputCreateFailed ? ExitStatus::kIoError : listed);
 }
 
 void Driver::ReadCommandLine(const std::vector<std::string>& args) {
@@ -77,12 +74,14 @@ void Driver::ReadCommandLine(const std::vector<std::string>& args) {
   state_.outputFileName = "CON";
   if (args.size() >= 3) {
     ShowUsage();
-    toolkit::EndProgram(0);
+    toolkit::EndProgram(ExitStatus::kNotDone);
   }
-  if (args.size() == 1 && (args[0] == "?" || args[0] == "--help")) ShowInformation();
-  if (args.size() == 1 && args[0] == "--version") {
+  if (args.size() == 1 && (args[0] == "?" || args[0] == "--help" || args[0] == "-h")) {
+    ShowInformation();
+  }
+  if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
     session_.console.WriteLine(std::string("praxen ") + kIdentity.version);
-    toolkit::EndProgram(0);
+    toolkit::EndProgram(ExitStatus::kDone);
   }
   if (args.size() >= 1) state_.inputFileName = NameArgument(args[0], "INPUT");
   if (args.size() == 2) state_.outputFileName = NameArgument(args[1], "OUTPUT");
@@ -101,7 +100,7 @@ void Driver::ShowInformation() {
   toolkit::ShowBanner(session_, kIdentity.title, kIdentity.version, kIdentity.releaseDate);
   toolkit::WriteLines(session_, UsageLines());
   toolkit::WriteLines(session_, InformationLines());
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(ExitStatus::kDone);
 }
 
 void Driver::CheckInputFile() {
@@ -132,7 +131,7 @@ void Driver::CheckOutputFile() {
     session_.console.WriteLineEnd();
     session_.console.WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
     state_.outputMayReplace = toolkit::AskYesNoPlain(session_, "OVERWRITE", 'N');
-    if (!state_.outputMayReplace) toolkit::EndProgram(0);
+    if (!state_.outputMayReplace) toolkit::EndProgram(ExitStatus::kNotDone);
   }
   if (state_.outputToPrinter && toolkit::PrinterNotReady(session_)) {
     session_.console.WriteLineEnd();
@@ -147,11 +146,11 @@ void Driver::RefuseName(const std::string& message) {
   session_.console.WriteLineEnd();
   session_.console.WriteLine(message);
   toolkit::Beep(session_);
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(ExitStatus::kNotDone);
 }
 
 void Driver::SetUpScreen() {
-  if (!session_.console.EnterScreenMode()) toolkit::EndProgram(toolkit::kTooSmallExitCode);
+  if (!session_.console.EnterScreenMode()) toolkit::EndProgram(ExitStatus::kNotDone);
   toolkit::SetUpScreen(session_, kIdentity);
 }
 
@@ -213,7 +212,7 @@ void Driver::CheckMatrixRead(const MatrixBlock& m, std::string_view noMatrix) {
 
 void Driver::StopAfterFailedRead() {
   if (state_.inputFromFile) state_.inputFile.reset();
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(ExitStatus::kNotDone);
 }
 
 void Driver::WaitForEnter() {
@@ -233,10 +232,11 @@ void Driver::CreateOutput() {
   session_.console.WriteLine("I/O ERROR IN WRITING TO " + Shown(state_.outputFileName));
   toolkit::PressToContinue(session_);
   state_.outputToFile = false;
+  state_.outputCreateFailed = true;
 }
 
-// Both matrices, then the product or the reason it is not listed.
-void Driver::ListAll() {
+// Both matrices, then the product or the reason it is not listed (the job not done).
+ExitStatus Driver::ListAll() {
   toolkit::OutputTarget target(session_, state_.outputToFile ? state_.outputFile.get() : nullptr,
                                state_.outputFileName);
   ListMatrix(target, storage_.a->rows, storage_.a->columns, storage_.a->elements);
@@ -251,13 +251,16 @@ void Driver::ListAll() {
     // "MATRIXES", as in the help texts: the program's own messages, kept character for
     // character because users and scripts match them.
     session_.console.WriteLine("INCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED");
-  } else if (!MultiplyMatrices(*storage_.a, *storage_.b, *storage_.p)) {
+    return ExitStatus::kNotDone;
+  }
+  if (!MultiplyMatrices(*storage_.a, *storage_.b, *storage_.p)) {
     toolkit::Beep(session_);
     session_.console.WriteLine("ARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED");
-  } else {
-    ListMatrix(target, storage_.p->rows, storage_.p->columns, storage_.p->elements);
-    target.CheckWrites();
+    return ExitStatus::kNotDone;
   }
+  ListMatrix(target, storage_.p->rows, storage_.p->columns, storage_.p->elements);
+  target.CheckWrites();
+  return ExitStatus::kDone;
 }
 
 void Driver::PauseOnScreen() {
@@ -269,14 +272,15 @@ void Driver::CloseOutput() {
   session_.console.WriteLine("FILE " + Shown(state_.outputFileName) + " READY");
 }
 
-void Driver::EndOfRun() {
+void Driver::EndOfRun(ExitStatus status) {
   ReleaseBlocks();
   toolkit::WriteEndOfRun(session_);
+  toolkit::EndProgram(status);
 }
 
-int RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
+void RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
   Driver driver(host);
-  return driver.Run(args);
+  driver.Run(args);
 }
 
 }  // namespace matrix

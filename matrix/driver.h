@@ -9,6 +9,7 @@
 
 #include "matrix/matrix.h"
 #include "matrix/run_state.h"
+#include "platform/exit_status.h"
 #include "platform/host.h"
 #include "toolkit/counted_string.h"
 #include "toolkit/session.h"
@@ -22,9 +23,9 @@ class Driver {
   Driver& operator=(const Driver&) = delete;
 
   // Runs the program with the command-line arguments as the host gives them (UTF-8), without
-  // the program name, and returns the exit code: 0 for every end of a run, 1 when the terminal
-  // is too small, 2 after the I/O error report.
-  int Run(const std::vector<std::string>& args);
+  // the program name. Every way the run ends goes through toolkit::EndProgram with the run's
+  // exit status.
+  [[noreturn]] void Run(const std::vector<std::string>& args);
 
  private:
   void ReadCommandLine(const std::vector<std::string>& args);
@@ -43,10 +44,10 @@ class Driver {
   [[noreturn]] void StopAfterFailedRead();
   void WaitForEnter();
   void CreateOutput();
-  void ListAll();
+  platform::ExitStatus ListAll();
   void PauseOnScreen();
   void CloseOutput();
-  void EndOfRun();
+  [[noreturn]] void EndOfRun(platform::ExitStatus status);
 
   platform::Host& host_;
   toolkit::Session session_;
@@ -54,7 +55,7 @@ class Driver {
   MatrixStorage storage_;
 };
 
-// The whole program on a host.
-int RunPraxen(platform::Host& host, const std::vector<std::string>& args);
+// The whole program on a host; it ends by toolkit::EndProgram.
+[[noreturn]] void RunPraxen(platform::Host& host, const std::vector<std::string>& args);
 
 }  // namespace matrix

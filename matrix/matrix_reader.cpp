@@ -125,7 +125,7 @@ void ReportProgramFailure(Session& session) {
   session.console.WriteLine("PLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR");
   // The input file is closed when the run's state is dropped.
   toolkit::Beep(session);
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(platform::ExitStatus::kInternalError);
 }
 
 }  // namespace matrix

@@ -65,7 +65,7 @@ struct SplitRow {
 [[nodiscard]] bool ConvertItems(toolkit::Session& session, int itemCount, const ItemTable& items,
                                 RowValues& values);
 
-// The internal failure stop: message, beep, end of the run (exit code 0).
+// The internal failure stop: message, beep, end of the run as an internal error.
 [[noreturn]] void ReportProgramFailure(toolkit::Session& session);
 
 }  // namespace matrix

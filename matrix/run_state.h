@@ -27,9 +27,10 @@ struct RunState {
   bool readFailed = false;                       // the matrix just read ended at a faulty row
 
   // The output check and the listings.
-  bool outputToFile = false;      // the output is not CON, and could be created
-  bool outputToPrinter = false;   // the output is PRN: no overwrite question, its readiness
-  bool outputMayReplace = false;  // the user agreed to replace what has the output's name
+  bool outputToFile = false;        // the output is not CON, and could be created
+  bool outputToPrinter = false;     // the output is PRN: no overwrite question, its readiness
+  bool outputMayReplace = false;    // the user agreed to replace what has the output's name
+  bool outputCreateFailed = false;  // the output could not be created: listings on the screen
   std::unique_ptr<platform::TextOutput> outputFile;  // open while the listings are written
 };
 

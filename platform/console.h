@@ -29,12 +29,9 @@ inline constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, 
 inline constexpr int kRefused = 255;  // an unknown or cut-off escape sequence
 }  // namespace scan
 
-// The exit code of a run whose console output could not be written (the reader gone, the file
-// size limit reached).
-inline constexpr int kOutputLostExitCode = 2;
-
-// Thrown by a console write that failed: nothing more can be shown, so the run ends (exit code
-// kOutputLostExitCode). The one-line reason has already gone to standard error.
+// Thrown by a console write that failed (the reader gone, the file size limit reached): nothing
+// more can be shown, so the run ends (ExitStatus::kIoError). The one-line reason has already
+// gone to standard error.
 class ConsoleOutputLost : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -53,7 +50,8 @@ class Console {
 
   // --- Screen ---
   // Writes characters at the cursor in the current colours. Column 80 filled moves the cursor
-  // to column 1 of the next row (scrolling the window when on its last row).
+  // to column 1 of the next row (scrolling the window when on its last row); in stream mode a
+  // row is as long as what is written to it.
   virtual void Write(std::string_view cp437) = 0;
   // Ends the line: cursor to column 1 of the next row, scrolling the window at its bottom.
   virtual void WriteLineEnd() = 0;
@@ -83,6 +81,9 @@ class Console {
   // Whether the pauses (press-to-continue and the plain pauses) wait for the user. Stream mode
   // does not: nobody pages a pipe, and a pause must not take a line of the script.
   virtual bool WaitsAtPauses() const { return true; }
+  // Whether a typed answer is a whole line of input rather than what fits the screen row
+  // (stream mode): the line editor then takes the line whole, and its caller judges its length.
+  virtual bool ReadsWholeLines() const { return false; }
 
   // --- Keyboard ---
   // Waits for one key code (see kEndOfInput and the scan codes).

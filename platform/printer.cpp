@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/exit_status.h"
 #include "platform/signals.h"
 #include "platform/text_output_fd.h"
 
@@ -96,7 +97,7 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts) {
   int error = errno;
   ssize_t ignored = ::write(errorFd, &error, sizeof error);
   (void)ignored;
-  ::_exit(127);
+  ::_exit(kChildNotRunExitCode);
 }
 
 void StopChild(pid_t pid) {
@@ -168,7 +169,8 @@ ChildOutcome RunBounded(std::vector<std::string> argv, int inputFd, int boundMs,
       pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid) {
         outcome.status = ChildStatus::kExited;
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.exitCode =
+            WIFEXITED(status) ? WEXITSTATUS(status) : kSignalExitBase + WTERMSIG(status);
         break;
       }
       if (done < 0 && errno != EINTR) {  // reaped elsewhere: its status is unknown

@@ -30,7 +30,24 @@ std::string_view RowCells::Text(TextBuffer& buffer) const {
   return std::string_view(buffer.data(), length);
 }
 
+void StreamRow::Reach(int column) {
+  if (static_cast<std::size_t>(column) > chars_.size()) {
+    chars_.resize(static_cast<std::size_t>(column), ' ');
+  }
+}
+
 void StreamRow::Write(std::string_view cp437) {
+  if (width_ == Width::kWhole) {
+    const int room = kWholeRowColumns - column_ + 1;
+    cp437 = cp437.substr(0, static_cast<std::size_t>(std::max(room, 0)));
+    if (cp437.empty()) return;
+    const int last = column_ + static_cast<int>(cp437.size()) - 1;
+    Reach(last);
+    std::copy(cp437.begin(), cp437.end(), chars_.begin() + (column_ - 1));
+    written_ = std::max(written_, last);
+    column_ = std::min(last + 1, kWholeRowColumns);
+    return;
+  }
   // In runs up to the row's end: the cells of a run are set together.
   while (!cp437.empty()) {
     const auto room = static_cast<std::size_t>(kScreenColumns - column_ + 1);
@@ -59,7 +76,10 @@ void StreamRow::LineEnd() {
 
 void StreamRow::Bell() { sink_({}, "\a"); }
 
-void StreamRow::MoveToColumn(int column) { column_ = std::clamp(column, 1, kScreenColumns); }
+void StreamRow::MoveToColumn(int column) {
+  column_ = std::clamp(column, 1, width_ == Width::kWhole ? kWholeRowColumns : kScreenColumns);
+  Reach(column_);
+}
 
 void StreamRow::Clear() {
   // Only the columns written since the last clearing can hold text.

@@ -48,9 +48,13 @@ class RowCells {
 class StreamRow {
  public:
   using Sink = std::function<void(std::string_view cells, std::string_view control)>;
-  explicit StreamRow(Sink sink) : sink_(std::move(sink)) {}
+  // kScreen: a row of the screen, which filling column 80 ends. kWhole: a row as long as what is
+  // written to it, so that a line is handed on whole.
+  enum class Width { kScreen, kWhole };
+  explicit StreamRow(Sink sink, Width width = Width::kScreen)
+      : sink_(std::move(sink)), width_(width) {}
 
-  // Writes at the cursor; filling column 80 ends the row, as on the screen.
+  // Writes at the cursor; with kScreen filling column 80 ends the row, as on the screen.
   void Write(std::string_view cp437);
   void LineEnd();
   void Bell();
@@ -71,18 +75,19 @@ class StreamRow {
   // The characters up to the last that is neither a blank nor NUL (shown blank).
   std::string_view Trimmed() const;
 
+  // The cells up to column (at least the 80 of the screen) exist.
+  void Reach(int column);
+
   Sink sink_;
+  Width width_;
   // A line-oriented output keeps no colours: the characters of the cells are enough.
-  std::array<char, kScreenColumns> chars_ = BlankRow();
+  std::string chars_ = std::string(kScreenColumns, ' ');
   int column_ = 1;
   int written_ = 0;  // the columns 1..written_ may hold text; those behind are blank
-
-  static constexpr std::array<char, kScreenColumns> BlankRow() {
-    std::array<char, kScreenColumns> row{};
-    row.fill(' ');
-    return row;
-  }
 };
+
+// The last column a whole row may reach: far beyond any line the programs write.
+inline constexpr int kWholeRowColumns = 1 << 16;
 
 // The cursor's row and the scrolling window, rows 1..25.
 class WindowRows {

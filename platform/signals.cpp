@@ -310,7 +310,10 @@ void StopProcess() {
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  raise(SIGTSTP);  // returns after SIGCONT (at once in an orphaned process group)
+  // The whole process group stops, as on the terminal's own stop key, so that a wrapper that
+  // started the program (make, sh -c) stops too and the shell gets the terminal back. Returns
+  // after SIGCONT (at once in an orphaned process group).
+  kill(0, SIGTSTP);
   sigaction(SIGTSTP, &watch, nullptr);
 }
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/exit_status.h"
+
 namespace platform {
 
 namespace {
@@ -101,7 +103,8 @@ StreamConsole::StreamConsole(int inFd, int outFd, ConsoleCharset charset)
       outFd_(outFd),
       charset_(charset),
       decoder_(KeyDecoder::CrLf::kOneEnter, KeyDecoder::MovementKeys::kPlain, charset),
-      row_([this](std::string_view cells, std::string_view control) { Emit(cells, control); }),
+      row_([this](std::string_view cells, std::string_view control) { Emit(cells, control); },
+           StreamRow::Width::kWhole),
       echoing_(::isatty(inFd) == 1 && ::isatty(outFd) == 1) {}
 
 StreamConsole::~StreamConsole() {
@@ -110,7 +113,7 @@ StreamConsole::~StreamConsole() {
   if (const int error = WritePending()) {
     // Everything of the program is gone by now; only the exit code is left to say it.
     WriteToStandardError(OutputLostReason(error));
-    std::_Exit(kOutputLostExitCode);
+    std::_Exit(ExitCode(ExitStatus::kIoError));
   }
 }
 
@@ -147,18 +150,8 @@ int StreamConsole::WritePending() {
   return error;
 }
 
-void StreamConsole::Write(std::string_view cp437) {
-  // A row filled to column 80 ends, as on the screen. The text goes to the row in runs that
-  // stop where the row ends, not character by character.
-  while (!cp437.empty()) {
-    const bool wraps = row_.Column() == kScreenColumns;
-    const std::size_t room = wraps ? 1 : static_cast<std::size_t>(kScreenColumns - row_.Column());
-    const std::size_t run = std::min(room, cp437.size());
-    row_.Write(cp437.substr(0, run));
-    cp437.remove_prefix(run);
-    if (wraps) rows_.NextRow();
-  }
-}
+// A line is written whole: a script's reader gets it as one line, not cut at column 80.
+void StreamConsole::Write(std::string_view cp437) { row_.Write(cp437); }
 
 void StreamConsole::WriteLineEnd() {
   row_.LineEnd();
@@ -166,10 +159,8 @@ void StreamConsole::WriteLineEnd() {
 }
 
 bool StreamConsole::EndsRowInOnePiece(std::string_view text) const {
-  return text.find_last_not_of(' ') != std::string_view::npos &&
-         row_.Column() - 1 + static_cast<int>(text.size()) < kScreenColumns &&
-         row_.BlankFromCursor() && shown_ == 0 && !rowEchoed_ &&
-         PlainRunLength(text) == text.size();
+  return text.find_last_not_of(' ') != std::string_view::npos && row_.BlankFromCursor() &&
+         shown_ == 0 && !rowEchoed_ && PlainRunLength(text) == text.size();
 }
 
 void StreamConsole::WriteLine(std::string_view cp437) {

@@ -22,7 +22,7 @@ class StreamConsole final : public Console {
   // dropped.
   StreamConsole(int inFd, int outFd, ConsoleCharset charset = {});
   // Writes the unfinished row and ends it, so that the shell prompt starts on a fresh line. A
-  // write that fails here ends the process with kOutputLostExitCode.
+  // write that fails here ends the process with ExitStatus::kIoError.
   ~StreamConsole() override;
   StreamConsole(const StreamConsole&) = delete;
   StreamConsole& operator=(const StreamConsole&) = delete;
@@ -44,6 +44,7 @@ class StreamConsole final : public Console {
   void SetCursorShape(CursorShape shape) override { shape_ = shape; }
   bool EnterScreenMode() override { return true; }
   bool WaitsAtPauses() const override { return false; }
+  bool ReadsWholeLines() const override { return true; }
   int ReadKey() override;
   bool KeyWaiting() override;
   void FlushKeyboard() override {}  // the input is a script: nothing is discarded
@@ -58,7 +59,7 @@ class StreamConsole final : public Console {
   // The cells of a row as UTF-8 (control codes as their glyphs), then the control that acts.
   void Emit(std::string_view cells, std::string_view control);
   // Whether WriteLine can hand the row on in one piece: the text is plain, not all blanks, and
-  // stays left of column 80 on cells not written yet; no part of the row is on the terminal.
+  // goes on cells not written yet; no part of the row is on the terminal.
   bool EndsRowInOnePiece(std::string_view text) const;
   // Writes the output gathered so far; throws ConsoleOutputLost when that fails.
   void FlushOutput();

@@ -283,9 +283,11 @@ bool TerminalConsole::EnterScreenMode() {
   if (screenMode_) return true;
   const Size size = TerminalSize();
   if (!size.Fits()) {
-    Emit("Terminal too small (" + Number(size.columns) + "x" + Number(size.rows) +
-         "): at least 80x24 is needed.\r\n");
-    Send();
+    // A notice, not the program's output: standard error, which a redirection of the output
+    // leaves on the terminal.
+    const std::string notice = "Terminal too small (" + Number(size.columns) + "x" +
+                               Number(size.rows) + "): at least 80x24 is needed.\n";
+    (void)!::write(STDERR_FILENO, notice.data(), notice.size());
     return false;
   }
   SetInputMode(InputMode::kRaw);

@@ -1,9 +1,12 @@
 #include "solver/driver.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/code_page.h"
 #include "platform/devices.h"
+#include "platform/exit_status.h"
 #include "solver/equation_parser.h"
 #include "solver/help_texts.h"
 #include "solver/io_selection.h"
@@ -23,6 +26,7 @@
 
 namespace solver {
 
+using platform::ExitStatus;
 using toolkit::CountedString;
 
 namespace {
@@ -54,37 +58,56 @@ toolkit::RowReaderProfile ZoltaRowProfile() { return ZoltaRowProfile(EquationHel
 Driver::Driver(platform::Host& host)
     : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6()} {}
 
-int Driver::Run(const std::vector<std::string>& args) {
+void Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
-  try {
-    if (AnswerCommandLine(args)) return 0;
-    if (!host_.console.EnterScreenMode()) return toolkit::kTooSmallExitCode;
-    RunDialogue();
-    return 0;
-  } catch (const toolkit::ProgramExit& exit) {
-    ReleaseBlocks();  // every way out of the run releases the storage here
-    return exit.exitCode;
-  }
+  const std::optional<Task> task = AnswerCommandLine(args);
+  if (!host_.console.EnterScreenMode()) toolkit::EndProgram(ExitStatus::kNotDone);
+  StartRun(!task);
+  if (task) RunTask(*task);
+  RunDialogue();
 }
 
-// Any parameter is answered in the screen as the program found it, and ends the run.
-bool Driver::AnswerCommandLine(const std::vector<std::string>& args) {
+// "?", --help, --version and wrong arguments are answered in the screen as the program found
+// it, and end the run; an input name (and an output name) make the run one task.
+std::optional<Driver::Task> Driver::AnswerCommandLine(const std::vector<std::string>& args) {
   const std::vector<std::string> words = CommandWords(args);
-  if (words.empty()) return false;
+  if (words.empty()) return std::nullopt;
   const bool single = words.size() == 1;
-  if (single && words[0] == "--version") {
+  if (single && (words[0] == "--version" || words[0] == "-V")) {
     session_.console.WriteLine(std::string("zolta ") + kIdentity.version);
-  } else if (single && (words[0] == "?" || words[0] == "--help")) {
+    toolkit::EndProgram(ExitStatus::kDone);
+  }
+  if (single && (words[0] == "?" || words[0] == "--help" || words[0] == "-h")) {
     toolkit::ShowBanner(session_, kIdentity.title, kIdentity.version, kIdentity.releaseDate);
     toolkit::WriteLines(session_, UsageLines());
     toolkit::WriteLines(session_, InformationLines());
-  } else {
-    toolkit::WriteLines(session_, UsageLines());
+    toolkit::EndProgram(ExitStatus::kDone);
   }
-  return true;
+  // Each name one argument of its own: a word split off an argument with blanks in it would
+  // name another file.
+  if (words.size() <= 2 && words == args) {
+    const std::optional<ArgumentName> input = NameArgument(words[0]);
+    const std::optional<ArgumentName> output =
+        words.size() == 2 ? NameArgument(words[1]) : std::nullopt;
+    if (input && IsAcceptableFileName(input->typed) && (words.size() == 1 || output)) {
+      return Task{*input, output};
+    }
+  }
+  toolkit::WriteLines(session_, UsageLines());
+  toolkit::EndProgram(ExitStatus::kNotDone);
 }
 
-void Driver::RunDialogue() {
+// A command-line name as the screen shows it and as the host's bytes; none when a text cannot
+// hold it.
+std::optional<Driver::ArgumentName> Driver::NameArgument(const std::string& argument) {
+  std::optional<CountedString> host = toolkit::HostName(argument);
+  const std::string typed = platform::DecodeTextToCp437(argument);
+  if (!host || typed.size() > CountedString::kMaxLength) return std::nullopt;
+  return ArgumentName{CountedString(typed), *host};
+}
+
+// The screen, the run's first values, the storage and (in the dialogue) the help box.
+void Driver::StartRun(bool dialogue) {
   toolkit::SetUpScreen(session_, kIdentity);
   state_.inputFromFile = true;
   state_.outputToPrinter = false;
@@ -96,14 +119,36 @@ void Driver::RunDialogue() {
   host_.console.SetInterruptKey(false);
   ReserveBlocks();
   storage_.rowRecall->fill(CountedString());
-  ShowHelpBox(session_);
+  if (dialogue) ShowHelpBox(session_);
+}
 
+void Driver::RunDialogue() {
   for (;;) {
     const CycleEnd end = RunCycle();
     if (end == CycleEnd::kEndOfRun) break;
     if (end == CycleEnd::kNextCycle) host_.console.ClearScreen();
   }
-  EndOfRun();
+  EndOfRun(runStatus_);
+}
+
+// The one problem of the command line: its input, the output (the screen without a name, the
+// printer with margin 0) and the report, with the refusals of the dialogue ending the run.
+void Driver::RunTask(const Task& task) {
+  if (!TakeInputFileName(session_, state_, task.input.typed, task.input.host)) {
+    EndOfRun(ExitStatus::kNotDone);
+  }
+  const ProblemRead read = ReadProblem();
+  if (read == ProblemRead::kNoTask) WriteNoTask();
+  if (read != ProblemRead::kRead) EndOfRun(ExitStatus::kNotDone);
+  const CountedString typed = task.output ? task.output->typed : CountedString();
+  const std::optional<CountedString> host =
+      task.output ? std::optional<CountedString>(task.output->host) : std::nullopt;
+  if (!TakeOutputTarget(session_, state_, typed, host)) EndOfRun(ExitStatus::kNotDone);
+  state_.leftMargin = 0;
+  if (state_.outputToFile) CreateOutput();
+  const ExitStatus reported = ReportProblem();
+  CloseOutput();
+  EndOfRun(reported);
 }
 
 void Driver::ReserveBlocks() {
@@ -114,12 +159,36 @@ void Driver::ReserveBlocks() {
 
 void Driver::ReleaseBlocks() { toolkit::ReleaseBlocks(storage_.InOrder()); }
 
+// The status of the run follows its problems: each refused, unsolved or solved problem sets it;
+// NO TASK leaves it as it stands.
 Driver::CycleEnd Driver::RunCycle() {
   if (!AskInputSource(session_, state_)) {
-    const bool again = toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'Y');
+    runStatus_ = ExitStatus::kNotDone;
+    const bool again = AskAgain("AGAIN (from beginning)", 'Y');
     return again ? CycleEnd::kNextCycleSameScreen : CycleEnd::kEndOfRun;
   }
 
+  const ProblemRead read = ReadProblem();
+  if (read == ProblemRead::kRejected) {
+    runStatus_ = ExitStatus::kNotDone;
+  } else if (read == ProblemRead::kNoTask) {
+    WriteNoTask();
+    return CycleEnd::kEndOfRun;
+  } else {
+    if (!ChooseOutput()) return CycleEnd::kEndOfRun;
+    AskMargin();
+    if (state_.outputToFile) CreateOutput();
+    runStatus_ = ReportProblem();
+    CloseOutput();
+  }
+
+  const bool again = AskAgain("AGAIN (from beginning)", 'N');
+  return again ? CycleEnd::kNextCycle : CycleEnd::kEndOfRun;
+}
+
+// Opens the input (from a file), reads the problem and closes the input; a rejected file
+// problem names its file.
+Driver::ProblemRead Driver::ReadProblem() {
   if (state_.inputFromFile) OpenInput();
   ClearProblemTables(*storage_.coefficientTable, *storage_.rightHandSides);
   // Each problem brings its own "!!" header or none, so that a report never shows the header
@@ -141,20 +210,22 @@ Driver::CycleEnd Driver::RunCycle() {
       session_.console.WriteLine("ERROR IN THE DATA IN FILE " +
                                  toolkit::DisplayName(state_.inputFileName).str());
     }
-  } else if (state_.equationCount == 0) {
-    toolkit::Beep(session_);
-    session_.console.WriteLine("NO TASK");
-    return CycleEnd::kEndOfRun;
-  } else {
-    if (!ChooseOutput()) return CycleEnd::kEndOfRun;
-    AskMargin();
-    if (state_.outputToFile) CreateOutput();
-    ReportProblem();
-    CloseOutput();
+    return ProblemRead::kRejected;
   }
+  return state_.equationCount == 0 ? ProblemRead::kNoTask : ProblemRead::kRead;
+}
 
-  const bool again = toolkit::AskYesNo(session_, "AGAIN (from beginning)", 'N');
-  return again ? CycleEnd::kNextCycle : CycleEnd::kEndOfRun;
+void Driver::WriteNoTask() {
+  toolkit::Beep(session_);
+  session_.console.WriteLine("NO TASK");
+}
+
+// An again-question: the end of the input here leaves the run's status as it stands.
+bool Driver::AskAgain(const CountedString& question, char defaultLetter) {
+  session_.inputEndStatus = runStatus_;
+  const bool again = toolkit::AskYesNo(session_, question, defaultLetter);
+  session_.inputEndStatus = ExitStatus::kNotDone;
+  return again;
 }
 
 void Driver::OpenInput() {
@@ -163,11 +234,12 @@ void Driver::OpenInput() {
   state_.inputFile = std::move(opened.file);
 }
 
+// An output choice not completed leaves the problem not done, unless a later choice is.
 bool Driver::ChooseOutput() {
   for (;;) {
     if (AskOutputTarget(session_, state_, state_.inputFromFile)) return true;
-    const bool again = toolkit::AskYesNo(session_, "AGAIN (from the output choice)", 'Y');
-    if (!again) return false;
+    runStatus_ = ExitStatus::kNotDone;
+    if (!AskAgain("AGAIN (from the output choice)", 'Y')) return false;
   }
 }
 
@@ -195,7 +267,8 @@ void Driver::CreateOutput() {
   state_.outputFile = std::move(opened.file);
 }
 
-void Driver::ReportProblem() {
+// Done when the solution and its inaccuracy were reported.
+ExitStatus Driver::ReportProblem() {
   ReportOutput out(session_, state_);
   const std::int16_t n = state_.equationCount;
   WriteEquationListing(
@@ -204,6 +277,7 @@ void Driver::ReportProblem() {
   if (out.ToScreen()) toolkit::PressToContinue(session_);
 
   const SolveResult solved = SolveSystem(n, *storage_.coefficientTable, *storage_.rightHandSides);
+  ExitStatus status = ExitStatus::kNotDone;
   switch (solved.outcome) {
     case SolveOutcome::Solved: {
       // Only entries 1..n are the solver's; the residuals are checked first, so that no line
@@ -218,6 +292,7 @@ void Driver::ReportProblem() {
       }
       WriteSolution(out, n, solved.outcome, *storage_.variableNames, *storage_.solution);
       WriteInaccuracy(out, inaccuracy.sum);
+      status = ExitStatus::kDone;
       break;
     }
     case SolveOutcome::NoEquations:
@@ -231,6 +306,7 @@ void Driver::ReportProblem() {
       break;
   }
   out.TestDelayedWriteFailure();
+  return status;
 }
 
 void Driver::ReportOverflow() {
@@ -250,14 +326,15 @@ void Driver::CloseOutput() {
   }
 }
 
-void Driver::EndOfRun() {
+void Driver::EndOfRun(ExitStatus status) {
   ReleaseBlocks();
   toolkit::WriteEndOfRun(session_);
+  toolkit::EndProgram(status);
 }
 
-int RunZolta(platform::Host& host, const std::vector<std::string>& args) {
+void RunZolta(platform::Host& host, const std::vector<std::string>& args) {
   Driver driver(host);
-  return driver.Run(args);
+  driver.Run(args);
 }
 
 }  // namespace solver

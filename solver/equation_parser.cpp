@@ -27,7 +27,7 @@ constexpr char kEndMark = '\0';  // replaces the "=" so that the left-hand side 
 [[noreturn]] void InternalStop(Session& session, std::string_view message) {
   toolkit::Beep(session);
   session.console.WriteLine(message);
-  toolkit::EndProgram(0);
+  toolkit::EndProgram(platform::ExitStatus::kInternalError);
 }
 
 // A to Z and the Nordic capitals Ä (142), Å (143), Ö (153).

@@ -2,6 +2,8 @@
 // names with their checks and messages.
 #pragma once
 
+#include <optional>
+
 #include "solver/run_state.h"
 #include "toolkit/session.h"
 
@@ -23,5 +25,21 @@ namespace solver {
 // Reads, checks and settles outputFileName. False for the input file's own name and for a
 // declined overwrite.
 [[nodiscard]] bool AskOutputFileName(toolkit::Session& session, RunState& state);
+
+// The names of the command line (zolta INPUT [OUTPUT]), taken as the answers to the name
+// questions would be, with the same checks and messages but never asked again. typed is the
+// name as the screen shows it, hostSpelling the argument's own bytes.
+
+// Whether a name passes CheckFileName (nothing is written).
+[[nodiscard]] bool IsAcceptableFileName(const toolkit::CountedString& typed);
+// Settles inputFileName; false after the refusal or the NOT FOUND line.
+[[nodiscard]] bool TakeInputFileName(toolkit::Session& session, RunState& state,
+                                     const toolkit::CountedString& typed,
+                                     const toolkit::CountedString& hostSpelling);
+// Settles the output as AskOutputTarget does (empty typed: the screen); false when refused,
+// for the input's own name and for a declined overwrite.
+[[nodiscard]] bool TakeOutputTarget(toolkit::Session& session, RunState& state,
+                                    const toolkit::CountedString& typed,
+                                    const std::optional<toolkit::CountedString>& hostSpelling);
 
 }  // namespace solver

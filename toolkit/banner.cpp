@@ -32,8 +32,10 @@ void ShowBanner(Session& session, const CountedString& title, const CountedStrin
   console.Write(releaseDate);
   console.WriteLineEnd();
 
-  // 80 characters fill the row; the console itself moves on to the next row.
+  // 80 characters fill the row; the screen itself moves on to the next row, a console whose
+  // rows are whole lines (stream mode) is given the line end.
   console.Write(std::string(platform::kScreenColumns, kDoubleRule));
+  if (console.Column() != 1) console.WriteLineEnd();
 }
 
 }  // namespace toolkit

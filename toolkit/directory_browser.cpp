@@ -84,7 +84,10 @@ void ListDirectory(Session& session, std::string_view directoryPath, std::string
     if (fields <= kFieldsPerRow) text.resize(fields * kFieldWidth, ' ');
     console.Write(text);
     if (text.size() == kRowWidth) {
-      fieldsInRow = 0;  // the row is full to column 80: the console has gone on to the next
+      // The row is full to column 80: the screen has gone on to the next row; a console whose
+      // rows are whole lines (stream mode) is given the line end.
+      if (console.Column() != 1) console.WriteLineEnd();
+      fieldsInRow = 0;
     } else {
       fieldsInRow += fields;
       if (fieldsInRow >= kFieldsPerRow) endRow();

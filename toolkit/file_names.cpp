@@ -1,6 +1,8 @@
 #include "toolkit/file_names.h"
 
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/code_page.h"
@@ -27,7 +29,7 @@ void Refuse(Session& session, std::string_view message) { session.console.WriteL
 
 }  // namespace
 
-bool CheckFileName(Session& session, const CountedString& name) {
+std::optional<std::string> FileNameRefusal(const CountedString& name) {
   // Positions count from 1, 0 meaning none: s is the last separator, d the last "." behind it.
   const std::size_t n = name.size();
   std::size_t s = 0;
@@ -35,8 +37,7 @@ bool CheckFileName(Session& session, const CountedString& name) {
     if (IsPathBreak(name[i])) s = i + 1;
   }
   if (n == s) {
-    Refuse(session, "NO FILENAME");
-    return false;
+    return "NO FILENAME";
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (!AllowedInFileName(name[i])) {
@@ -44,21 +45,24 @@ bool CheckFileName(Session& session, const CountedString& name) {
       message += static_cast<char>(name[i]);
       message += " NOT ALLOWED IN FILENAME ";
       message += name.str();
-      Refuse(session, message);
-      return false;
+      return message;
     }
   }
   // The host takes a component of up to 255 bytes, with any extension; the component is
   // measured as the host spells it.
   if (platform::Cp437ToUtf8(name.view().substr(s)).size() > kMaxComponentBytes) {
-    Refuse(session, "FILENAME " + name.str() + " TOO LONG");
-    return false;
+    return "FILENAME " + name.str() + " TOO LONG";
   }
   if (name.view() == "." || name.view() == ".." || LowerCaseAscii(name).view() == "clock$") {
-    Refuse(session, "FILENAME " + name.str() + " ILLEGAL");
-    return false;
+    return "FILENAME " + name.str() + " ILLEGAL";
   }
-  return true;
+  return std::nullopt;
+}
+
+bool CheckFileName(Session& session, const CountedString& name) {
+  const std::optional<std::string> refusal = FileNameRefusal(name);
+  if (refusal) Refuse(session, *refusal);
+  return !refusal;
 }
 
 bool FileExists(const CountedString& name) { return platform::CanOpenForReading(name.view()); }

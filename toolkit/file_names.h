@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "toolkit/counted_string.h"
@@ -12,6 +13,8 @@ namespace toolkit {
 // CheckFileName judges a name as typed (code page 437); the other routines take a host name:
 // the host's bytes, as a typed name becomes through HostNameOfTyped.
 bool CheckFileName(Session& session, const CountedString& name);  // writes its refusal
+// The refusal CheckFileName writes for the name; none for an acceptable name.
+std::optional<std::string> FileNameRefusal(const CountedString& name);
 bool FileExists(const CountedString& name);
 bool IsDeviceName(const CountedString& name);
 bool IsConsole(const CountedString& name);

@@ -9,8 +9,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr int kIoErrorExitCode = 2;
-
 // "I/O ERROR: <operation> <name>: ERROR <n> (<text>)"
 std::string IoErrorText(std::string_view operation, const CountedString& name,
                         const platform::IoError& error) {
@@ -34,7 +32,7 @@ void StopOnIoError(Session& session, std::string_view operation, const CountedSt
   Beep(session);
   session.console.Write(IoErrorText(operation, name, error));
   session.console.WriteLineEnd();
-  EndProgram(kIoErrorExitCode);
+  EndProgram(platform::ExitStatus::kIoError);
 }
 
 }  // namespace toolkit

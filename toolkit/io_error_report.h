@@ -10,7 +10,7 @@
 
 namespace toolkit {
 
-// Beeps, writes the report on the screen and ends the program (exit 2).
+// Beeps, writes the report on the screen and ends the program as an I/O error.
 [[noreturn]] void StopOnIoError(Session& session, std::string_view operation,
                                 const CountedString& name, const platform::IoError& error);
 

@@ -14,6 +14,9 @@ namespace {
 constexpr int kEnter = 13, kBackSpace = 8, kEsc = 27, kCtrlC = 3, kExtended = 0;
 // Start scan line of the insert-mode cursor.
 constexpr int kInsertStartLine = 3;
+// The most characters of a whole line that are kept for editing; the rest are counted, for a
+// line that long is too long for any answer.
+constexpr std::size_t kWholeLineKept = 1024;
 
 // The start line goes out with bit 5 cleared: that bit would hide the cursor.
 void SetShape(platform::Console& console, int start, int end) {
@@ -28,11 +31,14 @@ class Editor {
         console_(session.console),
         prompt_(prompt),
         recall_(recall),
-        lastColumn_(lastColumn),
+        wholeLine_(session.console.ReadsWholeLines()),
         startColumn_(static_cast<int>(prompt.size()) + 1),
-        capacity_(static_cast<std::size_t>(std::max(lastColumn - startColumn_ + 1, 0))) {}
+        screenLastColumn_(lastColumn),
+        fieldCapacity_(static_cast<std::size_t>(std::max(lastColumn - startColumn_ + 1, 0))),
+        lastColumn_(wholeLine_ ? startColumn_ + static_cast<int>(kWholeLineKept) - 1 : lastColumn),
+        capacity_(wholeLine_ ? kWholeLineKept : fieldCapacity_) {}
 
-  bool PromptFits() const { return startColumn_ <= lastColumn_; }
+  bool PromptFits() const { return startColumn_ <= screenLastColumn_; }
 
   // Edits until Enter (the text typed) or Ctrl-C (an abort request).
   EditedLine Run() {
@@ -53,7 +59,9 @@ class Editor {
     }
     console_.WriteLineEnd();
     RestoreEntryShape();
-    return {EditStatus::kEntered, CountedString(text_)};
+    const std::size_t length = text_.size() + dropped_;
+    return {EditStatus::kEntered, CountedString(text_.substr(0, CountedString::kMaxLength)), length,
+            length <= fieldCapacity_};
   }
 
  private:
@@ -137,7 +145,11 @@ class Editor {
   // length, so rewriting it from the start column is enough.
   void Type(char c) {
     if (text_.size() >= capacity_) {
-      Beep(session_);
+      if (wholeLine_) {
+        ++dropped_;
+      } else {
+        Beep(session_);
+      }
       return;
     }
     const std::size_t at = Position();
@@ -152,15 +164,19 @@ class Editor {
     lastEdit_ = text_;
     console_.MoveToColumn(startColumn_);
     console_.Write(text_);
+    drawnEnd_ = std::max(drawnEnd_, startColumn_ - 1 + static_cast<int>(text_.size()));
   }
 
-  // Blanks columns 1..LastColumn (never column 80), then the prompt and the text.
+  // Blanks columns 1..LastColumn (never column 80), and a whole line as far as it was drawn,
+  // then the prompt and the text.
   void Redraw() {
     console_.MoveToColumn(1);
-    console_.Write(std::string(static_cast<std::size_t>(lastColumn_), ' '));
+    console_.Write(
+        std::string(static_cast<std::size_t>(std::max(screenLastColumn_, drawnEnd_)), ' '));
     console_.MoveToColumn(1);
     console_.Write(prompt_.view());
     console_.Write(text_);
+    drawnEnd_ = std::max(drawnEnd_, startColumn_ - 1 + static_cast<int>(text_.size()));
   }
 
   void RestoreEntryShape() { SetShape(console_, entryShape_.start, entryShape_.end); }
@@ -171,9 +187,14 @@ class Editor {
   platform::Console& console_;
   const CountedString& prompt_;
   std::string recall_;
-  const int lastColumn_;
+  const bool wholeLine_;
   const int startColumn_;
+  const int screenLastColumn_;       // the caller's last column
+  const std::size_t fieldCapacity_;  // what the field holds on the screen
+  const int lastColumn_;             // for a whole line, as far as its kept text reaches
   const std::size_t capacity_;
+  std::size_t dropped_ = 0;  // characters of a whole line beyond what is kept
+  int drawnEnd_ = 0;         // the last column a whole line's text was drawn to
   std::string text_;
   std::string lastEdit_;
   int cursor_ = 1;
@@ -194,7 +215,7 @@ EditedLine EDREADLN(Session& session, CountedString prompt, CountedString recall
     session.console.Write("Out of range error during EDREADLN, Prompt too long");
     session.console.WriteLineEnd();
     Beep(session);
-    EndProgram(0);
+    EndProgram(platform::ExitStatus::kInternalError);
   }
   return editor.Run();
 }

@@ -1,6 +1,7 @@
 // The line editor EDREADLN and Beep.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "toolkit/counted_string.h"
@@ -42,7 +43,12 @@ enum class EditStatus { kEntered, kAbortRequested };
 
 struct EditedLine {
   EditStatus status = EditStatus::kEntered;
-  CountedString text;  // the text entered; empty with kAbortRequested
+  CountedString text;  // the text entered (its first 255 characters); empty with kAbortRequested
+  // Where a console takes an answer as a whole line (stream mode): the line's length, which
+  // may pass the field and the 255 of a text, and whether it fits the field (lastColumn minus
+  // the prompt). At the screen the text always fits.
+  std::size_t length = 0;
+  bool fitsField = true;
 };
 
 // The last column of the answers to the questions and of the rows typed at the keyboard: column
@@ -56,6 +62,8 @@ inline constexpr const char* kLineEditingHint =
 
 // Edits one line after the prompt on the current row (see the key table above). Enter ends the
 // screen line; Ctrl-C leaves the cursor on it. A prompt that leaves no column ends the program.
+// Where the console reads whole lines, the text is not bounded by the field: a full text beeps
+// no more, and the caller judges the length (see EditedLine).
 // At the end of the input (stream mode) the run ends as after a confirmed abort.
 [[nodiscard]] EditedLine EDREADLN(Session& session, CountedString prompt, CountedString recall,
                                   std::int16_t lastColumn);

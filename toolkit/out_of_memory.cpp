@@ -7,7 +7,7 @@ int ReportOutOfMemory(platform::Console& console) {
   console.Bell();
   console.Write("OUT OF MEMORY");
   console.WriteLineEnd();
-  return kOutOfMemoryExitCode;
+  return platform::ExitCode(platform::ExitStatus::kNotDone);
 }
 
 }  // namespace toolkit

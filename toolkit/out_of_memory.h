@@ -2,14 +2,13 @@
 #pragma once
 
 #include "platform/console.h"
+#include "platform/exit_status.h"
 
 namespace toolkit {
 
-// The exit code of the stop for too little memory ("OUT OF MEMORY"), used for every such end.
-inline constexpr int kOutOfMemoryExitCode = 0;
-
 // Ends the row the console stands on, beeps and writes "OUT OF MEMORY" as a line; returns the
-// exit code. The program's storage has been given back by then (unwinding freed it).
+// exit code (the run did not do its job). The program's storage has been given back by then
+// (unwinding freed it).
 int ReportOutOfMemory(platform::Console& console);
 
 }  // namespace toolkit

@@ -47,7 +47,7 @@ void OutputTarget::CheckWrites() {
 void OutputTarget::StopOnRefusedOutput() {
   if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
   WriteOutputRefusal(session_, outputName_);
-  EndProgram(0);
+  EndProgram(platform::ExitStatus::kIoError);
 }
 
 // A write the report does not test failed: for a printer as a report the printer cannot take,

@@ -61,7 +61,7 @@ class OutputTarget {
 
   // The tested write of a report: a failed write so far ends the program as a refused output
   // (the printer keeps what was written; "PRINTER NOT ACCESSIBLE" or "ACCESS TO ... DENIED BY
-  // MS-DOS" on the screen), with exit code 0. A temporary output file keeps its buffer here
+  // MS-DOS" on the screen), as an I/O error. A temporary output file keeps its buffer here
   // (nobody sees it before it takes its name); a failure found later in text written before a
   // tested write is then stopped as the test would have stopped it, by CheckUntestedWrite and
   // TestDelayedWriteFailure.

@@ -46,7 +46,7 @@ class SpoolerWaitOnScreen final : public platform::HandOverWatch {
 // A SIGTERM or SIGHUP during the wait ends the run by it, once the report is kept and said.
 void EndOnSignalNoted(const platform::HandOverResult& result) {
   if (result.endingSignal == 0) return;
-  EndProgram(kEndedBySignalExitCode + result.endingSignal);
+  EndProgramBySignal(result.endingSignal);
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ void StopOnPrintFailure(Session& session, const CountedString& outputName,
   // lp had the whole job when it was stopped: the spooler may have queued it all the same.
   if (result.mayStillPrint) session.console.WriteLine("THE JOB MAY STILL PRINT");
   EndOnSignalNoted(result);
-  EndProgram(kPrintNotHandedOverExitCode);
+  EndProgram(platform::ExitStatus::kNotDone);
 }
 
 }  // namespace toolkit

@@ -11,11 +11,6 @@
 
 namespace toolkit {
 
-// The exit status of a run whose print job was not handed over to the spooler.
-inline constexpr int kPrintNotHandedOverExitCode = 1;
-// The exit status of a run ended by signal n is this plus n, as a shell reports it.
-inline constexpr int kEndedBySignalExitCode = 128;
-
 // Whether the output name is one of the printer devices (PRN, LPT1 to LPT3, any case).
 bool IsPrinterDevice(const CountedString& name);
 
@@ -40,8 +35,8 @@ void WriteOutputRefusal(Session& session, const CountedString& outputName);
 
 // The printer could not take the report: a beep, "PRINTER NOT ACCESSIBLE" for PRN (for another
 // printer device the access message with its name), the reason, where the report is kept and
-// whether the job may still print; then the program ends with kPrintNotHandedOverExitCode
-// (128 + n when signal n ended the wait).
+// whether the job may still print; then the program ends, the job not done (ended by signal n
+// when that signal ended the wait).
 [[noreturn]] void StopOnPrintFailure(Session& session, const CountedString& outputName,
                                      const platform::HandOverResult& result);
 

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/console_factory.h"
+#include "platform/exit_status.h"
 #include "platform/out_of_memory.h"
 #include "platform/printer.h"
 #include "toolkit/out_of_memory.h"
@@ -20,7 +21,7 @@ int RunOnSystemHost(const ProgramStart& program, int argc, char** argv) {
   const platform::MemoryReserve reserve;
   if (!reserve.Held()) {
     platform::WriteLineWithoutMemory("OUT OF MEMORY");
-    return kOutOfMemoryExitCode;
+    return ExitCode(platform::ExitStatus::kNotDone);
   }
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -29,7 +30,8 @@ int RunOnSystemHost(const ProgramStart& program, int argc, char** argv) {
       platform::SystemClock clock;
       std::unique_ptr<platform::Printer> printer = platform::MakeSystemPrinter();
       platform::Host host{*console, clock, *printer, platform::LargestFreeBlock};
-      return program.run(host, args);
+      program.run(host, args);
+      return ExitCode(platform::ExitStatus::kInternalError);  // run ends by ProgramExit only
     } catch (const std::bad_alloc&) {
       // The run's storage is gone with the unwinding; the console is still there.
       return ReportOutOfMemory(*console);
@@ -39,14 +41,14 @@ int RunOnSystemHost(const ProgramStart& program, int argc, char** argv) {
     return exit.exitCode;
   } catch (const platform::ConsoleOutputLost&) {
     // The reason is on standard error already.
-    return platform::kOutputLostExitCode;
+    return ExitCode(platform::ExitStatus::kIoError);
   } catch (const std::bad_alloc&) {
     // Before the console was set up: the screen is as the program found it.
     platform::WriteLineWithoutMemory("OUT OF MEMORY");
-    return kOutOfMemoryExitCode;
+    return ExitCode(platform::ExitStatus::kNotDone);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", program.name, error.what());
-    return 3;
+    return ExitCode(platform::ExitStatus::kInternalError);
   }
 }
 

@@ -11,7 +11,8 @@ namespace toolkit {
 
 struct ProgramStart {
   const char* name;  // names an unexpected failure on standard error
-  int (*run)(platform::Host& host, const std::vector<std::string>& args);
+  // Ends by EndProgram (ProgramExit) on every way out.
+  void (*run)(platform::Host& host, const std::vector<std::string>& args);
 };
 
 // Runs the program with the command line's arguments and gives its exit code, with the

@@ -13,9 +13,6 @@ struct ProgramIdentity {
   const char* releaseDate;
 };
 
-// The exit code of a terminal smaller than 80x24.
-inline constexpr int kTooSmallExitCode = 1;
-
 // The normal colours, the screen cleared, the banner, and the window of rows 4 to 24.
 void SetUpScreen(Session& session, const ProgramIdentity& identity);
 

@@ -40,11 +40,11 @@ std::optional<bool> ParseYesNo(CountedString reply, char defaultLetter) {
 }
 
 // The last line of a run that ends as a confirmed abort does, then the end of the program.
-[[noreturn]] void EndRun(Session& session) {
+[[noreturn]] void EndRun(Session& session, platform::ExitStatus status) {
   session.console.WriteLineEnd();
   WriteEndOfRun(session);
   session.console.WriteLineEnd();
-  EndProgram(0);
+  EndProgram(status);
 }
 
 // The help of a question that has no help text of its own.
@@ -106,11 +106,10 @@ IntegerConversion ConvertInteger(std::string_view text) {
   return {negative ? -magnitude : magnitude, 0};
 }
 
-CountedString ReadAnswer(Session& session, const CountedString& prompt,
-                         const CountedString& recall) {
+EditedLine ReadAnswer(Session& session, const CountedString& prompt, const CountedString& recall) {
   for (;;) {
     EditedLine line = EDREADLN(session, prompt, recall, kLastColumn);
-    if (line.status == EditStatus::kEntered) return std::move(line.text);
+    if (line.status == EditStatus::kEntered) return line;
     ConfirmAbort(session);
   }
 }
@@ -129,12 +128,15 @@ bool AskYesNo(Session& session, const CountedString& question, char defaultLette
   const char letter = UpperAscii(defaultLetter);
   const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
-    const CountedString reply = ReadAnswer(session, prompt, "");
-    if (reply == "?") {
+    const EditedLine line = ReadAnswer(session, prompt, "");
+    const CountedString& reply = line.text;
+    if (line.fitsField && reply == "?") {
       ShowSelfExplanatory(session);
       continue;
     }
-    if (const std::optional<bool> yes = ParseYesNo(reply, letter)) return *yes;
+    if (line.fitsField) {
+      if (const std::optional<bool> yes = ParseYesNo(reply, letter)) return *yes;
+    }
     ShowYesNoHint(session, letter);
   }
 }
@@ -143,10 +145,13 @@ YesNoReply AskYesNoWithHelp(Session& session, const CountedString& question, cha
   const char letter = UpperAscii(defaultLetter);
   const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
-    const CountedString reply = ReadAnswer(session, prompt, "");
-    if (reply == "?") return YesNoReply::kHelp;
-    if (const std::optional<bool> yes = ParseYesNo(reply, letter)) {
-      return *yes ? YesNoReply::kYes : YesNoReply::kNo;
+    const EditedLine line = ReadAnswer(session, prompt, "");
+    const CountedString& reply = line.text;
+    if (line.fitsField && reply == "?") return YesNoReply::kHelp;
+    if (line.fitsField) {
+      if (const std::optional<bool> yes = ParseYesNo(reply, letter)) {
+        return *yes ? YesNoReply::kYes : YesNoReply::kNo;
+      }
     }
     ShowYesNoHint(session, letter);
   }
@@ -168,11 +173,16 @@ IntegerReply AskInteger(Session& session, const CountedString& question, std::in
   const CountedString prompt = question + "? ";
   platform::Console& console = session.console;
   for (;;) {
-    CountedString reply = ReadAnswer(session, prompt, integerRecall);
-    if (reply == "?") return {IntegerStatus::kHelp, 0};
+    const EditedLine line = ReadAnswer(session, prompt, integerRecall);
+    CountedString reply = line.text;
+    if (line.fitsField && reply == "?") return {IntegerStatus::kHelp, 0};
     if (reply.empty()) reply = defaultText;
     integerRecall = reply;
-    const IntegerConversion number = ConvertInteger(reply.view());
+    // A whole line longer than the field fails at the first character behind the field.
+    const std::size_t field = kLastColumn - prompt.size();
+    const IntegerConversion number = line.fitsField
+                                         ? ConvertInteger(reply.view())
+                                         : IntegerConversion{0, static_cast<int>(field) + 1};
     if (number.errorPosition != 0) {
       // The caret stands under the offending character of the reply behind the prompt.
       const std::size_t blanks =
@@ -204,7 +214,7 @@ void ConfirmAbort(Session& session) {
   FlushKeyboard(session);
   const int key = console.ReadKey();
   // The end of the input confirms: no key can cancel any more.
-  if (key == kEsc || key == platform::kEndOfInput) EndRun(session);
+  if (key == kEsc || key == platform::kEndOfInput) EndRun(session, platform::ExitStatus::kNotDone);
   if (key == 0) console.ReadKey();  // the scan code of the extended key, discarded
 }
 
@@ -236,7 +246,7 @@ bool AskYesNoPlain(Session& session, const CountedString& question, char default
   }
 }
 
-void EndRunAsAborted(Session& session) { EndRun(session); }
+void EndRunAsAborted(Session& session) { EndRun(session, session.inputEndStatus); }
 
 int ReadKey(Session& session) {
   const int key = session.console.ReadKey();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "toolkit/counted_string.h"
+#include "toolkit/line_editor.h"
 #include "toolkit/session.h"
 
 namespace toolkit {
@@ -23,10 +24,11 @@ void WriteLines(Session& session, std::span<const std::string> lines);
 // Writes the lines in the help colour, each ended, then sets the normal colour again.
 void WriteHelpLines(Session& session, std::span<const std::string> lines);
 
-// One answer through the line editor up to kLastColumn; an abort request is confirmed there
-// (ConfirmAbort) or, when cancelled, the same question is asked again.
-[[nodiscard]] CountedString ReadAnswer(Session& session, const CountedString& prompt,
-                                       const CountedString& recall);
+// One answer entered through the line editor up to kLastColumn (see EditedLine for a whole
+// line longer than the field); an abort request is confirmed there (ConfirmAbort) or, when
+// cancelled, the same question is asked again.
+[[nodiscard]] EditedLine ReadAnswer(Session& session, const CountedString& prompt,
+                                    const CountedString& recall);
 
 // The answer to a yes/no question: true for yes. An empty reply takes the default letter; "?"
 // shows that the question is self-explanatory and asks again.
@@ -74,8 +76,8 @@ void FlushKeyboard(Session& session);
                                  char defaultLetter);
 
 // The end of a run as after a confirmed abort: ends the line, writes the date and elapsed-time
-// line and ends the program with exit code 0. Used when the
-// input ends (stream mode) where a key or a line is awaited.
+// line and ends the program with the session's inputEndStatus. Used when the input ends
+// (stream mode) where a key or a line is awaited.
 [[noreturn]] void EndRunAsAborted(Session& session);
 
 // The console's key and plain line reads, with the end of the input ending the run.

@@ -24,7 +24,7 @@ void CheckFreeBlock(Session& session, std::int64_t available, std::int64_t requi
   if (holds) return;
   Beep(session);
   session.console.WriteLine("OUT OF MEMORY");
-  EndProgram(0);
+  EndProgram(platform::ExitStatus::kNotDone);
 }
 
 }  // namespace toolkit

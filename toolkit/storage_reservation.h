@@ -28,7 +28,7 @@ std::int64_t LargestFreeBlock(const platform::Host& host);
 bool HeapHolds(std::int64_t available, std::int64_t required);
 
 // Writes the heap line as `line` says and, when the storage is short, beeps, writes
-// "OUT OF MEMORY" and ends the program with exit code 0. Returns when the blocks may be taken.
+// "OUT OF MEMORY" and ends the program (the job not done). Returns when the blocks may be taken.
 void CheckFreeBlock(Session& session, std::int64_t available, std::int64_t required, HeapLine line);
 
 // A program's storage blocks, given as std::tie of their pointers in the order of reservation.

@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "tests/matrix/praxen_test_support.h"
 #include "tests/support/file_printer.h"
+#include "tests/support/program_exit.h"
 #include "tests/support/program_run.h"
 #include "tests/support/screen_model.h"
 #include "toolkit/session.h"
@@ -44,11 +45,7 @@ class PraxenInProcess : public ::testing::Test {
   std::string Run(const std::vector<std::string>& args, const std::string& keys = "") {
     screenModel = std::make_unique<platform::ScreenModel>(keys);
     platform::Host host{*screenModel, clock, printer, [this] { return freeBlock; }};
-    try {
-      exitCode = matrix::RunPraxen(host, args);
-    } catch (const toolkit::ProgramExit& exit) {
-      exitCode = exit.exitCode;
-    }
+    exitCode = testing_support::ExitCodeOf([&] { matrix::RunPraxen(host, args); });
     return platform::Cp437ToUtf8(screenModel->Transcript());
   }
   std::string PathOf(const std::string& name) const { return (dir.path() / name).string(); }
@@ -98,7 +95,7 @@ TEST_F(PraxenInProcess, TheFreeBlockTestAt31016Bytes) {
 
   freeBlock = 31015;
   out = Run({in, "nul"});
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, 1);
   EXPECT_EQ(out, Banner() + "HEAP AVAILABLE: 31015, REQUIRED: 22920\n\aOUT OF MEMORY\n");
 }
 
@@ -160,7 +157,7 @@ TEST_F(PraxenInProcess, TheInternalFailureStop) {
     matrix::ReportProgramFailure(session);
     FAIL() << "ReportProgramFailure returned";
   } catch (const toolkit::ProgramExit& exit) {
-    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(exit.exitCode, 3);
   }
   EXPECT_EQ(screen().Transcript(),
             "PROGRAM FAILURE\nPLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR\n\a");

@@ -145,7 +145,7 @@ TEST_F(PraxenHostFiles, ANameLongerThanATextIsRefusedNotCut) {
     return text;
   };
   const auto output = Run({"in.txt", name});
-  EXPECT_EQ(output.exitCode, 0);
+  EXPECT_EQ(output.exitCode, 1);
   EXPECT_EQ(unwrapped(output.out), "FILE NAME " + name + " NOT ACCEPTABLE AS OUTPUT\a");
   const auto input = Run({name});
   EXPECT_EQ(unwrapped(input.out), "FILE NAME " + name + " NOT ACCEPTABLE AS INPUT\a");

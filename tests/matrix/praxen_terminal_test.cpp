@@ -64,7 +64,7 @@ TEST(PraxenTerminal, StartUpScreenWithTheHelpHint) {
   ASSERT_TRUE(term.WaitForKeyWait());
   term.Send("\x1b");
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
   EXPECT_NE(term.ScreenText().find(" DATE: "), std::string::npos);
   EXPECT_NE(term.ScreenText().find("   ELAPSED: "), std::string::npos);
   ExpectTerminalGivenBack(term);
@@ -199,7 +199,7 @@ TEST(PraxenTerminal, UsageAppearsBelowTheCommandWithoutScreenChanges) {
   TempDir dir;
   VtermTerminal term(PRAXEN_BIN, {"a", "b", "c"}, dir.path());
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
   EXPECT_EQ(term.RowText(1), "");
   EXPECT_EQ(term.RowText(2),
             "Usage: PRAXEN [optional input file name] [optional output file name]");

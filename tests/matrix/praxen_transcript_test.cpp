@@ -66,7 +66,7 @@ TEST_F(PraxenRun, InformationScreen) {
 
 TEST_F(PraxenRun, ThreeArgumentsShowTheUsage) {
   const auto r = Run({"a", "b", "c"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out,
             "\n"
             "Usage: PRAXEN [optional input file name] [optional output file name]\n"
@@ -76,7 +76,7 @@ TEST_F(PraxenRun, ThreeArgumentsShowTheUsage) {
 TEST_F(PraxenRun, QuestionMarkCountsOnlyAsTheSingleArgument) {
   // As an input name "?" is a file that does not exist; with a second name it is the same.
   const auto r = Run({"?", "out.txt"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "\nFILE " + PathOf("?") + " NOT AVAILABLE\n\a");
 }
 
@@ -85,14 +85,14 @@ TEST_F(PraxenRun, QuestionMarkCountsOnlyAsTheSingleArgument) {
 TEST_F(PraxenRun, DevicesOtherThanConAndNulAreRefusedAsInput) {
   for (const std::string name : {"prn", "LPT1", "COM1", "aux", "Clock$", "lpt3", "com4"}) {
     const auto r = Run({name});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "\nFILE NAME " + name + " NOT ACCEPTABLE AS INPUT\n\a") << name;
   }
 }
 
 TEST_F(PraxenRun, AMissingInputFileIsNotAvailable) {
   const auto r = Run({"missing.txt"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "\nFILE " + PathOf("missing.txt") + " NOT AVAILABLE\n\a");
   const auto d = Run({"."});  // a directory is not a file
   EXPECT_EQ(d.out, "\nFILE " + dir.path().string() + " NOT AVAILABLE\n\a");
@@ -104,7 +104,7 @@ TEST_F(PraxenRun, TheSameFileUnderAnySpellingIsADuplicate) {
   std::filesystem::create_symlink("in.txt", PathOf("soft.txt"));
   for (const std::string output : {"./sub/../in.txt", "hard.txt", "soft.txt"}) {
     const auto r = Run({"in.txt", output});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "\nDUPLICATE " + PathOf("in.txt") + "\n\a") << output;
   }
   EXPECT_EQ(dir.Read("in.txt"), kExample);
@@ -126,7 +126,7 @@ TEST_F(PraxenRun, AnExistingOutputFileIsOnlyReplacedAfterYes) {
   const std::string question = "\nFILE " + PathOf("out.txt") + " ALREADY EXISTS\n";
   // An empty answer takes the default No; a refused answer beeps and asks again.
   auto no = Run({"in.txt", "out.txt"}, "\n");
-  EXPECT_EQ(no.exitCode, 0);
+  EXPECT_EQ(no.exitCode, 1);
   EXPECT_EQ(no.out, question + "OVERWRITE (N,y)?\n");  // trailing blank not printed
   no = Run({"in.txt", "out.txt"}, "yes\nn\n");
   EXPECT_EQ(no.out, question + "OVERWRITE (N,y)? yes\n\aOVERWRITE (N,y)? n\n");
@@ -143,7 +143,7 @@ TEST_F(PraxenRun, AFailedFirstMatrixLeavesTheExistingOutputFileUntouched) {
   dir.Write("in.txt", "1 2\n3 X\nEND\n1\n2\nEND\n");
   dir.Write("out.txt", "keep\n");
   const auto r = Run({"in.txt", "out.txt"}, "y\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "\nFILE " + PathOf("out.txt") + " ALREADY EXISTS\nOVERWRITE (N,y)? y\n" +
                        Start() + "ROW01>1 2\nROW02>3 X\nERROR IN VALUE\nX\n^\n\a");
   EXPECT_EQ(dir.Read("out.txt"), "keep\n");
@@ -156,7 +156,7 @@ TEST_F(PraxenRun, APauseTakesNoLineOfAScript) {
   // Keyboard rows: B is [5; 6; 7], which a 1 by 2 matrix cannot multiply; the blank lines
   // after the last END are left unread.
   auto r = Run({}, "1 2\nEND\n5\n6\n7\nEND\n\n\n\n\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Banner() + kHelpHint +
                        "ROW01>1 2\nROW02>END\nROW01>5\nROW02>6\nROW03>7\nROW04>END\n" +
                        Line({"1.0000", "2.0000"}) + Line({"5.0000"}) + Line({"6.0000"}) +
@@ -209,14 +209,14 @@ TEST_F(PraxenRun, KeyboardRowsToAFileHaveNoPauses) {
 
 TEST_F(PraxenRun, TheEndOfTheKeyboardInputEndsTheRunAsAnAbort) {
   const auto r = Run({}, "1 2\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Banner() + kHelpHint + "ROW01>1 2\nROW02>\n<STAMP>\n");
 }
 
 TEST_F(PraxenRun, IncompatibleDimensionsListBothMatricesAndEndNormally) {
   dir.Write("in.txt", "1 2 3\n4 5 6\nEND\n1 2\n3 4\nEND\n");
   const auto r = Run({"in.txt", "out.txt"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Start() +
                        "ROW01>1 2 3\nROW02>4 5 6\nROW03>END\nROW01>1 2\nROW02>3 4\nROW03>END\n"
                        "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\nFILE " +
@@ -229,7 +229,7 @@ TEST_F(PraxenRun, IncompatibleDimensionsListBothMatricesAndEndNormally) {
 TEST_F(PraxenRun, AnOverflowingProductIsNotListed) {
   dir.Write("in.txt", "1E38 1E38\nEND\n1\n1\nEND\n");
   const auto r = Run({"in.txt", "out.txt"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Start() +
                        "ROW01>1E38 1E38\nROW02>END\nROW01>1\nROW02>1\nROW03>END\n"
                        "\aARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED\nFILE " +
@@ -252,7 +252,7 @@ TEST_F(PraxenRun, ProductsThatCancelPrintAsZero) {
 
 TEST_F(PraxenRun, NulAsInputHasNoMatrix) {
   const auto r = Run({"nul"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Start() + "\aNO MATRIX IN FILE nul\n");
 }
 
@@ -268,7 +268,7 @@ TEST_F(PraxenRun, NulAsOutputAsksNothingAndIsReady) {
 TEST_F(PraxenRun, AnOutputFileThatCannotBeCreatedSendsTheListingsToTheScreen) {
   dir.Write("in.txt", "2\nEND\n3\nEND\n");
   const auto r = Run({"in.txt", "nodir/out.txt"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, Start() + "ROW01>2\nROW02>END\nROW01>3\nROW02>END\n\aI/O ERROR IN WRITING TO " +
                        PathOf("nodir/out.txt") + "\n" + Line({"2.0000"}) + Line({"3.0000"}) +
                        Line({"6.0000"}) + "<STAMP>\n");
@@ -285,12 +285,12 @@ TEST_F(PraxenRun, AFailingWriteEndsTheRunWithTheIoErrorReport) {
 }
 
 TEST_F(PraxenRun, AnInputWithoutEndIsReadOnlyToItsFirstRow) {
-  // /dev/zero is one endless line: its first 255 characters are shown (blank), the row is
-  // refused, and nothing waits for the line's end.
+  // /dev/zero is one endless line: its first 255 characters are shown (blank, so the row ends
+  // behind the label), the row is refused, and nothing waits for the line's end.
   const auto r = Run({"/dev/zero"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Start() +
-                       "ROW01>\n\n\n\n"
+                       "ROW01>\n"
                        "\aA ROW MUST NOT EXCEED 132 CHARACTERS, APPLY CONTINUATION MARK (& or *)\n"
                        "\aNO MATRIX IN FILE /dev/zero\n");
 }
@@ -304,15 +304,10 @@ TEST_F(PraxenRun, AReadThatFailsEndsWithTheIoErrorReport) {
 
 // --- Reading errors ---
 
-// A physical row as the reader shows it: the label, ">" and the line, wrapped at 80 columns.
+// A physical row as the reader shows it in stream mode: the label, ">" and the whole line.
 std::string Shown(const std::string& label, const std::string& line) {
-  std::string text = label + ">" + line, shown;
-  auto trimmed = [](std::string row) { return row.erase(row.find_last_not_of(' ') + 1); };
-  while (text.size() > 80) {
-    shown += trimmed(text.substr(0, 80)) + "\n";
-    text = text.substr(80);
-  }
-  return shown + trimmed(text) + "\n";
+  std::string text = label + ">" + line;
+  return text.erase(text.find_last_not_of(' ') + 1) + "\n";
 }
 
 std::string Repeat(const std::string& piece, int times, const std::string& separator = " ") {
@@ -380,7 +375,7 @@ TEST_F(PraxenRun, EachReadingErrorInAFileEndsTheRunWithoutStamp) {
     for (std::size_t at; (at = expected.find("<IN>")) != std::string::npos;) {
       expected.replace(at, 4, PathOf("in.txt"));
     }
-    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.exitCode, 1) << c.what;
     EXPECT_EQ(r.out, Start() + expected) << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.txt")) << c.what;
   }
@@ -391,7 +386,7 @@ TEST_F(PraxenRun, AcceptedRowShapes) {
   dir.Write("in.txt",
             Repeat("1", 25, ",") + ",\nEND\n" + Repeat("2", 24, " , ") + " &\n,, 2\nEND\n");
   auto r = Run({"in.txt", "out.txt"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   std::string expected;
   for (int k = 0; k < 4; ++k)
     expected += Line({"1.0000", "1.0000", "1.0000", "1.0000", "1.0000", "1.0000"});
@@ -414,7 +409,7 @@ TEST_F(PraxenRun, AcceptedRowShapes) {
 TEST_F(PraxenRun, ARowOfCommasOnlySetsTheColumnCountToZero) {
   dir.Write("in.txt", ",,\n, ,\nEND\n1\nEND\n");
   const auto r = Run({"in.txt", "out.txt"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Start() +
                        "ROW01>,,\nROW02>, ,\nROW03>END\nROW01>1\nROW02>END\n"
                        "\aINCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED\nFILE " +
@@ -447,11 +442,12 @@ TEST_F(PraxenRun, ReadingErrorsAtTheKeyboardAskTheRowAgain) {
   for (const KeyboardError& c : cases) {
     std::filesystem::remove(dir.path() / "out.txt");
     const auto r = Run({"con", "out.txt"}, c.keys + "2\nEND\n");
-    EXPECT_EQ(r.exitCode, 0) << c.what;
     if (std::string(c.what) == "continued row dropped by END") {
+      EXPECT_EQ(r.exitCode, 1) << c.what;  // no matrix: the job not done
       EXPECT_EQ(r.out, Banner() + kHelpHint + c.screen) << c.what;
       continue;
     }
+    EXPECT_EQ(r.exitCode, 0) << c.what;  // the run completes
     EXPECT_EQ(r.out, Banner() + kHelpHint + c.screen + "ROW01>2\nROW02>END\nFILE " +
                          PathOf("out.txt") + " READY\n<STAMP>\n")
         << c.what;
@@ -483,7 +479,7 @@ TEST_F(PraxenRun, The26thRowAtTheKeyboardEndsTheRun) {
         "ROW" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ">" + std::to_string(i) + "\n";
   }
   const auto r = Run({}, keys + "END\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Banner() + kHelpHint + shown + "MAXIMUM NUMBER 25 OF ROWS EXCEEDED\n\a");
 }
 
@@ -496,7 +492,7 @@ TEST_F(PraxenRun, TheChecksOfA26thRowComeInTheReadersOrder) {
     shown += "ROW" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ">1\n";
   }
   const auto r = Run({}, keys + "X\n1 2\nEND\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, Banner() + kHelpHint + shown + "ROW26>X\nERROR IN VALUE\nX\n^\n\a" +
                        "ROW26>1 2\nMAXIMUM NUMBER 25 OF ROWS EXCEEDED\n\a");
 }
@@ -529,7 +525,7 @@ TEST_F(PraxenRun, EmptyMatricesAtTheKeyboard) {
 
 TEST_F(PraxenRun, HelpAtARowPrompt) {
   const auto r = Run({"con", "nul"}, "?\n1\nEND\n ?\n");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out,
             Banner() + kHelpHint +
                 "ROW01>?\n"
@@ -553,7 +549,7 @@ TEST_F(PraxenRun, HelpAtARowPrompt) {
 
 TEST_F(PraxenRun, AConfirmedAbortAtARowEndsWithTheStamp) {
   const auto r = Run({}, "1\n\x03x\x03\x1b");
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out,
             Banner() + kHelpHint +
                 "ROW01>1\nROW02>\n"

@@ -512,6 +512,32 @@ def expected_listing(text, product_overflow="raise"):
     return listing.encode("ascii")
 
 
+def expected_exit_code(text):
+    """0 when praxen lists both matrices and their product, 1 when the run ends without it."""
+    if isinstance(text, bytes):
+        try:
+            text = text.decode("utf-8")
+        except UnicodeDecodeError:
+            text = text.decode("cp437")
+    source = RowSource(text)
+    try:
+        a, a_cols = read_matrix(source)
+        if not a:
+            return 1
+        b, b_cols = read_matrix(source)
+        if not b:
+            return 1
+    except ReadFailure:
+        return 1
+    if a_cols != len(b):
+        return 1
+    try:
+        multiply(a, a_cols, b, b_cols)
+    except Overflow:
+        return 1
+    return 0
+
+
 if __name__ == "__main__":
     import sys
 

@@ -447,8 +447,9 @@ def main():
         results = list(pool.map(lambda case: run_case(args.praxen, case[1]), cases))
     for (name, text, expected), (actual, code, screen) in zip(cases, results):
         problem = None
-        if code != 0:
-            problem = "exit code %d" % code
+        expected_code = model.expected_exit_code(text)
+        if code != expected_code:
+            problem = "exit code %d, not %d" % (code, expected_code)
         elif expected is None and actual is not None:
             problem = "a listing file was written where the read must fail"
         elif expected is not None and actual is None:

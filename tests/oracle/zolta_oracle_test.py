@@ -402,8 +402,10 @@ def check_refusal(zolta, folder, index, data, message):
         return "refused input %s: line %r not shown" % (inp, missing[0])
     if os.path.exists(out):
         return "refused input %s: a report was written" % inp
-    if proc.returncode != 0:
-        return "refused input %s: exit code %d" % (inp, proc.returncode)
+    # A refusal leaves the job not done; NO TASK in the dialogue gives no problem (status 0).
+    expected_code = 0 if message == "NO TASK" else 1
+    if proc.returncode != expected_code:
+        return "refused input %s: exit code %d, not %d" % (inp, proc.returncode, expected_code)
     return None
 
 
@@ -512,7 +514,9 @@ def main():
                 if expected[-1].endswith("WARNING!"):
                     stats["warning"] += 1
             why = compare(expected, problem, actual)
-            if why is None and rc != 0:
+            # Solved and reported: 0; no solution or an overflow: the job not done, 1.
+            solved = problem != "overflow" and not expected[-1].startswith("THE SIMULTANEOUS")
+            if why is None and rc != (0 if solved else 1):
                 why = "exit code %d" % rc
             if why:
                 failures += 1

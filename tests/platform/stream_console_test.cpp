@@ -114,23 +114,29 @@ TEST(StreamConsole, OutputIsWrittenBeforeAKeyIsAwaitedAndABellAtOnce) {
   for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
 }
 
-TEST(StreamConsole, Column80EndsTheRow) {
+// A line is written whole, as a script's reader wants it: no row ends at column 80.
+TEST(StreamConsole, LinesPastColumn80AreWrittenWhole) {
   StreamRun run("");
   run.console->Write(std::string(85, 'x'));
-  EXPECT_EQ(run.console->Column(), 6);
-  EXPECT_EQ(run.Output(), std::string(80, 'x') + "\n" + std::string(5, 'x') + "\n");
+  EXPECT_EQ(run.console->Column(), 86);
+  run.console->WriteLineEnd();
+  EXPECT_EQ(run.Output(), std::string(85, 'x') + "\n");
 }
 
-TEST(StreamConsole, LongWritesEndEveryFullRowFromAnyColumn) {
+TEST(StreamConsole, LongWritesFromAnyColumnStayOnTheirRow) {
   StreamRun run("");
   StreamConsole& c = *run.console;
   c.Write(std::string(10, 'a'));
   const int row = c.Row();
   c.Write(std::string(70, 'b') + std::string(80, 'c') + "dd");
-  EXPECT_EQ(c.Column(), 3);
-  EXPECT_EQ(c.Row(), row + 2);
-  EXPECT_EQ(run.Output(), std::string(10, 'a') + std::string(70, 'b') + "\n" +
-                              std::string(80, 'c') + "\n" + "dd\n");
+  EXPECT_EQ(c.Column(), 163);
+  EXPECT_EQ(c.Row(), row);
+  // Moving back and writing over the long row changes its cells, as on a screen row.
+  c.MoveToColumn(81);
+  c.Write("C");
+  c.WriteLineEnd();
+  EXPECT_EQ(run.Output(),
+            std::string(10, 'a') + std::string(70, 'b') + "C" + std::string(79, 'c') + "dd\n");
 }
 
 TEST(StreamConsole, OutputIsUtf8WithoutControlSequences) {

@@ -108,18 +108,19 @@ TEST(StreamMode, EveryRunEndsWithALineEnd) {
     const char* program;
     std::vector<std::string> args;
     std::string input;
+    int exitCode;
   };
   const Case cases[] = {
-      {"zolta, the end of the dialogue", ZOLTA_BIN, {}, "n\nX=1\nEND\nn\n"},
-      {"zolta, the input ends at a question", ZOLTA_BIN, {}, "n\nX=1\n"},
-      {"zolta, usage", ZOLTA_BIN, {"a", "b"}, ""},
-      {"praxen, the whole listing", PRAXEN_BIN, {"in.txt"}, ""},
-      {"praxen, a refused name", PRAXEN_BIN, {"missing.txt"}, ""},
-      {"praxen, no second matrix", PRAXEN_BIN, {}, "1\nEND\nEND\n"},
+      {"zolta, the end of the dialogue", ZOLTA_BIN, {}, "n\nX=1\nEND\nn\n", 0},
+      {"zolta, the input ends at a question", ZOLTA_BIN, {}, "n\nX=1\n", 1},
+      {"zolta, usage", ZOLTA_BIN, {"a", "b", "c"}, "", 1},
+      {"praxen, the whole listing", PRAXEN_BIN, {"in.txt"}, "", 0},
+      {"praxen, a refused name", PRAXEN_BIN, {"missing.txt"}, "", 1},
+      {"praxen, no second matrix", PRAXEN_BIN, {}, "1\nEND\nEND\n", 1},
   };
   for (const Case& c : cases) {
     const auto r = RunProgram(c.program, c.args, c.input, dir.path());
-    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.what;
     ASSERT_FALSE(r.out.empty()) << c.what;
     // A bell after the last line end is no row of its own.
     const std::size_t last = r.out.find_last_not_of('\a');

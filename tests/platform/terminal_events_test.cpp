@@ -85,7 +85,7 @@ TEST(TerminalResize, DuringAKeyboardRowTheScreenComesBackCellForCell) {
 
   FinishZoltaRow(term);
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
 }
 
 TEST(TerminalResize, DuringAPausedListingTheScreenComesBackCellForCell) {
@@ -145,7 +145,7 @@ TEST(TerminalResize, TooSmallShowsANoticeKeepsTheKeysAndComesBack) {
 
   FinishZoltaRow(term);
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
 }
 
 // --- Stopping and continuing ---
@@ -231,7 +231,7 @@ TEST_P(TerminalStop, GivesTheTerminalBackAndGoesOnWhereItStood) {
   EXPECT_FALSE(term.Termios().c_lflag & ICANON);
   EXPECT_FALSE(term.Termios().c_lflag & ECHO);
   ASSERT_NO_FATAL_FAILURE(FinishZoltaRow(term));
-  ASSERT_TRUE(term.WaitForText("zolta ended: 0"));
+  ASSERT_TRUE(term.WaitForText("zolta ended: 1"));
   ASSERT_TRUE(term.WaitForExit());
   EXPECT_TRUE(term.Termios().c_lflag & ICANON);
 }
@@ -245,6 +245,49 @@ INSTANTIATE_TEST_SUITE_P(Ways, TerminalStop,
                          [](const ::testing::TestParamInfo<StopCase>& param) {
                            return std::string(param.param.name);
                          });
+
+// Under a wrapper (sh -c, as make runs a command) Ctrl-Z stops the whole process group, so the
+// job-control shell above gets the terminal back; fg continues the run where it stood.
+TEST(TerminalStop, CtrlZUnderAWrapperGivesTheShellBack) {
+  TempDir dir;
+  VtermTerminal term("/bin/sh", {"-i"}, dir.path(), {}, {"PS1=job-shell$ ", "ENV=/dev/null"});
+  ASSERT_TRUE(term.WaitForText("job-shell$"));
+  // A command after zolta keeps the wrapper as zolta's parent (it cannot simply exec zolta).
+  term.Send(std::string("sh -c '") + ZOLTA_BIN + "; echo wrapper ended'\r");
+  ASSERT_NO_FATAL_FAILURE(StartZoltaAtARow(term));
+  const std::string before = term.CellDump(kRows, kColumns);
+  term.Send("\x1a");
+  // zolta cleared the screen at its start: a prompt now is the shell's new one.
+  ASSERT_TRUE(term.WaitForText("job-shell$"));
+  EXPECT_TRUE(term.Termios().c_lflag & ICANON);
+  term.Send("fg\r");
+  term.WaitFor([&] { return term.CellDump(kRows, kColumns) == before; },
+               "the screen as it stood before the stop");
+  // The problem is finished and solved; Enter answers each pause and, last, the again-question
+  // (whose default is no). No key waits on a flush of the keyboard: each pause empties it before
+  // its prompt shows.
+  term.Send("- \r");
+  ASSERT_TRUE(term.WaitForPrompt("ROW03>"));
+  term.Send("END\r");
+  const auto waitsForEnter = [&] {
+    const std::string row = term.RowText(term.CursorRow());
+    return row.rfind("TO CONTINUE", 0) == 0 || row.rfind("AGAIN", 0) == 0 ||
+           term.ScreenText().find("wrapper ended") != std::string::npos;
+  };
+  for (int answers = 0; answers < 8 && !term.Exited(); ++answers) {
+    if (term.ScreenText().find("wrapper ended") != std::string::npos) break;
+    ASSERT_TRUE(term.WaitFor(waitsForEnter, "a pause or the again-question"));
+    if (term.ScreenText().find("wrapper ended") != std::string::npos) break;
+    const std::size_t written = term.Output().size();
+    term.Send("\r");
+    // The Enter is taken (the run writes on) before the next prompt is looked for.
+    ASSERT_TRUE(term.WaitFor([&] { return term.Output().size() > written; }, "the answer taken"));
+  }
+  ASSERT_TRUE(term.WaitForText("wrapper ended"));
+  EXPECT_NE(term.Output().find("A          =         2.0000"), std::string::npos);  // solved
+  term.Send("exit\r");
+  ASSERT_TRUE(term.WaitForExit());
+}
 
 // A stop that cannot be caught (SIGSTOP), during which another program puts the terminal back
 // into line mode: the continue sets raw mode again and repaints.
@@ -273,7 +316,7 @@ TEST(TerminalStop, AContinueAfterSigstopSetsRawModeAgainAndRepaints) {
   EXPECT_FALSE(again.c_lflag & ISIG);
   FinishZoltaRow(term);
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
 }
 
 // --- NO_COLOR ---

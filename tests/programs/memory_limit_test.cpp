@@ -59,13 +59,13 @@ class BoundedInput : public ::testing::Test {
 
 TEST_F(BoundedInput, AnEndlessInputIsRefusedAtItsFirstRow) {
   const RunResult praxen = RunLimited(PRAXEN_BIN, kLimit, {"/dev/zero", "NUL"}, "", dir.path());
-  EXPECT_EQ(praxen.exitCode, 0);
+  EXPECT_EQ(praxen.exitCode, 1);
   EXPECT_NE(praxen.out.find("A ROW MUST NOT EXCEED 132 CHARACTERS"), std::string::npos)
       << praxen.out;
   EXPECT_EQ(LastLine(praxen.out), "NO MATRIX IN FILE /dev/zero");
 
   const RunResult zolta = RunLimited(ZOLTA_BIN, kLimit, {}, "y\n/dev/zero\nn\n", dir.path());
-  EXPECT_EQ(zolta.exitCode, 0);
+  EXPECT_EQ(zolta.exitCode, 1);
   EXPECT_NE(zolta.out.find("A ROW MUST NOT EXCEED 132 CHARACTERS"), std::string::npos) << zolta.out;
   EXPECT_NE(zolta.out.find("ERROR IN THE DATA IN FILE /dev/zero"), std::string::npos) << zolta.out;
 }
@@ -73,13 +73,13 @@ TEST_F(BoundedInput, AnEndlessInputIsRefusedAtItsFirstRow) {
 TEST_F(BoundedInput, AHugeLineIsRefusedWithoutBeingHeld) {
   WriteSparse(dir, "line.txt", "1 2 ", kHuge);
   const RunResult praxen = RunLimited(PRAXEN_BIN, kLimit, {"line.txt", "NUL"}, "", dir.path());
-  EXPECT_EQ(praxen.exitCode, 0);
+  EXPECT_EQ(praxen.exitCode, 1);
   EXPECT_NE(praxen.out.find("A ROW MUST NOT EXCEED 132 CHARACTERS"), std::string::npos)
       << praxen.out;
   EXPECT_EQ(LastLine(praxen.out).substr(0, 18), "NO MATRIX IN FILE ");
 
   const RunResult zolta = RunLimited(ZOLTA_BIN, kLimit, {}, "y\nline.txt\nn\n", dir.path());
-  EXPECT_EQ(zolta.exitCode, 0);
+  EXPECT_EQ(zolta.exitCode, 1);
   EXPECT_NE(zolta.out.find("A ROW MUST NOT EXCEED 132 CHARACTERS"), std::string::npos) << zolta.out;
 }
 
@@ -176,7 +176,7 @@ TEST_P(OutOfMemory, EveryLimitAroundTheStartUpSizeEndsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     BothPrograms, OutOfMemory,
     ::testing::Values(Program{"praxen", PRAXEN_BIN, {"matrices25.txt", "NUL"}, ""},
-                      Program{"zolta", ZOLTA_BIN, {}, "y\nsys30.txt\nnul\nn\n"}),
+                      Program{"zolta", ZOLTA_BIN, {}, "y\nsys30.txt\nnul\ny\nn\n"}),
     [](const ::testing::TestParamInfo<Program>& run) { return std::string(run.param.name); });
 
 }  // namespace

@@ -565,7 +565,7 @@ TEST(OSARVIFN, BadBoundsStopTheProgramAfterReleasingTheStorage) {
       OSARVIFN(h.session, row, first, last);
       ADD_FAILURE() << "no stop for " << first << ", " << last;
     } catch (const toolkit::ProgramExit& exit) {
-      EXPECT_EQ(exit.exitCode, 0);
+      EXPECT_EQ(exit.exitCode, 3);
     }
     EXPECT_EQ(h.screen.Transcript(), "\aProgram error in OSARVIFN\n");
   }

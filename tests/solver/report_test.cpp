@@ -408,7 +408,7 @@ TEST_F(ReportTest, TestedWriteFailureStopsWithAccessDenied) {
     Report(p);
     FAIL() << "the report went on";
   } catch (const toolkit::ProgramExit& exit) {
-    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(exit.exitCode, 2);
   }
   EXPECT_EQ(screen_.Transcript(), "\aACCESS TO /dev/full DENIED BY MS-DOS\n");
 }
@@ -451,7 +451,7 @@ TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
   // values of 13 characters and their line ends after each "ROW" line).
   EXPECT_LE(static_cast<FailingOutput&>(*state_.outputFile).Writes(), 4 + 35 + 6 * 38);
 
-  // A failing margin is a tested write: access denied, exit code 0.
+  // A failing margin is a tested write: access denied, exit code 2.
   platform::ScreenModel screen;
   toolkit::Session session{screen, clock_, printer_, Real6()};
   state_.leftMargin = 2;
@@ -462,7 +462,7 @@ TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
     solver::WriteEquationListing(out, HeadOf(state_), {2, q.a, q.b, q.names});
     FAIL() << "the report went on";
   } catch (const toolkit::ProgramExit& exit) {
-    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(exit.exitCode, 2);
   }
   EXPECT_EQ(screen.Transcript(), "\aACCESS TO /x/out.txt DENIED BY MS-DOS\n");
 }
@@ -494,7 +494,7 @@ TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
       WriteInaccuracyOf(out, 7, p, r);
     } catch (const toolkit::ProgramExit& exit) {
       stopped = true;
-      EXPECT_EQ(exit.exitCode, 0) << c.failingWrite;
+      EXPECT_EQ(exit.exitCode, 2) << c.failingWrite;
     }
     const int writes = static_cast<FailingOutput&>(*state.outputFile).Writes();
     if (c.stoppedAfter == 0) {

@@ -112,7 +112,7 @@ TEST_F(ZoltaHostFiles, TheBrowserListsACurrentDirectoryCodePage437Lacks) {
   };
   for (const auto& c : cases) {
     const auto r = Run("y\nnone.dat\ny\n" + c.mask + "\n0\nn\n", {}, project);
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(Shows(r, c.listed)) << c.mask << '\n' << r.out;
     EXPECT_FALSE(Shows(r, "decoy.txt")) << c.mask << '\n' << r.out;
     // The heading shows the folder's name as the screen can: "?" for what it lacks.
@@ -132,7 +132,7 @@ TEST_F(ZoltaHostFiles, AnOutputFileTheUserMayNotReadGetsTheQuestion) {
   ::chmod(wo.c_str(), 0200);
   const auto r = Run("y\nexample.txt\nwo.txt\nn\nn\n", {"/usr/bin/setpriv", "--reuid=65534",
                                                         "--regid=65534", "--clear-groups", "--"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(Shows(r, "FILE " + wo + " ALREADY EXISTS")) << r.out;
   EXPECT_EQ(dir.Read("wo.txt"), "precious");
 }

@@ -56,7 +56,7 @@ TEST(ZoltaTerminal, StartUpScreenHasBannerHeapLineAndCyanHelpBox) {
   ASSERT_TRUE(term.WaitForKeyWait());
   term.Send("\x1b");
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
   EXPECT_TRUE(term.Termios().c_lflag & ICANON);  // the terminal is given back
   EXPECT_TRUE(term.Termios().c_lflag & ECHO);
 }
@@ -150,16 +150,16 @@ TEST(ZoltaTerminal, NextProblemClearsTheWindowAndKeepsTheBanner) {
   ASSERT_TRUE(term.WaitForKeyWait());
   term.Send("\x1b");
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
 }
 
 TEST(ZoltaTerminal, InformationAndUsageLeaveTheScreenModeAlone) {
   TempDir dir;
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"?"}, std::vector<std::string>{"x"}}) {
+       {std::vector<std::string>{"?"}, std::vector<std::string>{"/?"}}) {
     VtermTerminal term(ZOLTA_BIN, args, dir.path());
     ASSERT_TRUE(term.WaitForExit());
-    EXPECT_EQ(term.ExitCode(), 0);
+    EXPECT_EQ(term.ExitCode(), args[0] == "?" ? 0 : 1) << args[0];
     // Plain text only: no mode, scroll region, colour or clearing sequences.
     EXPECT_EQ(term.Output().find("\x1b["), std::string::npos) << args[0];
     EXPECT_NE(term.ScreenText().find("Usage: ZOLTA"), std::string::npos);
@@ -189,7 +189,7 @@ TEST(ZoltaTerminal, LargerTerminalIsClearedWhole) {
   ASSERT_TRUE(term.WaitForKeyWait());
   term.Send("\x1b");
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
 }
 
 TEST(ZoltaTerminal, TooSmallTerminalEndsWithExitCodeOne) {

@@ -250,7 +250,7 @@ TEST_F(ZoltaRun, TheNextInputQuestionProposesThePreviousChoice) {
 TEST_F(ZoltaRun, RejectedFileNamesTheFileAndAsksAgainWithDefaultNo) {
   dir_.Write("bad.txt", "X + Y = 1\nX / 2 = 3\nEND\n");
   const Transcript run = Zolta("y\nbad.txt\n\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(DialogueWithoutStamp(run), (Lines{
                                            "INPUT FROM FILE (n,Y)? y",
                                            "INPUT FILE NAME? bad.txt",
@@ -279,7 +279,7 @@ TEST_F(ZoltaRun, MissingInputFileAsksDirectoryThenAgainWithDefaultYes) {
   // "com" is no device name (COM1 to COM4 are): an ordinary missing file.
   for (const std::string name : {"none.dat", "com"}) {
     const Transcript run = Zolta("y\n" + name + "\n\nn\n");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(DialogueWithoutStamp(run), (Lines{
                                              "INPUT FROM FILE (n,Y)? y",
                                              "INPUT FILE NAME? " + name,
@@ -330,7 +330,7 @@ TEST_F(ZoltaRun, NoToAgainFromTheOutputChoiceEndsTheRun) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "AGAIN (from the output choice) (n,Y)? n");
   EXPECT_EQ(dir_.Read("out.txt"), "old\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
 }
 
 TEST_F(ZoltaRun, DuplicateNameUnderAnySpellingOrLink) {
@@ -379,7 +379,7 @@ TEST_F(ZoltaRun, DevicesAtTheInputPrompt) {
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(expected.size())), expected)
         << c.typed;
     EXPECT_EQ(run.bells, 1) << c.typed;  // one beep for the refusal
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
   }
 }
 
@@ -530,12 +530,12 @@ TEST_F(ZoltaRun, EquationHelpAtARowPromptRestartsTheRow) {
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<long>(expected.size())), expected);
 }
 
-TEST_F(ZoltaRun, WriteFailureOnDevFullIsAccessDeniedWithExitCodeZero) {
+TEST_F(ZoltaRun, WriteFailureOnDevFullIsAccessDeniedWithExitCodeTwo) {
   dir_.Write("ex.txt", kExample);
   std::filesystem::create_symlink("/dev/full", dir_.path() / "full.txt");
   for (const std::string& name : {std::string("full.txt"), std::string("/dev/full")}) {
     const Transcript run = Zolta("y\nex.txt\n" + name + "\ny\n");
-    EXPECT_EQ(run.exitCode, 0) << name;
+    EXPECT_EQ(run.exitCode, 2) << name;
     const std::string kept = name == "full.txt" ? Path("full.txt") : name;
     const Lines lines = Dialogue(run);
     ASSERT_GE(lines.size(), 3u);
@@ -572,7 +572,7 @@ TEST_F(ZoltaRun, OutputThatCannotBeCreatedGivesTheIoErrorReportWithExitCodeTwo) 
 TEST_F(ZoltaRun, ConfirmedAbortAndEndOfInputEndTheRunWithTheStamp) {
   // Ctrl-C at the first question, then Esc.
   const Transcript abort = Zolta(std::string("\x03") + "\x1b");
-  EXPECT_EQ(abort.exitCode, 0);
+  EXPECT_EQ(abort.exitCode, 1);
   Lines lines = Dialogue(abort);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "INPUT FROM FILE (n,Y)?");
@@ -589,7 +589,7 @@ TEST_F(ZoltaRun, ConfirmedAbortAndEndOfInputEndTheRunWithTheStamp) {
 
   // The input ends in the middle of the dialogue.
   const Transcript ended = Zolta("n\nX=1\n");
-  EXPECT_EQ(ended.exitCode, 0);
+  EXPECT_EQ(ended.exitCode, 1);
   lines = Dialogue(ended);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().find(" DATE: "), 0u) << lines.back();
@@ -622,9 +622,9 @@ TEST_F(ZoltaRun, CommandLineAnswers) {
   EXPECT_EQ(info.raw.back(), '\n');
 
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"/?"}, {"?", "x"}, {"x"}, {"? x"}}) {
+       {std::vector<std::string>{"/?"}, {"?", "x"}, {"??"}, {"? x"}, {"a", "b", "c"}, {"a b"}}) {
     const Transcript run = Zolta("", args);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.lines, usage) << args[0];
   }
   // Blank arguments are no parameters at all: an interactive run.
@@ -637,7 +637,7 @@ TEST_F(ZoltaRun, CommandLineAnswers) {
 TEST_F(ZoltaRun, SingularAndOverflowingSystems) {
   dir_.Write("sing.txt", "X + Y = 2\nX + Y = 3\nEND\n");
   Transcript run = Zolta("y\nsing.txt\nout.txt\nn\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   Lines report = SplitLines(dir_.Read("out.txt"));
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report.back(), "THE SIMULTANEOUS EQUATIONS HAVE NO SOLUTION");
@@ -645,7 +645,7 @@ TEST_F(ZoltaRun, SingularAndOverflowingSystems) {
   // The solution is beyond the range of Real6: no numbers, the overflow message.
   dir_.Write("big.txt", "0.000001X = 1" + std::string(37, '0') + "\nEND\n");
   run = Zolta("y\nbig.txt\nbig.out\n\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   const Lines lines = DialogueWithoutStamp(run);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "ARITHMETIC OVERFLOW");
@@ -661,7 +661,7 @@ TEST_F(ZoltaRun, SingularAndOverflowingSystems) {
   const std::string v(38, '9');
   dir_.Write("res.txt", v + "X + " + v + "Y &\n - " + v + "Z = " + v + "\nY = 1\nZ = 1\nEND\n");
   run = Zolta("y\nres.txt\nres.out\n\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   report = SplitLines(dir_.Read("res.out"));
   ASSERT_GE(report.size(), 3u);
   EXPECT_EQ(report[report.size() - 3], "RIGHT-HAND SIDES");
@@ -676,7 +676,7 @@ TEST_F(ZoltaRun, SingularAndOverflowingSystems) {
 TEST_F(ZoltaRun, DirectoryAnswerYesRunsTheBrowserUntilZero) {
   dir_.Write("A.TXT", "X=1\nEND\n");
   const Transcript run = Zolta("y\nnone.dat\ny\n*.txt\n 0 \nn\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   const Lines lines = DialogueWithoutStamp(run);
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[3], "DIRECTORY (N,y)? y");
@@ -699,7 +699,7 @@ TEST_F(ZoltaRun, TheBrowserListsEveryNameUnderStarInFieldsThatFit) {
       n80 = "d" + std::string(79, '8'), n100 = "e" + std::string(95, '0') + ".txt";
   for (const std::string& name : {n14, n15, n16, n80, n100}) dir_.Write(name, "");
   const Transcript run = Zolta("y\nnone.dat\ny\n*\n0\nn\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);  // the input was not found
   const Lines lines = DialogueWithoutStamp(run);
   ASSERT_EQ(lines.size(), 15u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[6], "Directory using mask " + dir_.path().string() + "/*");
@@ -714,7 +714,7 @@ TEST_F(ZoltaRun, TheBrowserListsEveryNameUnderStarInFieldsThatFit) {
 TEST_F(ZoltaRun, TheBrowserDoesNotPauseInAScript) {
   for (int i = 0; i < 85; ++i) dir_.Write("F" + std::to_string(100 + i) + ".TXT", "");
   const Transcript run = Zolta("y\nnone.dat\ny\n*.txt\n0\nn\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   const Lines lines = DialogueWithoutStamp(run);
   ASSERT_EQ(lines.size(), 28u);
   for (int row = 7; row <= 23; ++row) {  // 17 rows of five names, no pause line among them
@@ -730,11 +730,12 @@ TEST_F(ZoltaRun, TheBrowserDoesNotPauseInAScript) {
 // The examples of the distribution, each from its file into a file.
 class ZoltaExamples : public ZoltaRun {
  protected:
-  Lines Solve(const std::string& example) {
+  // The report of an example; exitCode 0 when it is solved, 1 when it has no solution.
+  Lines Solve(const std::string& example, int exitCode = 0) {
     const std::string source = std::string(SOURCE_DIR) + "/examples/" + example;
     const std::string output = "out" + std::to_string(++solved_) + ".txt";
     const Transcript run = Zolta("y\n" + source + "\n" + output + "\nn\n");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, exitCode) << example;
     const Lines report = SplitLines(dir_.Read(output));
     EXPECT_GE(report.size(), 2u);
     if (report.size() < 2) return {};
@@ -784,7 +785,7 @@ TEST_F(ZoltaExamples, RowExchangeAndContinuationLines) {
                 "PLUMS      =         2.5000",
                 "INACCURACY OF THE SOLUTION =  0.0000000000E+00",
             }));
-  const Lines singular = Solve("singular.txt");
+  const Lines singular = Solve("singular.txt", 1);
   ASSERT_FALSE(singular.empty());
   EXPECT_EQ(singular.back(), "THE SIMULTANEOUS EQUATIONS HAVE NO SOLUTION");
 }

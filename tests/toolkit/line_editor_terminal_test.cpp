@@ -490,7 +490,7 @@ TEST(EditorCursorOnTerminal, CtrlCRestoresTheEntryShape) {
   EXPECT_TRUE(term.CursorBlink());
   term.Send("\x1b");
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
   EXPECT_EQ(term.RowText(11), kDateLine);
 }
 
@@ -555,7 +555,7 @@ TEST(AbortOnTerminal, ArrowKeyCancelsAndTheQuestionComesAgainEscConfirms) {
   EXPECT_EQ(term.RowText(7), kAgainPrompt + " x");
   term.Send("\x1b");  // a lone Esc: confirmed
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 1);
   EXPECT_EQ(term.RowText(10), "");
   EXPECT_EQ(term.RowText(11), kDateLine);
   EXPECT_EQ(term.ScreenText().find("NOT ENDED"), std::string::npos);
@@ -671,11 +671,12 @@ TEST(EditorOnTerminalWindow, EnterOnTheLastRowScrollsTheWindow) {
   EXPECT_EQ(term.RowText(24), "");
 }
 
-// A prompt that leaves no column: the message, a beep, exit code 0, the cursor never changed.
+// A prompt that leaves no column: the message, a beep, exit code 3 (an internal error), the cursor
+// never changed.
 TEST(EditorOnTerminalWindow, PromptTooLongEndsTheProgram) {
   VtermTerminal term([] { return EditOnce(std::string(79, 'p'), ""); });
   ASSERT_TRUE(term.WaitForExit());
-  EXPECT_EQ(term.ExitCode(), 0);
+  EXPECT_EQ(term.ExitCode(), 3);
   EXPECT_EQ(term.RowText(4), "Out of range error during EDREADLN, Prompt too long");
   EXPECT_EQ(term.RowText(5), "");
   EXPECT_EQ(term.BellCount(), 1);

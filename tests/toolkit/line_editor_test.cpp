@@ -250,7 +250,7 @@ TEST(Editor, PromptTooLongEndsTheProgram) {
     run.Edit(std::string(79, 'p'));
     FAIL() << "the editor returned";
   } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(exit.exitCode, 3);
   }
   EXPECT_EQ(run.screen().Transcript(), "Out of range error during EDREADLN, Prompt too long\n\a");
   EXPECT_EQ(run.screen().GetCursorShape(), (CursorShape{6, 7}));
@@ -264,7 +264,7 @@ TEST(Editor, EndOfInputEndsTheRunAsAConfirmedAbort) {
     run.Edit("P> ");
     FAIL() << "the editor returned";
   } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(exit.exitCode, 1);
   }
   EXPECT_EQ(run.screen().Transcript(),
             "P> abc\n DATE: Sat-24-March-1990 09:05:07   ELAPSED: 00:00:00.00\n");

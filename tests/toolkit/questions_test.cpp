@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -143,11 +144,11 @@ TEST(YesNo, WithHelpReturnsOnALoneQuestionMark) {
 
 // --- The abort confirmation ---
 
-TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode0) {
+TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode1) {
   Dialogue d(
       "ab\x03\x1b"
       "y\r");
-  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "DIRECTORY", 'N'); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "DIRECTORY", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "\n" + kDateLine);
 }
 
@@ -155,7 +156,7 @@ TEST(Abort, ElapsedTimeCountsFromTheStartTimeGiven) {
   Dialogue d("\x1b");
   const Real6 start = Real6::FromInt(9 * 3600 + 5 * 60 + 7 - 83);
   d.session.startTime = start;
-  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session); }), 1);
   EXPECT_NE(d.screen.Transcript().find("   ELAPSED: 00:01:23.00\n"), std::string::npos);
 }
 
@@ -187,19 +188,19 @@ INSTANTIATE_TEST_SUITE_P(Table, AbortCancelled,
 
 TEST(Abort, EndOfInputAtTheConfirmationConfirms) {
   Dialogue d("\x03");
-  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)?\n" + kAbortLines + "\n" + kDateLine);
 }
 
 TEST(Abort, EndOfInputAtAQuestionEndsTheRunAsAnAbort) {
   Dialogue d("ye");
-  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)? ye\n" + kDateLine);
 }
 
 TEST(Abort, EndRunAsAbortedWritesTheDateLine) {
   Dialogue d("");
-  EXPECT_EQ(d.ExitCodeOf([&] { EndRunAsAborted(d.session); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { EndRunAsAborted(d.session); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "\n" + kDateLine);
 }
 
@@ -459,17 +460,17 @@ TEST(PlainQuestion, AcceptsEitherCase) {
 
 TEST(PlainQuestion, EndOfInputEndsTheRun) {
   Dialogue d("");
-  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNoPlain(d.session, "OVERWRITE", 'N'); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNoPlain(d.session, "OVERWRITE", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "OVERWRITE (N,y)?\n" + kDateLine);
 }
 
 TEST(Reads, KeyAndLineWrappersEndTheRunAtTheEndOfInput) {
   Dialogue d("k");
   EXPECT_EQ(ReadKey(d.session), 'k');
-  EXPECT_EQ(d.ExitCodeOf([&] { ReadKey(d.session); }), 0);
+  EXPECT_EQ(d.ExitCodeOf([&] { ReadKey(d.session); }), 1);
   Dialogue e("line\r");
   EXPECT_EQ(ReadPlainLine(e.session).str(), "line");
-  EXPECT_EQ(e.ExitCodeOf([&] { ReadPlainLine(e.session); }), 0);
+  EXPECT_EQ(e.ExitCodeOf([&] { ReadPlainLine(e.session); }), 1);
 }
 
 TEST(HelpLines, WrittenInTheHelpColourThenNormalAgain) {
@@ -480,6 +481,61 @@ TEST(HelpLines, WrittenInTheHelpColourThenNormalAgain) {
   EXPECT_EQ(d.screen.At(1, 1).color, kHelpColor);
   EXPECT_EQ(d.screen.At(2, 7).color, kHelpColor);
   EXPECT_EQ(d.screen.At(3, 1).color, kNormalColor);
+}
+
+// In stream mode an answer is the whole line of the script: one longer than the question's
+// field is refused with the question's own refusal and asked again, never cut into another.
+TEST(WholeLineAnswers, LongerThanTheFieldIsRefusedAndAskedAgain) {
+  const std::string integerPrompt = "LEFT MARGIN (DEFAULT = 0)? ";
+  const std::size_t field = 79 - integerPrompt.size();
+  // A reply the integer conversion would take (blanks, then 5), but longer than the field.
+  const std::string longInteger = std::string(field, ' ') + "5";
+  const std::string longYes = "y" + std::string(field, ' ');
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::function<std::string(Session&)> ask;
+    std::string transcript;
+  };
+  const Case cases[] = {
+      {"integer", longInteger + "\n7\n",
+       [](Session& session) {
+         CountedString recall;
+         return std::to_string(
+             AskInteger(session, "LEFT MARGIN (DEFAULT = 0)", 0, 20, "0", recall).value);
+       },
+       integerPrompt + longInteger + "\n" + std::string(79, ' ') + "^\n\aERROR IN INTEGER VALUE\n" +
+           integerPrompt + "7\n"},
+      {"yes/no", longYes + "\ny\n",
+       [](Session& session) { return std::string(AskYesNo(session, "Q", 'N') ? "yes" : "no"); },
+       "Q (N,y)? y\n\aType N or Y or ? or just press Enter (for the upper-case choice)\n"
+       "Q (N,y)? y\n"},
+  };
+  for (const Case& c : cases) {
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::write(in[1], c.keys.data(), c.keys.size()), static_cast<ssize_t>(c.keys.size()));
+    ::close(in[1]);
+    std::string answer;
+    {
+      platform::StreamConsole console(in[0], out[1]);
+      FixedClock clock;
+      NoPrinter printer;
+      Session session{console, clock, printer, Real6(), {}};
+      answer = c.ask(session);
+    }
+    ::close(out[1]);
+    std::string written;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+      written.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(in[0]);
+    ::close(out[0]);
+    EXPECT_EQ(answer, c.what == std::string("integer") ? "7" : "yes") << c.what;
+    EXPECT_EQ(written, c.transcript) << c.what;
+  }
 }
 
 }  // namespace

@@ -689,7 +689,7 @@ TEST(KeyboardRowTest, AConfirmedAbortEndsTheRun) {
     reader.Read(1);
     ADD_FAILURE() << "the run did not end";
   } catch (const toolkit::ProgramExit& exit) {
-    EXPECT_EQ(exit.exitCode, 0);
+    EXPECT_EQ(exit.exitCode, 1);
   }
 }
 

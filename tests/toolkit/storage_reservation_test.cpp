@@ -42,9 +42,9 @@ TEST(CheckFreeBlock, TheReserveStaysFreeAndTheHeapLineIsWrittenAsTheProgramSays)
       {34696, HeapLine::kAlways, "HEAP AVAILABLE: 34696, REQUIRED: 26600\n", -1},
       {34696, HeapLine::kWhenShort, "", -1},
       {2147483647, HeapLine::kWhenShort, "", -1},
-      {34695, HeapLine::kAlways, heapLine + "\aOUT OF MEMORY\n", 0},
-      {34695, HeapLine::kWhenShort, heapLine + "\aOUT OF MEMORY\n", 0},
-      {0, HeapLine::kWhenShort, "HEAP AVAILABLE: 0, REQUIRED: 26600\n\aOUT OF MEMORY\n", 0},
+      {34695, HeapLine::kAlways, heapLine + "\aOUT OF MEMORY\n", 1},
+      {34695, HeapLine::kWhenShort, heapLine + "\aOUT OF MEMORY\n", 1},
+      {0, HeapLine::kWhenShort, "HEAP AVAILABLE: 0, REQUIRED: 26600\n\aOUT OF MEMORY\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.available);
