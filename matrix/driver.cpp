@@ -66,7 +66,7 @@ void Driver::Run(const std::vector<std::string>& args) {
   const ExitStatus listed = ListAll();
   if (state_.outputToFile) CloseOutput();
   // A listing sent to the screen because its output could not be created is an I/O error.
-  EndOfRun(state_.outputCreateFailed ? ExitStatus::kIoError : listed);
+  toolkit::EndOfRun(session_, state_.outputCreateFailed ? ExitStatus::kIoError : listed);
 }
 
 void Driver::ReadCommandLine(const std::vector<std::string>& args) {
@@ -160,8 +160,6 @@ void Driver::ReserveBlocks() {
                           toolkit::HeapLine::kWhenShort);
   toolkit::ReserveBlocks(storage_.InOrder());
 }
-
-void Driver::ReleaseBlocks() { toolkit::ReleaseBlocks(storage_.InOrder()); }
 
 void Driver::OpenInput() {
   platform::OpenedInput opened = platform::OpenForReading(state_.inputFileName.view());
@@ -270,12 +268,6 @@ void Driver::PauseOnScreen() {
 void Driver::CloseOutput() {
   toolkit::CloseOutput(session_, state_.outputFileName, std::move(state_.outputFile));
   session_.console.WriteLine("FILE " + Shown(state_.outputFileName) + " READY");
-}
-
-void Driver::EndOfRun(ExitStatus status) {
-  ReleaseBlocks();
-  toolkit::WriteEndOfRun(session_);
-  toolkit::EndProgram(status);
 }
 
 void RunPraxen(platform::Host& host, const std::vector<std::string>& args) {

@@ -37,7 +37,6 @@ class Driver {
   [[noreturn]] void RefuseName(const std::string& message);
   void SetUpScreen();
   void ReserveBlocks();
-  void ReleaseBlocks();
   void OpenInput();
   void ReadMatrices();
   void CheckMatrixRead(const MatrixBlock& m, std::string_view noMatrix);
@@ -47,7 +46,6 @@ class Driver {
   platform::ExitStatus ListAll();
   void PauseOnScreen();
   void CloseOutput();
-  [[noreturn]] void EndOfRun(platform::ExitStatus status);
 
   platform::Host& host_;
   toolkit::Session session_;

@@ -36,7 +36,8 @@ struct RunState {
 
 // The six blocks of praxen's storage, reserved once after the screen is set up: the two
 // matrices and their product, the items and values of the row being read, the rows' recall
-// texts. A block not reserved yet, or released, is absent (null).
+// texts, in the order of reservation; they are released in the reverse order when the storage
+// goes. A block not reserved yet is absent (null).
 struct MatrixStorage {
   std::unique_ptr<MatrixBlock> a, b, p;
   std::unique_ptr<ItemTable> itemTable;

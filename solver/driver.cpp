@@ -128,27 +128,28 @@ void Driver::RunDialogue() {
     if (end == CycleEnd::kEndOfRun) break;
     if (end == CycleEnd::kNextCycle) host_.console.ClearScreen();
   }
-  EndOfRun(runStatus_);
+  toolkit::EndOfRun(session_, runStatus_);
 }
 
 // The one problem of the command line: its input, the output (the screen without a name, the
 // printer with margin 0) and the report, with the refusals of the dialogue ending the run.
 void Driver::RunTask(const Task& task) {
   if (!TakeInputFileName(session_, state_, task.input.typed, task.input.host)) {
-    EndOfRun(ExitStatus::kNotDone);
+    toolkit::EndOfRun(session_, ExitStatus::kNotDone);
   }
   const ProblemRead read = ReadProblem();
   if (read == ProblemRead::kNoTask) WriteNoTask();
-  if (read != ProblemRead::kRead) EndOfRun(ExitStatus::kNotDone);
+  if (read != ProblemRead::kRead) toolkit::EndOfRun(session_, ExitStatus::kNotDone);
   const CountedString typed = task.output ? task.output->typed : CountedString();
   const std::optional<CountedString> host =
       task.output ? std::optional<CountedString>(task.output->host) : std::nullopt;
-  if (!TakeOutputTarget(session_, state_, typed, host)) EndOfRun(ExitStatus::kNotDone);
+  if (!TakeOutputTarget(session_, state_, typed, host))
+    toolkit::EndOfRun(session_, ExitStatus::kNotDone);
   state_.leftMargin = 0;
   if (state_.outputToFile) CreateOutput();
   const ExitStatus reported = ReportProblem();
   CloseOutput();
-  EndOfRun(reported);
+  toolkit::EndOfRun(session_, reported);
 }
 
 void Driver::ReserveBlocks() {
@@ -156,8 +157,6 @@ void Driver::ReserveBlocks() {
                           toolkit::HeapLine::kAlways);
   toolkit::ReserveBlocks(storage_.InOrder());
 }
-
-void Driver::ReleaseBlocks() { toolkit::ReleaseBlocks(storage_.InOrder()); }
 
 // The status of the run follows its problems: each refused, unsolved or solved problem sets it;
 // NO TASK leaves it as it stands.
@@ -324,12 +323,6 @@ void Driver::CloseOutput() {
     session_.console.WriteLine("FILE " + toolkit::DisplayName(state_.outputFileName).str() +
                                " READY");
   }
-}
-
-void Driver::EndOfRun(ExitStatus status) {
-  ReleaseBlocks();
-  toolkit::WriteEndOfRun(session_);
-  toolkit::EndProgram(status);
 }
 
 void RunZolta(platform::Host& host, const std::vector<std::string>& args) {

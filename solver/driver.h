@@ -48,7 +48,6 @@ class Driver {
   [[noreturn]] void RunDialogue();
   [[noreturn]] void RunTask(const Task& task);
   void ReserveBlocks();
-  void ReleaseBlocks();
   CycleEnd RunCycle();
   ProblemRead ReadProblem();
   void WriteNoTask();
@@ -60,7 +59,6 @@ class Driver {
   platform::ExitStatus ReportProblem();
   void ReportOverflow();
   void CloseOutput();
-  [[noreturn]] void EndOfRun(platform::ExitStatus status);
 
   platform::Host& host_;
   toolkit::Session session_;

@@ -65,8 +65,8 @@ inline constexpr std::int32_t kRequiredBytes =
     kNameVectorBytes + kRealVectorBytes + kRealVectorBytes + kRowRecallBytes;
 static_assert(kRequiredBytes == 26600);
 
-// The eight blocks of the problem storage, in the order of reservation. A block that has not
-// been reserved, or has been released, is absent (null).
+// The eight blocks of the problem storage, in the order of reservation; they are released in
+// the reverse order when the storage goes. A block that has not been reserved is absent (null).
 struct ProblemStorage {
   std::unique_ptr<CoefficientTable> coefficientTable;
   std::unique_ptr<RightHandSides> rightHandSides;

@@ -1,13 +1,11 @@
 // The test before a program reserves its storage blocks: the largest free block must hold the
 // blocks and a reserve beyond them, or the run ends with "OUT OF MEMORY"; and the reservation
-// and release of the blocks.
+// of the blocks.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <tuple>
-#include <utility>
 
 #include "platform/host.h"
 #include "toolkit/session.h"
@@ -32,6 +30,8 @@ bool HeapHolds(std::int64_t available, std::int64_t required);
 void CheckFreeBlock(Session& session, std::int64_t available, std::int64_t required, HeapLine line);
 
 // A program's storage blocks, given as std::tie of their pointers in the order of reservation.
+// They are released in the reverse order when the storage that holds them goes (its members,
+// declared in that order, are destroyed in the reverse one).
 template <class... Block>
 using StorageBlocks = std::tuple<std::unique_ptr<Block>&...>;
 
@@ -39,18 +39,6 @@ using StorageBlocks = std::tuple<std::unique_ptr<Block>&...>;
 template <class... Block>
 void ReserveBlocks(StorageBlocks<Block...> blocks) {
   std::apply([](auto&... block) { ((block = std::make_unique<Block>()), ...); }, blocks);
-}
-
-// The pointers of the tuple cleared from the last to the first.
-template <class Tuple, std::size_t... I>
-void ResetInReverse(Tuple& blocks, std::index_sequence<I...>) {
-  (std::get<sizeof...(I) - 1 - I>(blocks).reset(), ...);
-}
-
-// Releases every block in the reverse order of the reservation and clears its pointer.
-template <class... Block>
-void ReleaseBlocks(StorageBlocks<Block...> blocks) {
-  ResetInReverse(blocks, std::index_sequence_for<Block...>{});
 }
 
 }  // namespace toolkit

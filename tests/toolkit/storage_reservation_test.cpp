@@ -76,18 +76,22 @@ struct NotedBlock {
   ~NotedBlock() { releaseLog += Name; }
 };
 
-TEST(StorageBlocks, ReservedInOrderAndReleasedInReverse) {
+// The pointers declared in the order of reservation, as the programs' storage declares them.
+struct NotedStorage {
   std::unique_ptr<NotedBlock<'a'>> a;
   std::unique_ptr<NotedBlock<'b'>> b;
   std::unique_ptr<NotedBlock<'c'>> c;
-  ReserveBlocks(std::tie(a, b, c));
-  ASSERT_TRUE(a && b && c);
-  EXPECT_EQ(a->value + b->value + c->value, 0);  // value-initialised tables
+};
+
+TEST(StorageBlocks, ReservedInOrderAndReleasedInReverseWhenTheStorageGoes) {
   releaseLog.clear();
-  ReleaseBlocks(std::tie(a, b, c));
-  EXPECT_EQ(releaseLog, "cba");
-  EXPECT_FALSE(a || b || c);
-  ReleaseBlocks(std::tie(a, b, c));  // nothing left to release
+  {
+    NotedStorage storage;
+    ReserveBlocks(std::tie(storage.a, storage.b, storage.c));
+    ASSERT_TRUE(storage.a && storage.b && storage.c);
+    EXPECT_EQ(storage.a->value + storage.b->value + storage.c->value, 0);  // value-initialised
+    EXPECT_EQ(releaseLog, "");
+  }
   EXPECT_EQ(releaseLog, "cba");
 }
 
