@@ -55,6 +55,17 @@ std::optional<CountedString> AcceptedName(toolkit::Session& session, const Count
   return kept;
 }
 
+// The name to keep for an answer the checks accepted; none (after the beep) when they refused
+// it or its host spelling is too long.
+std::optional<CountedString> Settled(toolkit::Session& session, const CountedString& answer,
+                                     const std::optional<CountedString>& hostSpelling,
+                                     bool accepted) {
+  std::optional<CountedString> kept;
+  if (accepted) kept = AcceptedName(session, answer, hostSpelling);
+  if (!kept) toolkit::Beep(session);
+  return kept;
+}
+
 std::string Shown(const CountedString& name) { return toolkit::DisplayName(name).str(); }
 
 // The checks of an input name with their messages; false (after the beep) when it is refused.
@@ -70,14 +81,9 @@ bool SettleInputFileName(toolkit::Session& session, RunState& state, const Count
     }
     accepted = false;
   }
-  if (accepted) {
-    if (std::optional<CountedString> kept = AcceptedName(session, answer, hostSpelling)) {
-      state.inputFileName = *kept;
-      return true;
-    }
-  }
-  toolkit::Beep(session);
-  return false;
+  const std::optional<CountedString> kept = Settled(session, answer, hostSpelling, accepted);
+  if (kept) state.inputFileName = *kept;
+  return kept.has_value();
 }
 
 // The settled input name names a file that can be read; else its NOT FOUND line.
@@ -99,14 +105,9 @@ bool SettleOutputFileName(toolkit::Session& session, RunState& state, CountedStr
   } else {
     accepted = toolkit::CheckFileName(session, answer);
   }
-  if (accepted) {
-    if (std::optional<CountedString> kept = AcceptedName(session, answer, hostSpelling)) {
-      state.outputFileName = *kept;
-      return true;
-    }
-  }
-  toolkit::Beep(session);
-  return false;
+  const std::optional<CountedString> kept = Settled(session, answer, hostSpelling, accepted);
+  if (kept) state.outputFileName = *kept;
+  return kept.has_value();
 }
 
 // The settled output name: the duplicate test, the overwrite question and the direction line.

@@ -124,20 +124,12 @@ void WriteHelpLines(Session& session, std::span<const std::string> lines) {
   session.console.SetTextColor(kNormalColor);
 }
 
+// The same question as AskYesNoWithHelp, with the help that it is self-explanatory.
 bool AskYesNo(Session& session, const CountedString& question, char defaultLetter) {
-  const char letter = UpperAscii(defaultLetter);
-  const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
-    const EditedLine line = ReadAnswer(session, prompt, "");
-    const CountedString& reply = line.text;
-    if (line.fitsField && reply == "?") {
-      ShowSelfExplanatory(session);
-      continue;
-    }
-    if (line.fitsField) {
-      if (const std::optional<bool> yes = ParseYesNo(reply, letter)) return *yes;
-    }
-    ShowYesNoHint(session, letter);
+    const YesNoReply reply = AskYesNoWithHelp(session, question, defaultLetter);
+    if (reply != YesNoReply::kHelp) return reply == YesNoReply::kYes;
+    ShowSelfExplanatory(session);
   }
 }
 
