@@ -31,18 +31,19 @@ void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t c
   for (int i = 1; i <= rows; ++i) {
     if (columns > kValuesPerLine) {
       target.Write("ROW ");
-      target.WriteLine(toolkit::IntText(i).view());
+      target.Write(toolkit::IntText(i).view());
+      target.WriteLineEnd();
     }
     for (int j = 1; j <= columns; ++j) {
       target.Write(" ");
       target.Write(FormatNumber(m.At(i, j), kFieldWidth, kFieldDecimals).view());
       if (j % kValuesPerLine == 0) {
-        target.EndLine();
+        target.WriteLineEnd();
         ++lineCounter;
       }
     }
     if (columns % kValuesPerLine != 0) {
-      target.EndLine();
+      target.WriteLineEnd();
       ++lineCounter;
     }
     // Here the pause comes once more than kScreenPauseLines lines stand.
