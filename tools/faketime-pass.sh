@@ -14,6 +14,10 @@ if [ ! -x "$programs/zolta" ] || [ ! -x "$programs/praxen" ]; then
   exit 1
 fi
 
+# The runs under address-space limits around the start-up size measure the process as linked:
+# libfaketime's own start-up under such a limit is not the program's.
+not_faked='^BothPrograms/OutOfMemory\.'
+
 status=0
 for setting in "C.UTF-8|UTC|2027-05-01 12:00:00" "C|Asia/Kathmandu|2027-12-31 23:59:50"; do
   locale=${setting%%|*}
@@ -25,7 +29,7 @@ for setting in "C.UTF-8|UTC|2027-05-01 12:00:00" "C|Asia/Kathmandu|2027-12-31 23
   echo "== the programs' tests from $start in $zone, locale $locale"
   if ! (cd "$build" && unset LC_ALL && LANG=$locale TZ=$zone FAKETIME="$offset" \
     FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 ZOLTA_UNDER_TEST="$programs/zolta" PRAXEN_UNDER_TEST="$programs/praxen" \
-    ctest -L programs -j "$jobs" --output-on-failure); then
+    ctest -L programs -E "$not_faked" -j "$jobs" --output-on-failure); then
     echo "FAILED from $start in $zone"
     status=1
   fi
