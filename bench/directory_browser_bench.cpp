@@ -102,7 +102,7 @@ void BM_ListDirectory(benchmark::State& state) {
   NullConsole console;
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{console, clock, printer, toolkit::Real6(), {}};
+  toolkit::Session session{console, clock, printer, toolkit::Real6()};
   long long peakDuringListing = 0;
   for (auto _ : state) {
     const long long before = liveBytes.load();

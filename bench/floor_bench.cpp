@@ -183,20 +183,18 @@ std::optional<System30> ReadSystem30(const fs::path& file) {
   FixedClock clock;
   NoPrinter printer;
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock, printer, toolkit::Real6(), {}};
-  platform::IoError error;
-  std::optional<platform::TextInput> input = platform::TextInput::Open(file.string(), error);
+  toolkit::Session session{screen, clock, printer, toolkit::Real6()};
+  auto [input, error] = platform::TextInput::Open(file.string());
   if (!input) return std::nullopt;
   toolkit::RowRecall recall{};
   toolkit::RowSource source{&*input, "SYS30.TXT", &recall};
   auto names = std::make_unique<solver::VariableNames>();
   auto rowCoefficients = std::make_unique<solver::RowCoefficients>();
-  auto rowNames = std::make_unique<solver::RowNames>();
   System30 system;
   solver::ClearProblemTables(system.coefficients, system.rightHandSides);
-  const solver::EquationsRead read = solver::ReadEquations(
-      session, solver::ZoltaRowProfile(), source, true,
-      {system.coefficients, system.rightHandSides, *names, *rowCoefficients, *rowNames});
+  const solver::EquationsRead read =
+      solver::ReadEquations(session, solver::ZoltaRowProfile(), source,
+                            {system.coefficients, system.rightHandSides, *names, *rowCoefficients});
   system.n = read.equationCount;
   if (read.status != solver::EquationsStatus::kRead || system.n != 30) return std::nullopt;
   return system;

@@ -25,7 +25,7 @@ void RunKeys(benchmark::State& state, const std::string& keys, int keyCount,
   for (auto _ : state) {
     state.PauseTiming();
     platform::ScreenModel screen(keys);
-    toolkit::Session session{screen, clock, printer, toolkit::Real6(), {}};
+    toolkit::Session session{screen, clock, printer, toolkit::Real6()};
     state.ResumeTiming();
     toolkit::EditedLine line = toolkit::EDREADLN(session, kPrompt, recall, 79);
     benchmark::DoNotOptimize(line);

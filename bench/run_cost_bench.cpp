@@ -144,7 +144,6 @@ struct Zolta30 {
   std::unique_ptr<solver::VariableNames> names = std::make_unique<solver::VariableNames>();
   std::unique_ptr<solver::RowCoefficients> rowCoefficients =
       std::make_unique<solver::RowCoefficients>();
-  std::unique_ptr<solver::RowNames> rowNames = std::make_unique<solver::RowNames>();
 };
 
 // Reads the example as zolta does; false when it is not the 30 x 30 system.
@@ -152,16 +151,15 @@ bool ReadZolta30(const fs::path& file, Zolta30& system) {
   FixedClock clock;
   NoPrinter printer;
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock, printer, Real6(), {}};
-  platform::IoError error;
-  std::optional<platform::TextInput> input = platform::TextInput::Open(file.string(), error);
+  toolkit::Session session{screen, clock, printer, Real6()};
+  auto input = platform::TextInput::Open(file.string()).file;
   if (!input) return false;
   toolkit::RowRecall recall{};
   toolkit::RowSource source{&*input, "SYS30.TXT", &recall};
   solver::ClearProblemTables(*system.a, *system.b);
-  const solver::EquationsRead read = solver::ReadEquations(
-      session, solver::ZoltaRowProfile(), source, true,
-      {*system.a, *system.b, *system.names, *system.rowCoefficients, *system.rowNames});
+  const solver::EquationsRead read =
+      solver::ReadEquations(session, solver::ZoltaRowProfile(), source,
+                            {*system.a, *system.b, *system.names, *system.rowCoefficients});
   system.n = read.equationCount;
   return read.status == solver::EquationsStatus::kRead && system.n == 30;
 }
@@ -224,8 +222,7 @@ void WriteThrough(benchmark::State& state, const std::string& text) {
   const Folder folder;
   const std::string path = (folder.path / "out.txt").string();
   for (auto _ : state) {
-    platform::IoError error;
-    std::unique_ptr<platform::TextOutput> out = platform::CreateOutputFile(path, true, error);
+    auto out = platform::CreateOutputFile(path, true).file;
     if (!out) {
       state.SkipWithError("no output file");
       break;
@@ -259,19 +256,18 @@ bool ReadPraxen25(Praxen25& m) {
   FixedClock clock;
   NoPrinter printer;
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock, printer, Real6(), {}};
-  platform::IoError error;
-  std::optional<platform::TextInput> input = platform::TextInput::Open(
-      (fs::path(SOURCE_DIR) / "examples" / "matrices25.txt").string(), error);
+  toolkit::Session session{screen, clock, printer, Real6()};
+  auto [input, error] =
+      platform::TextInput::Open((fs::path(SOURCE_DIR) / "examples" / "matrices25.txt").string());
   if (!input) return false;
   toolkit::RowRecall recall{};
   toolkit::RowSource source{&*input, "MATRICES25.TXT", &recall};
   auto items = std::make_unique<matrix::ItemTable>();
   auto values = std::make_unique<matrix::RowValues>();
   matrix::MatrixReader reader{session, matrix::MatrixRowProfile(), source, *items, *values, {}};
-  return matrix::ReadMatrix(reader, true, m.a) == matrix::MatrixReadStatus::kRead &&
-         matrix::ReadMatrix(reader, true, m.b) == matrix::MatrixReadStatus::kRead &&
-         m.a.rows == 25 && m.b.columns == 25;
+  return matrix::ReadMatrix(reader, m.a) == matrix::MatrixReadStatus::kRead &&
+         matrix::ReadMatrix(reader, m.b) == matrix::MatrixReadStatus::kRead && m.a.rows == 25 &&
+         m.b.columns == 25;
 }
 
 void BM_PraxenPhaseRead(benchmark::State& state) {

@@ -55,18 +55,15 @@ void BM_ReadEquations30(benchmark::State& state) {
   solver::RightHandSides rightHandSides;
   solver::VariableNames names;
   solver::RowCoefficients rowCoefficients;
-  solver::RowNames rowNames;
   toolkit::RowRecall recall{};
   for (auto _ : state) {
     platform::ScreenModel screen;
-    toolkit::Session session{screen, clock, printer, Real6(), {}};
-    platform::IoError error;
-    std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
+    toolkit::Session session{screen, clock, printer, Real6()};
+    auto [file, error] = platform::TextInput::Open(path.string());
     toolkit::RowSource source{&*file, "BENCH.TXT", &recall};
     solver::ClearProblemTables(coefficients, rightHandSides);
-    const solver::EquationsRead read =
-        solver::ReadEquations(session, profile, source, true,
-                              {coefficients, rightHandSides, names, rowCoefficients, rowNames});
+    const solver::EquationsRead read = solver::ReadEquations(
+        session, profile, source, {coefficients, rightHandSides, names, rowCoefficients});
     if (read.status != solver::EquationsStatus::kRead || read.equationCount != 30)
       state.SkipWithError("the problem was not read");
     benchmark::DoNotOptimize(coefficients);
@@ -84,20 +81,18 @@ void BM_EquationListing30(benchmark::State& state) {
   FixedClock clock;
   NoPrinter printer;
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock, printer, Real6(), {}};
+  toolkit::Session session{screen, clock, printer, Real6()};
   auto coefficients = std::make_unique<solver::CoefficientTable>();
   auto rightHandSides = std::make_unique<solver::RightHandSides>();
   auto names = std::make_unique<solver::VariableNames>();
   auto rowCoefficients = std::make_unique<solver::RowCoefficients>();
-  auto rowNames = std::make_unique<solver::RowNames>();
   toolkit::RowRecall recall{};
-  platform::IoError error;
-  std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
+  auto [file, error] = platform::TextInput::Open(path.string());
   toolkit::RowSource source{&*file, "BENCH.TXT", &recall};
   solver::ClearProblemTables(*coefficients, *rightHandSides);
-  const solver::EquationsRead read = solver::ReadEquations(
-      session, solver::ZoltaRowProfile([](toolkit::Session&) {}), source, true,
-      {*coefficients, *rightHandSides, *names, *rowCoefficients, *rowNames});
+  const solver::EquationsRead read =
+      solver::ReadEquations(session, solver::ZoltaRowProfile([](toolkit::Session&) {}), source,
+                            {*coefficients, *rightHandSides, *names, *rowCoefficients});
   std::filesystem::remove(path);
   if (read.status != solver::EquationsStatus::kRead || read.equationCount != 30) {
     state.SkipWithError("the problem was not read");
@@ -108,14 +103,15 @@ void BM_EquationListing30(benchmark::State& state) {
   run.outputToFile = true;
   run.outputFileName = "/dev/null";
   run.inputFileName = "BENCH.TXT";
-  run.outputFile = platform::CreateTextFile("/dev/null", error);
+  run.outputFile = platform::CreateTextFile("/dev/null").file;
   if (!run.outputFile) {
     state.SkipWithError("/dev/null cannot be written");
     return;
   }
   for (auto _ : state) {
     solver::ReportOutput out(session, run);
-    solver::WriteEquationListing(out, 30, 30, *coefficients, *rightHandSides, *names, "");
+    solver::WriteEquationListing(out, {run.inputFileName, run.headerComment, false},
+                                 {30, *coefficients, *rightHandSides, *names});
   }
 }
 BENCHMARK(BM_EquationListing30)->Unit(benchmark::kMicrosecond);

@@ -135,8 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Recorder console(screen);
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{console, clock, printer, toolkit::Real6(), {}};
-  session.releaseBlocks = [] { Fail("the storage was released: an internal stop was reached"); };
+  toolkit::Session session{console, clock, printer, toolkit::Real6()};
 
   platform::TextInput file =
       platform::TextInput::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -147,14 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   solver::RightHandSides rightHandSides;
   solver::VariableNames names;
   solver::RowCoefficients rowCoefficients;
-  solver::RowNames rowNames;
   std::int16_t count = -1;
   bool failed = false;
   solver::ClearProblemTables(coefficients, rightHandSides);
   try {
-    const solver::EquationsRead read =
-        solver::ReadEquations(session, profile, source, true,
-                              {coefficients, rightHandSides, names, rowCoefficients, rowNames});
+    const solver::EquationsRead read = solver::ReadEquations(
+        session, profile, source, {coefficients, rightHandSides, names, rowCoefficients});
     count = read.equationCount;
     failed = read.status == solver::EquationsStatus::kFailed;
   } catch (const toolkit::ProgramExit&) {

@@ -78,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{screen, clock, printer, {}, {}};
+  toolkit::Session session{screen, clock, printer, {}};
   matrix::ItemTable items;
   matrix::RowValues values;
 
-  const matrix::SplitRow split = matrix::SplitItems(session, true, row, items);
+  const matrix::SplitRow split = matrix::SplitItems(session, row, items);
   const int count = split.itemCount;
   const bool ok = split.status == matrix::SplitStatus::kSplit;
   const std::vector<std::string> words = Words(row);

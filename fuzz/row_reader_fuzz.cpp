@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::ScreenModel screen(fromFile ? std::string() : std::string(bytes));
   platform::SystemClock clock;
   platform::FilePrinter printer(0x90, "/dev/null");
-  toolkit::Session session{screen, clock, printer, {}, {}};
+  toolkit::Session session{screen, clock, printer, {}};
   auto help = [](toolkit::Session& s) {
     s.console.Write("HELP");
     s.console.WriteLineEnd();
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   toolkit::RowRecall recall{};
   platform::TextInput file = platform::TextInput::FromBytes(fromFile ? bytes : std::string_view());
   toolkit::RowSource source;
-  source.file = &file;
+  source.file = fromFile ? &file : nullptr;
   source.fileName = "in.dat";
   source.recall = &recall;
   toolkit::RowBuffer row;
@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each call takes at least one line (a keyboard restart at least one key), so the
     // number of calls is bounded by the input.
     for (std::int16_t n = 1; n <= 1000; ++n) {
-      const toolkit::SourceRow read =
-          toolkit::ReadSourceRow(session, profile, source, fromFile, n, row);
+      const toolkit::SourceRow read = toolkit::ReadSourceRow(session, profile, source, n, row);
       if (read.header && (!profile.captureHeader || n != 1)) Fail("a header not asked for");
       if (read.status == toolkit::RowStatus::kFailed && !fromFile) Fail("keyboard input failed");
       if (read.status != toolkit::RowStatus::kRow) {

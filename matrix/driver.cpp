@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "matrix/help_texts.h"
 #include "matrix/matrix_listing.h"
 #include "matrix/matrix_product.h"
 #include "platform/code_page.h"
@@ -29,17 +31,23 @@ using platform::ExitStatus;
 using toolkit::CountedString;
 
 constexpr toolkit::ProgramIdentity kIdentity{"PRAXEN", "1.1", "24-Mar-90"};
-constexpr std::int64_t kBlocksSize = 22920;   // the six blocks together
-constexpr char kEnterKey[] = "\xAE\xCD\xBC";  // a picture of the Enter key
+// The six blocks as the program counts them (a Real6 takes 6 bytes, a text 256: 255
+// characters behind their length): the three matrices of 25 by 25 numbers, the items and the
+// values of a row of up to 25 items, and the rows' recall texts. The free-block test asks for
+// their sum beyond its reserve, and the heap line shows it.
+constexpr std::int64_t kRealBytes = 6;
+constexpr std::int64_t kTextBytes = 256;
+constexpr std::int64_t kMatrixBytes = kMaxRows * kMaxColumns * kRealBytes;  // 3750
+constexpr std::int64_t kBlocksSize = 3 * kMatrixBytes + kMaxItems * kTextBytes +
+                                     kMaxItems * kRealBytes + toolkit::kRecallSlots * kTextBytes;
+static_assert(kBlocksSize == 22920);
 
 std::string Shown(const CountedString& name) { return toolkit::DisplayName(name).str(); }
 
 }  // namespace
 
 Driver::Driver(platform::Host& host)
-    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), {}} {
-  session_.releaseBlocks = [this] { ReleaseBlocks(); };
-}
+    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6()} {}
 
 void Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
@@ -49,16 +57,16 @@ void Driver::Run(const std::vector<std::string>& args) {
 
   SetUpScreen();
   ReserveBlocks();
-  for (CountedString& recall : *state_.rowRecall) recall.Clear();
+  for (CountedString& recall : *storage_.rowRecall) recall.Clear();
 
-  if (!state_.inputFromFile) ShowHelpHint();
+  if (!state_.inputFromFile) ShowHelpHint(session_);
   if (state_.inputFromFile) OpenInput();
   ReadMatrices();
   if (state_.outputToFile) CreateOutput();
   const ExitStatus listed = ListAll();
   if (state_.outputToFile) CloseOutput();
   // A listing sent to the screen because its output could not be created is an I/O error.
-  EndOfRun(state_.outputCreateFailed ? ExitStatus::kIoError : listed);
+  toolkit::EndOfRun(session_, state_.outputCreateFailed ? ExitStatus::kIoError : listed);
 }
 
 void Driver::ReadCommandLine(const std::vector<std::string>& args) {
@@ -72,7 +80,7 @@ void Driver::ReadCommandLine(const std::vector<std::string>& args) {
     ShowInformation();
   }
   if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
-    WriteLine(std::string("praxen ") + kIdentity.version);
+    session_.console.WriteLine(std::string("praxen ") + kIdentity.version);
     toolkit::EndProgram(ExitStatus::kDone);
   }
   if (args.size() >= 1) state_.inputFileName = NameArgument(args[0], "INPUT");
@@ -86,37 +94,12 @@ CountedString Driver::NameArgument(const std::string& argument, std::string_view
              std::string(use));
 }
 
-void Driver::ShowUsage() {
-  session_.console.WriteLineEnd();
-  WriteLine(std::string("Usage: ") + kIdentity.title +
-            " [optional input file name] [optional output file name]");
-  WriteLine(std::string("   or: ") + kIdentity.title + " ?");
-}
+void Driver::ShowUsage() { toolkit::WriteLines(session_, UsageLines()); }
 
 void Driver::ShowInformation() {
   toolkit::ShowBanner(session_, kIdentity.title, kIdentity.version, kIdentity.releaseDate);
-  ShowUsage();
-  session_.console.WriteLineEnd();
-  WriteLine("This program multiplies two matrixes.");
-  session_.console.WriteLineEnd();
-  for (std::string_view line : {
-           "The input can be taken from a file or the keyboard.",
-           "An example of the input:",
-           "   !Exclamation marks can be used for optional comments",
-           "   100  20  !First row of the first matrix",
-           "    80  10  !Second row of the first matrix",
-           "   END",
-           "    40  15  18    !First row of the second matrix",
-           "    11  22 102    !Second row of the second matrix",
-           "   END",
-           "A row can be continued by using an & or a * at the end. E.g.",
-           "   100 &",
-           "    20  !First row",
-       }) {
-    WriteLine(line);
-  }
-  session_.console.WriteLineEnd();
-  session_.console.WriteLineEnd();
+  toolkit::WriteLines(session_, UsageLines());
+  toolkit::WriteLines(session_, InformationLines());
   toolkit::EndProgram(ExitStatus::kDone);
 }
 
@@ -137,7 +120,7 @@ void Driver::CheckOutputFile() {
   CountedString& name = state_.outputFileName;
   const CountedString upper = toolkit::UpperCaseAscii(name);
   state_.outputToFile = upper.view() != "CON";
-  state_.outputToPrinter = upper.view() == "PRN";
+  state_.outputToPrinter = toolkit::IsPrinterName(name);
   if (!toolkit::IsDeviceName(name)) name = toolkit::FullPath(name);
   // The same file under any spelling or link is the input itself.
   if (state_.outputToFile && toolkit::SameFile(state_.inputFileName, name)) {
@@ -146,14 +129,14 @@ void Driver::CheckOutputFile() {
   if (state_.outputToFile && toolkit::OutputExists(name) && upper.view() != "NUL" &&
       !state_.outputToPrinter) {
     session_.console.WriteLineEnd();
-    WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
-    state_.overwriteAnswer = toolkit::AskYesNoPlain(session_, "OVERWRITE", 'N');
-    if (!state_.overwriteAnswer) toolkit::EndProgram(ExitStatus::kNotDone);
+    session_.console.WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
+    state_.outputMayReplace = toolkit::AskYesNoPlain(session_, "OVERWRITE", 'N');
+    if (!state_.outputMayReplace) toolkit::EndProgram(ExitStatus::kNotDone);
   }
   if (state_.outputToPrinter && toolkit::PrinterNotReady(session_)) {
     session_.console.WriteLineEnd();
     toolkit::Beep(session_);
-    WriteLine("PRINTER NOT READY");
+    session_.console.WriteLine("PRINTER NOT READY");
     toolkit::PressToContinue(session_);
   }
 }
@@ -161,7 +144,7 @@ void Driver::CheckOutputFile() {
 // The refusals of the checks: the message on a line of its own, a beep, the end of the run.
 void Driver::RefuseName(const std::string& message) {
   session_.console.WriteLineEnd();
-  WriteLine(message);
+  session_.console.WriteLine(message);
   toolkit::Beep(session_);
   toolkit::EndProgram(ExitStatus::kNotDone);
 }
@@ -175,36 +158,13 @@ void Driver::SetUpScreen() {
 void Driver::ReserveBlocks() {
   toolkit::CheckFreeBlock(session_, toolkit::LargestFreeBlock(host_), kBlocksSize,
                           toolkit::HeapLine::kWhenShort);
-  state_.a = std::make_unique<MatrixBlock>();
-  state_.b = std::make_unique<MatrixBlock>();
-  state_.p = std::make_unique<MatrixBlock>();
-  state_.itemTable = std::make_unique<ItemTable>();
-  state_.rowValues = std::make_unique<RowValues>();
-  state_.rowRecall = std::make_unique<toolkit::RowRecall>();
-}
-
-void Driver::ReleaseBlocks() {
-  state_.rowRecall.reset();
-  state_.rowValues.reset();
-  state_.itemTable.reset();
-  state_.p.reset();
-  state_.b.reset();
-  state_.a.reset();
-}
-
-void Driver::ShowHelpHint() {
-  const std::string edge(18, '\xC4');
-  session_.console.SetTextColor(toolkit::kHelpColor);
-  WriteLine("\xDA" + edge + "\xBF");
-  WriteLine("\xB3 Enter ? for help \xB3");
-  WriteLine("\xC0" + edge + "\xD9");
-  session_.console.SetTextColor(toolkit::kNormalColor);
+  toolkit::ReserveBlocks(storage_.InOrder());
 }
 
 void Driver::OpenInput() {
-  platform::IoError error;
-  state_.inputFile = platform::OpenForReading(state_.inputFileName.view(), error);
-  if (!state_.inputFile) toolkit::StopOnIoError(session_, "OPEN", state_.inputFileName, error);
+  platform::OpenedInput opened = platform::OpenForReading(state_.inputFileName.view());
+  if (!opened.file) toolkit::StopOnIoError(session_, "OPEN", state_.inputFileName, opened.error);
+  state_.inputFile = std::move(opened.file);
 }
 
 // Both matrices, with the pauses between them on the screen; the input is closed after them.
@@ -212,18 +172,20 @@ void Driver::ReadMatrices() {
   toolkit::RowSource source;
   source.file = state_.inputFile ? &*state_.inputFile : nullptr;
   source.fileName = toolkit::DisplayName(state_.inputFileName);
-  source.recall = state_.rowRecall.get();
-  MatrixReader reader{session_,          MatrixRowProfile(), source,
-                      *state_.itemTable, *state_.rowValues,  toolkit::RowBuffer{}};
+  source.recall = storage_.rowRecall.get();
+  MatrixReader reader{session_,
+                      MatrixRowProfile(),
+                      source,
+                      *storage_.itemTable,
+                      *storage_.rowValues,
+                      toolkit::RowBuffer{}};
 
-  state_.readFailed =
-      ReadMatrix(reader, state_.inputFromFile, *state_.a) == MatrixReadStatus::kFailed;
-  CheckMatrixRead(*state_.a, "NO MATRIX ");
+  state_.readFailed = ReadMatrix(reader, *storage_.a) == MatrixReadStatus::kFailed;
+  CheckMatrixRead(*storage_.a, "NO MATRIX ");
   if (!state_.outputToFile) WaitForEnter();
 
-  state_.readFailed =
-      ReadMatrix(reader, state_.inputFromFile, *state_.b) == MatrixReadStatus::kFailed;
-  CheckMatrixRead(*state_.b, "NO SECOND MATRIX ");
+  state_.readFailed = ReadMatrix(reader, *storage_.b) == MatrixReadStatus::kFailed;
+  CheckMatrixRead(*storage_.b, "NO SECOND MATRIX ");
   PauseOnScreen();
 
   if (state_.inputFromFile) {
@@ -253,18 +215,19 @@ void Driver::StopAfterFailedRead() {
 
 void Driver::WaitForEnter() {
   toolkit::FlushKeyboard(session_);
-  toolkit::PausePlain(session_, std::string("TO CONTINUE: PRESS ") + kEnterKey);
+  toolkit::PausePlain(session_, std::string("TO CONTINUE: PRESS ") + toolkit::kEnterKeyPicture);
 }
 
 // A failed creation sends everything to the screen from here on.
 void Driver::CreateOutput() {
-  platform::IoError error;
-  state_.outputFile = platform::OpenForWriting(
-      state_.outputFileName.view(), session_.console, session_.printer, state_.overwriteAnswer,
-      error, toolkit::PrintJobLabelOf("praxen", state_.inputFileName));
+  state_.outputFile =
+      platform::OpenForWriting(state_.outputFileName.view(), session_.console, session_.printer,
+                               state_.outputMayReplace,
+                               toolkit::PrintJobLabelOf("praxen", state_.inputFileName))
+          .file;
   if (state_.outputFile) return;
   toolkit::Beep(session_);
-  WriteLine("I/O ERROR IN WRITING TO " + Shown(state_.outputFileName));
+  session_.console.WriteLine("I/O ERROR IN WRITING TO " + Shown(state_.outputFileName));
   toolkit::PressToContinue(session_);
   state_.outputToFile = false;
   state_.outputCreateFailed = true;
@@ -274,39 +237,28 @@ void Driver::CreateOutput() {
 ExitStatus Driver::ListAll() {
   toolkit::OutputTarget target(session_, state_.outputToFile ? state_.outputFile.get() : nullptr,
                                state_.outputFileName);
-  ListMatrix(target, state_.a->rows, state_.a->columns, state_.a->elements);
-  CheckOutput();
+  ListMatrix(target, storage_.a->rows, storage_.a->columns, storage_.a->elements);
+  target.CheckWrites();
   PauseOnScreen();
-  ListMatrix(target, state_.b->rows, state_.b->columns, state_.b->elements);
-  CheckOutput();
+  ListMatrix(target, storage_.b->rows, storage_.b->columns, storage_.b->elements);
+  target.CheckWrites();
   PauseOnScreen();
 
-  if (state_.a->columns != state_.b->rows) {
+  if (storage_.a->columns != storage_.b->rows) {
     toolkit::Beep(session_);
-    WriteLine("INCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED");
+    // "MATRIXES", as in the help texts: the program's own messages, kept character for
+    // character because users and scripts match them.
+    session_.console.WriteLine("INCOMPATIBLE DIMENSIONS, THE MATRIXES CANNOT BE MULTIPLIED");
     return ExitStatus::kNotDone;
   }
-  if (!MultiplyMatrices(*state_.a, *state_.b, *state_.p)) {
+  if (!MultiplyMatrices(*storage_.a, *storage_.b, *storage_.p)) {
     toolkit::Beep(session_);
-    WriteLine("ARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED");
+    session_.console.WriteLine("ARITHMETIC OVERFLOW, THE PRODUCT CANNOT BE COMPUTED");
     return ExitStatus::kNotDone;
   }
-  ListMatrix(target, state_.p->rows, state_.p->columns, state_.p->elements);
-  CheckOutput();
+  ListMatrix(target, storage_.p->rows, storage_.p->columns, storage_.p->elements);
+  target.CheckWrites();
   return ExitStatus::kDone;
-}
-
-// A write to the output that failed ends the run with the I/O error report; for the printer
-// as a report the printer cannot take, with what was written kept.
-void Driver::CheckOutput() {
-  if (state_.outputFile && state_.outputFile->Failed()) {
-    if (toolkit::IsPrinterDevice(state_.outputFileName)) {
-      toolkit::StopOnFailedPrintWrite(session_, state_.outputFileName, *state_.outputFile);
-    }
-    const platform::IoError error = state_.outputFile->LastError();
-    state_.outputFile.reset();
-    toolkit::StopOnIoError(session_, "WRITE", state_.outputFileName, error);
-  }
 }
 
 void Driver::PauseOnScreen() {
@@ -315,18 +267,7 @@ void Driver::PauseOnScreen() {
 
 void Driver::CloseOutput() {
   toolkit::CloseOutput(session_, state_.outputFileName, std::move(state_.outputFile));
-  WriteLine("FILE " + Shown(state_.outputFileName) + " READY");
-}
-
-void Driver::EndOfRun(ExitStatus status) {
-  ReleaseBlocks();
-  toolkit::WriteEndOfRun(session_);
-  toolkit::EndProgram(status);
-}
-
-void Driver::WriteLine(std::string_view text) {
-  session_.console.Write(text);
-  session_.console.WriteLineEnd();
+  session_.console.WriteLine("FILE " + Shown(state_.outputFileName) + " READY");
 }
 
 void RunPraxen(platform::Host& host, const std::vector<std::string>& args) {

@@ -3,19 +3,15 @@
 // the steps of the run in the order it takes them.
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "matrix/matrix.h"
-#include "matrix/matrix_reader.h"
+#include "matrix/run_state.h"
 #include "platform/exit_status.h"
 #include "platform/host.h"
-#include "platform/text_file.h"
 #include "toolkit/counted_string.h"
-#include "toolkit/row_reader.h"
 #include "toolkit/session.h"
 
 namespace matrix {
@@ -23,7 +19,7 @@ namespace matrix {
 class Driver {
  public:
   explicit Driver(platform::Host& host);
-  Driver(const Driver&) = delete;  // the session's release routine points at this driver
+  Driver(const Driver&) = delete;  // one driver for one run, holding its storage
   Driver& operator=(const Driver&) = delete;
 
   // Runs the program with the command-line arguments as the host gives them (UTF-8), without
@@ -32,27 +28,6 @@ class Driver {
   [[noreturn]] void Run(const std::vector<std::string>& args);
 
  private:
-  // The state of the run, with the storage blocks.
-  struct RunState {
-    // The host's bytes: a device name as given, or a file's full path (shown with DisplayName).
-    toolkit::CountedString inputFileName{"CON"};
-    toolkit::CountedString outputFileName{"CON"};
-    bool inputFromFile = false;
-    bool outputToFile = false;
-    bool outputToPrinter = false;
-    bool readFailed = false;
-    bool overwriteAnswer = false;     // also: the output may replace what has its name
-    bool outputCreateFailed = false;  // the listings went to the screen instead
-    std::optional<platform::TextInput> inputFile;
-    std::unique_ptr<platform::TextOutput> outputFile;
-
-    // The storage blocks, reserved once after the screen is set up.
-    std::unique_ptr<MatrixBlock> a, b, p;
-    std::unique_ptr<ItemTable> itemTable;
-    std::unique_ptr<RowValues> rowValues;
-    std::unique_ptr<toolkit::RowRecall> rowRecall;
-  };
-
   void ReadCommandLine(const std::vector<std::string>& args);
   void ShowUsage();
   [[noreturn]] void ShowInformation();
@@ -62,8 +37,6 @@ class Driver {
   [[noreturn]] void RefuseName(const std::string& message);
   void SetUpScreen();
   void ReserveBlocks();
-  void ReleaseBlocks();
-  void ShowHelpHint();
   void OpenInput();
   void ReadMatrices();
   void CheckMatrixRead(const MatrixBlock& m, std::string_view noMatrix);
@@ -71,15 +44,13 @@ class Driver {
   void WaitForEnter();
   void CreateOutput();
   platform::ExitStatus ListAll();
-  void CheckOutput();
   void PauseOnScreen();
   void CloseOutput();
-  [[noreturn]] void EndOfRun(platform::ExitStatus status);
-  void WriteLine(std::string_view text);
 
   platform::Host& host_;
   toolkit::Session session_;
   RunState state_;
+  MatrixStorage storage_;
 };
 
 // The whole program on a host; it ends by toolkit::EndProgram.

@@ -3,7 +3,7 @@
 #include "toolkit/program_main.h"
 
 int main(int argc, char** argv) {
-  // praxen leaves the interrupt key on outside the line editor: Ctrl-C at a plain line read
-  // ends the program at once, with the terminal given back.
-  return toolkit::RunOnSystemHost({"praxen", true, matrix::RunPraxen}, argc, argv);
+  // praxen leaves the console's interrupt key on outside the line editor: Ctrl-C at a plain
+  // line read ends the program at once, with the terminal given back.
+  return toolkit::RunOnSystemHost({"praxen", matrix::RunPraxen}, argc, argv);
 }

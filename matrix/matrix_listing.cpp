@@ -7,11 +7,9 @@
 namespace matrix {
 namespace {
 
+using toolkit::kScreenPauseLines;
+using toolkit::kValuesPerLine;
 using toolkit::Real6;
-
-constexpr int kValuesPerLine = 6;
-// On the screen the listing pauses once more than this many lines of numbers stand.
-constexpr int kScreenPauseLines = 10;
 
 }  // namespace
 
@@ -48,6 +46,7 @@ void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t c
       target.WriteLineEnd();
       ++lineCounter;
     }
+    // Here the pause comes once more than kScreenPauseLines lines stand.
     if (target.ToScreen() && lineCounter > kScreenPauseLines) {
       toolkit::PressToContinue(target.session());
       lineCounter = 0;

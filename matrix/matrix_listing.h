@@ -20,7 +20,8 @@ toolkit::NumberField FormatNumber(toolkit::Real6 value, int width, int decimals)
 
 // Writes the listing of the rows x columns matrix to the target; on the screen it pauses
 // (PressToContinue) once more than 10 lines of numbers stand. A "ROW i" heading stands before
-// each row of a matrix of more than 6 columns.
+// each row of a matrix of more than 6 columns. Its writes are tested after the whole listing
+// (OutputTarget::CheckWrites), not line by line.
 void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t columns,
                 const Matrix& m);
 

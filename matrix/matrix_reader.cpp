@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "matrix/help_texts.h"
 #include "matrix/number_syntax.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
@@ -14,20 +15,7 @@ namespace {
 using toolkit::CountedString;
 using toolkit::Session;
 
-void WriteLine(Session& session, std::string_view text) {
-  session.console.Write(text);
-  session.console.WriteLineEnd();
-}
-
 bool IsSeparator(char c) { return c == ' ' || c == ','; }
-
-// A single-line box of code page 437 characters around the text.
-void WriteBox(Session& session, std::string_view text) {
-  const std::string edge(text.size(), '\xC4');
-  WriteLine(session, "\xDA" + edge + "\xBF");
-  WriteLine(session, "\xB3" + std::string(text) + "\xB3");
-  WriteLine(session, "\xC0" + edge + "\xD9");
-}
 
 }  // namespace
 
@@ -46,8 +34,7 @@ toolkit::RowReaderProfile PraxenRowProfile(std::function<void(Session&)> helpRou
 
 toolkit::RowReaderProfile MatrixRowProfile() { return PraxenRowProfile(ShowMatrixHelp); }
 
-SplitRow SplitItems(Session& session, bool inputFromFile, std::string_view combinedRow,
-                    ItemTable& items) {
+SplitRow SplitItems(Session& session, std::string_view combinedRow, ItemTable& items) {
   int itemCount = 0;
   const std::size_t end = combinedRow.size();  // the end marker stands here
   std::size_t i = 0;
@@ -55,7 +42,7 @@ SplitRow SplitItems(Session& session, bool inputFromFile, std::string_view combi
     while (i < end && IsSeparator(combinedRow[i])) ++i;
     if (i == end) return {SplitStatus::kSplit, itemCount};
     if (itemCount == kMaxItems) {
-      WriteLine(session, "OVER " + toolkit::IntText(kMaxItems).str() + " ITEMS ON A ROW");
+      session.console.WriteLine("OVER " + toolkit::IntText(kMaxItems).str() + " ITEMS ON A ROW");
       return {SplitStatus::kTooManyItems, itemCount};
     }
     const std::size_t start = i;
@@ -64,7 +51,7 @@ SplitRow SplitItems(Session& session, bool inputFromFile, std::string_view combi
         CountedString(combinedRow.substr(start, i - start));
     ++itemCount;
     if (i == end) return {SplitStatus::kSplit, itemCount};
-    if (i > end) ReportProgramFailure(session, inputFromFile);  // the scan passed the marker
+    if (i > end) ReportProgramFailure(session);  // the scan passed the marker
   }
 }
 
@@ -76,10 +63,10 @@ bool ConvertItems(Session& session, int itemCount, const ItemTable& items, RowVa
     const std::string_view item = withZero.empty() ? text : std::string_view(withZero);
     const ItemConversion converted = ConvertNumber(item);
     if (converted.status == ItemStatus::kRefused) {
-      WriteLine(session, "ERROR IN VALUE");
-      WriteLine(session, item);
-      WriteLine(session,
-                std::string(static_cast<std::size_t>(converted.errorPosition - 1), ' ') + "^");
+      session.console.WriteLine("ERROR IN VALUE");
+      session.console.WriteLine(item);
+      session.console.WriteLine(
+          std::string(static_cast<std::size_t>(converted.errorPosition - 1), ' ') + "^");
       return false;
     }
     values[static_cast<std::size_t>(k)] = converted.value;
@@ -87,21 +74,21 @@ bool ConvertItems(Session& session, int itemCount, const ItemTable& items, RowVa
   return true;
 }
 
-MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m) {
+MatrixReadStatus ReadMatrix(MatrixReader& reader, MatrixBlock& m) {
   Session& session = reader.session;
+  const bool inputFromFile = reader.source.FromFile();
   m.rows = 0;
   m.columns = 0;
   while (true) {
-    const toolkit::SourceRow read =
-        toolkit::ReadSourceRow(session, reader.profile, reader.source, inputFromFile,
-                               static_cast<std::int16_t>(m.rows + 1), reader.row);
+    const toolkit::SourceRow read = toolkit::ReadSourceRow(
+        session, reader.profile, reader.source, static_cast<std::int16_t>(m.rows + 1), reader.row);
     if (read.status == toolkit::RowStatus::kEnd) return MatrixReadStatus::kRead;
     if (read.status == toolkit::RowStatus::kFailed) return MatrixReadStatus::kFailed;
     const std::int16_t length = read.length;
 
     const std::string_view combined =
         std::string_view(reader.row.chars).substr(1, static_cast<std::size_t>(length));
-    const SplitRow split = SplitItems(session, inputFromFile, combined, reader.items);
+    const SplitRow split = SplitItems(session, combined, reader.items);
     if (split.status == SplitStatus::kTooManyItems) {
       if (!inputFromFile) continue;
       return MatrixReadStatus::kFailed;
@@ -114,15 +101,15 @@ MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBloc
     }
     if (m.rows == 0) m.columns = static_cast<std::int16_t>(itemCount);
     if (m.rows == kMaxRows) {
-      WriteLine(session,
-                "MAXIMUM NUMBER " + toolkit::IntText(kMaxRows).str() + " OF ROWS EXCEEDED");
+      session.console.WriteLine("MAXIMUM NUMBER " + toolkit::IntText(kMaxRows).str() +
+                                " OF ROWS EXCEEDED");
       toolkit::Beep(session);
       return MatrixReadStatus::kFailed;
     }
     if (itemCount != m.columns) {
       toolkit::Beep(session);
-      WriteLine(session, "EXACTLY " + toolkit::IntText(m.columns).str() +
-                             " ELEMENTS EXPECTED ON ROW " + toolkit::IntText(m.rows + 1).str());
+      session.console.WriteLine("EXACTLY " + toolkit::IntText(m.columns).str() +
+                                " ELEMENTS EXPECTED ON ROW " + toolkit::IntText(m.rows + 1).str());
       if (!inputFromFile) continue;
       return MatrixReadStatus::kFailed;
     }
@@ -133,31 +120,10 @@ MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBloc
   }
 }
 
-void ShowMatrixHelp(Session& session) {
-  session.console.SetTextColor(toolkit::kHelpColor);
-  for (std::string_view line : {
-           "This program multiplies two matrixes. To give your matrix, enter it one row at",
-           "time. Now enter e.g.",
-           "  100 20 4.5",
-           "    or",
-           "  100,20,4.5",
-           "A row can be continued by using an & or a * at the end. E.g.",
-           "  100 &",
-           "   20 4.5",
-       }) {
-    WriteLine(session, line);
-  }
-  WriteBox(session, " Write END (alone) to end a matrix ");
-  WriteLine(session,
-            "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc");
-  WriteLine(session, "For more help apply PRAXEN ? or see the documentation.");
-  session.console.SetTextColor(toolkit::kNormalColor);
-}
-
-void ReportProgramFailure(Session& session, bool inputFromFile) {
-  WriteLine(session, "PROGRAM FAILURE");
-  WriteLine(session, "PLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR");
-  (void)inputFromFile;  // the input file is closed when the run's state is dropped
+void ReportProgramFailure(Session& session) {
+  session.console.WriteLine("PROGRAM FAILURE");
+  session.console.WriteLine("PLEASE DOCUMENT THE DETAILS AND NOTIFY THE AUTHOR");
+  // The input file is closed when the run's state is dropped.
   toolkit::Beep(session);
   toolkit::EndProgram(platform::ExitStatus::kInternalError);
 }

@@ -25,7 +25,7 @@ using RowValues = std::array<toolkit::Real6, kMaxItems>;
 // mark joins lines, and a beep for a faulty row of the file too; helpRoutine shows the help.
 toolkit::RowReaderProfile PraxenRowProfile(std::function<void(toolkit::Session&)> helpRoutine);
 
-// The row reader's settings in praxen, with ShowMatrixHelp as the help.
+// The row reader's settings in praxen, with ShowMatrixHelp (help_texts.h) as the help.
 toolkit::RowReaderProfile MatrixRowProfile();
 
 // What the reader works with: the row source (input file, its name, RowRecall), the program's
@@ -44,7 +44,7 @@ enum class MatrixReadStatus { kRead, kFailed };
 
 // Reads one matrix into m (its counts set to 0 first), until its END row or the end of the
 // file. The rows read so far stay stored, also after a failure.
-[[nodiscard]] MatrixReadStatus ReadMatrix(MatrixReader& reader, bool inputFromFile, MatrixBlock& m);
+[[nodiscard]] MatrixReadStatus ReadMatrix(MatrixReader& reader, MatrixBlock& m);
 
 // kSplit: itemCount items stored; kTooManyItems: more than 25, "OVER 25 ITEMS ON A ROW" has
 // been shown (no beep).
@@ -56,8 +56,8 @@ struct SplitRow {
 };
 
 // Cuts the combined row into items at blanks and commas, into items.
-[[nodiscard]] SplitRow SplitItems(toolkit::Session& session, bool inputFromFile,
-                                  std::string_view combinedRow, ItemTable& items);
+[[nodiscard]] SplitRow SplitItems(toolkit::Session& session, std::string_view combinedRow,
+                                  ItemTable& items);
 
 // Converts the items into values; true when all were accepted. At the first refused one writes
 // "ERROR IN VALUE", the item and a caret under the first character not accepted, and gives
@@ -65,10 +65,7 @@ struct SplitRow {
 [[nodiscard]] bool ConvertItems(toolkit::Session& session, int itemCount, const ItemTable& items,
                                 RowValues& values);
 
-// The help for a row ("?" at a row prompt).
-void ShowMatrixHelp(toolkit::Session& session);
-
 // The internal failure stop: message, beep, end of the run as an internal error.
-[[noreturn]] void ReportProgramFailure(toolkit::Session& session, bool inputFromFile);
+[[noreturn]] void ReportProgramFailure(toolkit::Session& session);
 
 }  // namespace matrix

@@ -35,17 +35,13 @@ void ReportFailedWritesAsErrors() {
   sigaction(SIGXFSZ, &action, nullptr);
 }
 
-std::unique_ptr<Console> OpenConsole(bool interruptKeyEnabled) {
+std::unique_ptr<Console> OpenConsole() {
   ReportFailedWritesAsErrors();
   const ConsoleCharset charset = ConsoleCharset::FromLocale();
-  std::unique_ptr<Console> console;
   if (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && CapableTerminal()) {
-    console = std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO, charset);
-  } else {
-    console = std::make_unique<StreamConsole>(STDIN_FILENO, STDOUT_FILENO, charset);
+    return std::make_unique<TerminalConsole>(STDIN_FILENO, STDOUT_FILENO, charset);
   }
-  console->SetInterruptKey(interruptKeyEnabled);
-  return console;
+  return std::make_unique<StreamConsole>(STDIN_FILENO, STDOUT_FILENO, charset);
 }
 
 }  // namespace platform

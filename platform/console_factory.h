@@ -14,10 +14,11 @@ namespace platform {
 // does this; a host that builds its console otherwise calls it where the process starts.
 void ReportFailedWritesAsErrors();
 
-// interruptKeyEnabled: whether Ctrl-C ends the program at plain line reads (see
-// Console::SetInterruptKey); the line editor receives it as code 3 either way.
+// The console starts with the interrupt key on: Ctrl-C ends the program at plain line reads
+// until the program switches it off (Console::SetInterruptKey); the line editor receives it as
+// code 3 either way.
 // Called where the process starts: from here on a failed write (a closed pipe, the file size
 // limit) is an error of that write, never a signal that ends the process.
-std::unique_ptr<Console> OpenConsole(bool interruptKeyEnabled);
+std::unique_ptr<Console> OpenConsole();
 
 }  // namespace platform

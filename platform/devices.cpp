@@ -103,6 +103,13 @@ class ConsoleTextOutput final : public TextOutput {
 
 }  // namespace
 
+bool IsDeviceName(std::string_view name) {
+  for (const DeviceEntry& entry : kDevices) {
+    if (SameUpperCase(name, entry.name)) return true;
+  }
+  return false;
+}
+
 std::optional<Device> FindDevice(std::string_view name) {
   for (const DeviceEntry& entry : kDevices) {
     if (SameUpperCase(name, entry.name)) {
@@ -208,60 +215,53 @@ bool CanOpenForReading(std::string_view name) {
   return CanOpen(path, O_RDONLY);
 }
 
-std::optional<TextInput> OpenForReading(std::string_view name, IoError& error) {
+OpenedInput OpenForReading(std::string_view name) {
   if (auto device = FindDevice(name)) {
     switch (device->kind) {
       case DeviceKind::kNull:
-        return TextInput::FromBytes({});
+        return {TextInput::FromBytes({}), {}};
       case DeviceKind::kClock:
-        error.number = ENODEV;
-        return std::nullopt;
+        return {std::nullopt, {ENODEV}};
       default:
         // A keyboard, a printer or a port has no end to read a whole text up to.
-        error.number = EINVAL;
-        return std::nullopt;
+        return {std::nullopt, {EINVAL}};
     }
   }
   std::string path = HostPathOf(name);
   if (path.empty()) {
-    error.number = ENOENT;
-    return std::nullopt;
+    return {std::nullopt, {ENOENT}};
   }
-  return TextInput::Open(path, error);
+  return TextInput::Open(path);
 }
 
-std::unique_ptr<TextOutput> OpenForWriting(std::string_view name, Console& console,
-                                           Printer& printer, bool mayReplace, IoError& error,
-                                           const PrintJobLabel& job) {
+OpenedOutput OpenForWriting(std::string_view name, Console& console, Printer& printer,
+                            bool mayReplace, const PrintJobLabel& job) {
   if (auto device = FindDevice(name)) {
     switch (device->kind) {
       case DeviceKind::kConsole:
-        return std::make_unique<ConsoleTextOutput>(console);
+        return {std::make_unique<ConsoleTextOutput>(console), {}};
       case DeviceKind::kPrinter: {
         PrintJobLabel label = job;
         label.destination = device->destination;
-        return printer.OpenJob(label, error);
+        return printer.OpenJob(label);
       }
       case DeviceKind::kClock:
-        error.number = ENODEV;
-        return nullptr;
+        return {nullptr, {ENODEV}};
       case DeviceKind::kNull:
       case DeviceKind::kPort: {
         int fd = OpenDevice(device->hostPath, O_WRONLY);  // never creates a file in /dev
         if (fd < 0) {
-          error.number = errno;
-          return nullptr;
+          return {nullptr, {errno}};
         }
-        return std::make_unique<FdTextOutput>(fd);
+        return {std::make_unique<FdTextOutput>(fd), {}};
       }
     }
   }
   std::string path = HostPathOf(name);
   if (path.empty()) {
-    error.number = ENOENT;
-    return nullptr;
+    return {nullptr, {ENOENT}};
   }
-  return CreateOutputFile(path, mayReplace, error);
+  return CreateOutputFile(path, mayReplace);
 }
 
 }  // namespace platform

@@ -30,6 +30,8 @@ struct Device {
 
 // The device that the whole name stands for, letter case ignored ("lpt1" yes, "LPT1:" no).
 std::optional<Device> FindDevice(std::string_view name);
+// Whether the whole name is a device name, as FindDevice finds them.
+bool IsDeviceName(std::string_view name);
 
 // The absolute path of a host file name from the current directory (taken as its bytes): "\" as
 // "/", "." and ".." resolved, a drive prefix "X:" dropped, case kept. A name that ends with a
@@ -53,15 +55,14 @@ bool CanOpenForReading(std::string_view name);
 
 // Opens a device or a file as an input text. NUL reads as an empty text; the console, the
 // printer and the clock cannot be read as a text (EINVAL, ENODEV).
-std::optional<TextInput> OpenForReading(std::string_view name, IoError& error);
+OpenedInput OpenForReading(std::string_view name);
 
 // Opens a device or creates a file for writing. CON writes to the console, PRN and LPT1 to the
 // printer's default destination and LPT2 and LPT3 to its destinations of those names, as one
 // job labelled with `job`; the other devices to their device files (never created). A file is
 // written as CreateOutputFile does; mayReplace says whether the user agreed to replace what is
 // there.
-std::unique_ptr<TextOutput> OpenForWriting(std::string_view name, Console& console,
-                                           Printer& printer, bool mayReplace, IoError& error,
-                                           const PrintJobLabel& job = {});
+OpenedOutput OpenForWriting(std::string_view name, Console& console, Printer& printer,
+                            bool mayReplace, const PrintJobLabel& job = {});
 
 }  // namespace platform

@@ -457,38 +457,32 @@ class PlacedFileOutput final : public FdTextOutput {
 
 }  // namespace
 
-std::unique_ptr<TextOutput> CreateOutputFile(const std::string& hostPath, bool mayReplace,
-                                             IoError& error) {
+OpenedOutput CreateOutputFile(const std::string& hostPath, bool mayReplace) {
   struct stat entry {};
   if (::lstat(hostPath.c_str(), &entry) == 0) {
     if (!mayReplace) {
-      error.number = EEXIST;
-      return nullptr;
+      return {nullptr, {EEXIST}};
     }
   } else if (errno != ENOENT) {
-    error.number = errno;
-    return nullptr;
+    return {nullptr, {errno}};
   }
   const OutputName name = ResolveOutputName(hostPath);
   if (name.kind == OutputName::Kind::kFailed) {
-    error.number = name.errorNumber;
-    return nullptr;
+    return {nullptr, {name.errorNumber}};
   }
   if (name.kind == OutputName::Kind::kAsNamed) {
     // A device, FIFO, terminal or a process's view takes the text as it comes; a directory is
     // refused here. Nothing is created.
     const int fd = OpenAsNamed(hostPath);
     if (fd < 0) {
-      error.number = errno;
-      return nullptr;
+      return {nullptr, {errno}};
     }
-    return std::make_unique<FdTextOutput>(fd);
+    return {std::make_unique<FdTextOutput>(fd), {}};
   }
   const bool regular = name.present && S_ISREG(name.st.st_mode);
   // A file the user may not write is not the user's to replace, as a shell's ">" would find.
   if (regular && ::faccessat(AT_FDCWD, name.path.c_str(), W_OK, AT_EACCESS) != 0) {
-    error.number = errno;
-    return nullptr;
+    return {nullptr, {errno}};
   }
   RemoveLeftTemporaries(name.path);
   // Other links, or a folder that forbids the rename: the file is written in place at the end.
@@ -499,8 +493,7 @@ std::unique_ptr<TextOutput> CreateOutputFile(const std::string& hostPath, bool m
     temp = CreateMemoryTemporary();
   }
   if (temp.fd < 0) {
-    error.number = errno;
-    return nullptr;
+    return {nullptr, {errno}};
   }
   if (regular && !inPlace) {
     // The replacement keeps the file's permissions, and its owner and group where the user may
@@ -511,13 +504,13 @@ std::unique_ptr<TextOutput> CreateOutputFile(const std::string& hostPath, bool m
       ::close(temp.fd);
       temp = CreateMemoryTemporary();
       if (temp.fd < 0) {
-        error.number = errno;
-        return nullptr;
+        return {nullptr, {errno}};
       }
     }
   }
-  return std::make_unique<PlacedFileOutput>(std::move(temp), name.path, name.present, name.st,
-                                            mayReplace);
+  return {std::make_unique<PlacedFileOutput>(std::move(temp), name.path, name.present, name.st,
+                                             mayReplace),
+          {}};
 }
 
 }  // namespace platform

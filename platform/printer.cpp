@@ -473,15 +473,12 @@ class SpoolerPrinter final : public Printer {
     return kPrinterReady;
   }
 
-  std::unique_ptr<TextOutput> Open(IoError& error) override { return OpenJob({}, error); }
+  OpenedOutput Open() override { return OpenJob({}); }
 
-  std::unique_ptr<TextOutput> OpenJob(const PrintJobLabel& label, IoError& error) override {
+  OpenedOutput OpenJob(const PrintJobLabel& label) override {
     int fd = ::memfd_create("print-job", MFD_CLOEXEC);
-    if (fd < 0) {
-      error.number = errno;
-      return nullptr;
-    }
-    return std::make_unique<SpoolJob>(fd, label, openJob_);
+    if (fd < 0) return {nullptr, {errno}};
+    return {std::make_unique<SpoolJob>(fd, label, openJob_), {}};
   }
 
   HandOverResult HandOver(TextOutput& job, HandOverWatch& watch) override {
@@ -497,9 +494,7 @@ class SpoolerPrinter final : public Printer {
 
 }  // namespace
 
-std::unique_ptr<TextOutput> Printer::OpenJob(const PrintJobLabel&, IoError& error) {
-  return Open(error);
-}
+OpenedOutput Printer::OpenJob(const PrintJobLabel&) { return Open(); }
 
 HandOverResult Printer::HandOver(TextOutput& job, HandOverWatch&) {
   HandOverResult result;

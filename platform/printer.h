@@ -63,12 +63,12 @@ class Printer {
   // The status byte of the default destination (kPrinterReady or kPrinterNotReady). The caller
   // makes the one-second wait.
   virtual int StatusByte() = 0;
-  // Opens a report for the default destination, untitled; nullptr on failure, with the error.
-  virtual std::unique_ptr<TextOutput> Open(IoError& error) = 0;
+  // Opens a report for the default destination, untitled; no file on failure, with the error.
+  virtual OpenedOutput Open() = 0;
   // Waits the given milliseconds (the readiness test's wait; instant in test doubles).
   virtual void Wait(int milliseconds) = 0;
   // Opens a report as a job of the given label. By default the untitled Open.
-  virtual std::unique_ptr<TextOutput> OpenJob(const PrintJobLabel& label, IoError& error);
+  virtual OpenedOutput OpenJob(const PrintJobLabel& label);
   // Hands a report opened here over and closes it. By default its Close, queued when that
   // succeeds.
   virtual HandOverResult HandOver(TextOutput& job, HandOverWatch& watch);

@@ -128,11 +128,10 @@ TextInput TextInput::FromBytes(std::string_view bytes) {
   return input;
 }
 
-std::optional<TextInput> TextInput::Open(const std::string& hostPath, IoError& error) {
+OpenedInput TextInput::Open(const std::string& hostPath) {
   int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    error.number = errno;
-    return std::nullopt;
+    return {std::nullopt, {errno}};
   }
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
@@ -146,12 +145,11 @@ std::optional<TextInput> TextInput::Open(const std::string& hostPath, IoError& e
   }
   if (refusal != 0) {
     ::close(fd);
-    error.number = refusal;
-    return std::nullopt;
+    return {std::nullopt, {refusal}};
   }
   TextInput input;
   input.fd_ = fd;
-  return input;
+  return {std::move(input), {}};
 }
 
 TextInput::TextInput(TextInput&& other) noexcept { *this = std::move(other); }
@@ -428,7 +426,8 @@ void FdTextOutput::Flush() {
     }
     pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
   }
-  // What could not be written is lost, as on the original system; the failure stays reported.
+  // What could not be written is dropped, so that a full disk never makes the buffer grow;
+  // the failure stays reported until the program tests it.
   buffer_.clear();
 }
 
@@ -450,13 +449,10 @@ bool FdTextOutput::Close() {
   return !failed_;
 }
 
-std::unique_ptr<TextOutput> CreateTextFile(const std::string& hostPath, IoError& error) {
+OpenedOutput CreateTextFile(const std::string& hostPath) {
   int fd = OpenWithoutWaiting(hostPath, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) {
-    error.number = errno;
-    return nullptr;
-  }
-  return std::make_unique<FdTextOutput>(fd);
+  if (fd < 0) return {nullptr, {errno}};
+  return {std::make_unique<FdTextOutput>(fd), {}};
 }
 
 }  // namespace platform

@@ -16,6 +16,8 @@ struct IoError {
   std::string Text() const;  // the system's text for it
 };
 
+struct OpenedInput;
+
 // An input text file, read line by line through a buffer of 2048 bytes: any length of file or
 // line takes the same memory. Each line is decoded by itself: as UTF-8 when the part of it that
 // is kept is valid UTF-8, otherwise as code page 437 bytes. Lines end with LF or CR LF; Ctrl-Z
@@ -24,8 +26,8 @@ class TextInput {
  public:
   static constexpr std::size_t kBufferSize = 2048;
 
-  // Opens a host path; the empty optional on failure, with the error.
-  static std::optional<TextInput> Open(const std::string& hostPath, IoError& error);
+  // Opens a host path; no file on failure, with the error.
+  static OpenedInput Open(const std::string& hostPath);
   static TextInput FromBytes(std::string_view bytes);  // a text held in memory (NUL, tests)
 
   TextInput(TextInput&& other) noexcept;
@@ -71,6 +73,12 @@ class TextInput {
   std::string line_;  // the last line that could not be a view into buffer_
 };
 
+// An input opened, or the error that kept it closed: file is empty exactly on failure.
+struct [[nodiscard]] OpenedInput {
+  std::optional<TextInput> file;
+  IoError error;  // meaningful without a file
+};
+
 // An output text file or device. Text is code page 437; files are written in UTF-8 with LF line
 // ends. Writes are buffered (2048 bytes); Failed() first delivers what is buffered and then says
 // whether any write so far has failed.
@@ -93,8 +101,14 @@ class TextOutput {
   virtual bool Close() = 0;
 };
 
-// Creates (or replaces) a host file for writing; nullptr on failure, with the error.
-std::unique_ptr<TextOutput> CreateTextFile(const std::string& hostPath, IoError& error);
+// An output opened, or the error that kept it closed: file is null exactly on failure.
+struct [[nodiscard]] OpenedOutput {
+  std::unique_ptr<TextOutput> file;
+  IoError error;  // meaningful without a file
+};
+
+// Creates (or replaces) a host file for writing; no file on failure, with the error.
+OpenedOutput CreateTextFile(const std::string& hostPath);
 
 // Creates an output file so that no reader ever sees it half written and nothing is lost that
 // a shell's ">" would keep (the definition lives in output_file.cpp). The report goes to a
@@ -109,7 +123,6 @@ std::unique_ptr<TextOutput> CreateTextFile(const std::string& hostPath, IoError&
 // write is refused (EACCES). Without mayReplace nothing that is there (now, or at the Close) is
 // replaced: EEXIST. A device, FIFO, terminal or a name that leads by a link into /proc or /dev is
 // opened and written as named, never created or replaced.
-std::unique_ptr<TextOutput> CreateOutputFile(const std::string& hostPath, bool mayReplace,
-                                             IoError& error);
+OpenedOutput CreateOutputFile(const std::string& hostPath, bool mayReplace);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/code_page.h"
 #include "platform/devices.h"
@@ -32,13 +33,6 @@ namespace {
 
 constexpr toolkit::ProgramIdentity kIdentity{"ZOLTA", "1.1", "24-Mar-90"};
 
-void WriteLines(platform::Console& console, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    console.Write(line);
-    console.WriteLineEnd();
-  }
-}
-
 // The parameters of a command tail: its words, separated by characters of code 32 or less.
 std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
   std::vector<std::string> words;
@@ -62,19 +56,10 @@ std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
 toolkit::RowReaderProfile ZoltaRowProfile() { return ZoltaRowProfile(EquationHelp); }
 
 Driver::Driver(platform::Host& host)
-    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6(), {}} {
-  session_.releaseBlocks = [this] { ReleaseBlocks(); };
-}
-
-bool Driver::BlocksReserved() const {
-  return storage_.coefficientTable || storage_.rightHandSides || storage_.variableNames ||
-         storage_.rowCoefficients || storage_.rowNames || storage_.solution || storage_.residuals ||
-         storage_.rowRecall;
-}
+    : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6()} {}
 
 void Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
-  state_.startTime = session_.startTime;
   const std::optional<Task> task = AnswerCommandLine(args);
   if (!host_.console.EnterScreenMode()) toolkit::EndProgram(ExitStatus::kNotDone);
   StartRun(!task);
@@ -89,13 +74,13 @@ std::optional<Driver::Task> Driver::AnswerCommandLine(const std::vector<std::str
   if (words.empty()) return std::nullopt;
   const bool single = words.size() == 1;
   if (single && (words[0] == "--version" || words[0] == "-V")) {
-    WriteLines(host_.console, {std::string("zolta ") + kIdentity.version});
+    session_.console.WriteLine(std::string("zolta ") + kIdentity.version);
     toolkit::EndProgram(ExitStatus::kDone);
   }
   if (single && (words[0] == "?" || words[0] == "--help" || words[0] == "-h")) {
     toolkit::ShowBanner(session_, kIdentity.title, kIdentity.version, kIdentity.releaseDate);
-    WriteLines(host_.console, UsageLines());
-    WriteLines(host_.console, InformationLines());
+    toolkit::WriteLines(session_, UsageLines());
+    toolkit::WriteLines(session_, InformationLines());
     toolkit::EndProgram(ExitStatus::kDone);
   }
   // Each name one argument of its own: a word split off an argument with blanks in it would
@@ -108,7 +93,7 @@ std::optional<Driver::Task> Driver::AnswerCommandLine(const std::vector<std::str
       return Task{*input, output};
     }
   }
-  WriteLines(host_.console, UsageLines());
+  toolkit::WriteLines(session_, UsageLines());
   toolkit::EndProgram(ExitStatus::kNotDone);
 }
 
@@ -130,6 +115,7 @@ void Driver::StartRun(bool dialogue) {
   state_.integerRecall.Clear();
   state_.inputNameRecall.Clear();
   state_.outputNameRecall.Clear();
+  // Ctrl-C reaches the line editor (which asks to confirm the abort) for the whole run.
   host_.console.SetInterruptKey(false);
   ReserveBlocks();
   storage_.rowRecall->fill(CountedString());
@@ -142,51 +128,34 @@ void Driver::RunDialogue() {
     if (end == CycleEnd::kEndOfRun) break;
     if (end == CycleEnd::kNextCycle) host_.console.ClearScreen();
   }
-  EndOfRun(runStatus_);
+  toolkit::EndOfRun(session_, runStatus_);
 }
 
 // The one problem of the command line: its input, the output (the screen without a name, the
 // printer with margin 0) and the report, with the refusals of the dialogue ending the run.
 void Driver::RunTask(const Task& task) {
   if (!TakeInputFileName(session_, state_, task.input.typed, task.input.host)) {
-    EndOfRun(ExitStatus::kNotDone);
+    toolkit::EndOfRun(session_, ExitStatus::kNotDone);
   }
   const ProblemRead read = ReadProblem();
   if (read == ProblemRead::kNoTask) WriteNoTask();
-  if (read != ProblemRead::kRead) EndOfRun(ExitStatus::kNotDone);
+  if (read != ProblemRead::kRead) toolkit::EndOfRun(session_, ExitStatus::kNotDone);
   const CountedString typed = task.output ? task.output->typed : CountedString();
   const std::optional<CountedString> host =
       task.output ? std::optional<CountedString>(task.output->host) : std::nullopt;
-  if (!TakeOutputTarget(session_, state_, typed, host)) EndOfRun(ExitStatus::kNotDone);
+  if (!TakeOutputTarget(session_, state_, typed, host))
+    toolkit::EndOfRun(session_, ExitStatus::kNotDone);
   state_.leftMargin = 0;
   if (state_.outputToFile) CreateOutput();
   const ExitStatus reported = ReportProblem();
   CloseOutput();
-  EndOfRun(reported);
+  toolkit::EndOfRun(session_, reported);
 }
 
 void Driver::ReserveBlocks() {
   toolkit::CheckFreeBlock(session_, toolkit::LargestFreeBlock(host_), kRequiredBytes,
                           toolkit::HeapLine::kAlways);
-  storage_.coefficientTable = std::make_unique<CoefficientTable>();
-  storage_.rightHandSides = std::make_unique<RightHandSides>();
-  storage_.variableNames = std::make_unique<VariableNames>();
-  storage_.rowCoefficients = std::make_unique<RowCoefficients>();
-  storage_.rowNames = std::make_unique<RowNames>();
-  storage_.solution = std::make_unique<Solution>();
-  storage_.residuals = std::make_unique<Residuals>();
-  storage_.rowRecall = std::make_unique<toolkit::RowRecall>();
-}
-
-void Driver::ReleaseBlocks() {
-  storage_.rowRecall.reset();
-  storage_.residuals.reset();
-  storage_.solution.reset();
-  storage_.rowNames.reset();
-  storage_.rowCoefficients.reset();
-  storage_.variableNames.reset();
-  storage_.rightHandSides.reset();
-  storage_.coefficientTable.reset();
+  toolkit::ReserveBlocks(storage_.InOrder());
 }
 
 // The status of the run follows its problems: each refused, unsolved or solved problem sets it;
@@ -228,17 +197,17 @@ Driver::ProblemRead Driver::ReadProblem() {
   source.file = state_.inputFile ? &*state_.inputFile : nullptr;
   source.fileName = toolkit::DisplayName(state_.inputFileName);
   source.recall = storage_.rowRecall.get();
-  const EquationsRead read =
-      ReadEquations(session_, ZoltaRowProfile(), source, state_.inputFromFile,
-                    {*storage_.coefficientTable, *storage_.rightHandSides, *storage_.variableNames,
-                     *storage_.rowCoefficients, *storage_.rowNames});
+  const EquationsRead read = ReadEquations(session_, ZoltaRowProfile(), source,
+                                           {*storage_.coefficientTable, *storage_.rightHandSides,
+                                            *storage_.variableNames, *storage_.rowCoefficients});
   state_.inputFile.reset();
   state_.equationCount = read.equationCount;
   if (read.header) state_.headerComment = *read.header;
 
   if (read.status == EquationsStatus::kFailed) {
     if (state_.inputFromFile) {
-      WriteLine("ERROR IN THE DATA IN FILE " + toolkit::DisplayName(state_.inputFileName).str());
+      session_.console.WriteLine("ERROR IN THE DATA IN FILE " +
+                                 toolkit::DisplayName(state_.inputFileName).str());
     }
     return ProblemRead::kRejected;
   }
@@ -247,7 +216,7 @@ Driver::ProblemRead Driver::ReadProblem() {
 
 void Driver::WriteNoTask() {
   toolkit::Beep(session_);
-  WriteLine("NO TASK");
+  session_.console.WriteLine("NO TASK");
 }
 
 // An again-question: the end of the input here leaves the run's status as it stands.
@@ -259,9 +228,9 @@ bool Driver::AskAgain(const CountedString& question, char defaultLetter) {
 }
 
 void Driver::OpenInput() {
-  platform::IoError error;
-  state_.inputFile = platform::OpenForReading(state_.inputFileName.view(), error);
-  if (!state_.inputFile) toolkit::StopOnIoError(session_, "OPEN", state_.inputFileName, error);
+  platform::OpenedInput opened = platform::OpenForReading(state_.inputFileName.view());
+  if (!opened.file) toolkit::StopOnIoError(session_, "OPEN", state_.inputFileName, opened.error);
+  state_.inputFile = std::move(opened.file);
 }
 
 // An output choice not completed leaves the problem not done, unless a later choice is.
@@ -288,19 +257,22 @@ void Driver::AskMargin() {
 }
 
 void Driver::CreateOutput() {
-  platform::IoError error;
-  state_.outputFile = platform::OpenForWriting(
-      state_.outputFileName.view(), host_.console, host_.printer, state_.outputMayReplace, error,
+  platform::OpenedOutput opened = platform::OpenForWriting(
+      state_.outputFileName.view(), host_.console, host_.printer, state_.outputMayReplace,
       toolkit::PrintJobLabelOf("zolta", state_.inputFileName));
-  if (!state_.outputFile) toolkit::StopOnIoError(session_, "CREATE", state_.outputFileName, error);
+  if (!opened.file) {
+    toolkit::StopOnIoError(session_, "CREATE", state_.outputFileName, opened.error);
+  }
+  state_.outputFile = std::move(opened.file);
 }
 
 // Done when the solution and its inaccuracy were reported.
 ExitStatus Driver::ReportProblem() {
   ReportOutput out(session_, state_);
   const std::int16_t n = state_.equationCount;
-  WriteEquationListing(out, n, n, *storage_.coefficientTable, *storage_.rightHandSides,
-                       *storage_.variableNames, state_.headerComment);
+  WriteEquationListing(
+      out, {state_.inputFileName, state_.headerComment, state_.outputToPrinter},
+      {n, *storage_.coefficientTable, *storage_.rightHandSides, *storage_.variableNames});
   if (out.ToScreen()) toolkit::PressToContinue(session_);
 
   const SolveResult solved = SolveSystem(n, *storage_.coefficientTable, *storage_.rightHandSides);
@@ -323,7 +295,7 @@ ExitStatus Driver::ReportProblem() {
       break;
     }
     case SolveOutcome::NoEquations:
-      WriteOutputLine(out, "NO TASK");
+      out.WriteLine("NO TASK");
       break;
     case SolveOutcome::NoSolution:
       WriteSolution(out, n, solved.outcome, *storage_.variableNames, *storage_.solution);
@@ -338,29 +310,19 @@ ExitStatus Driver::ReportProblem() {
 
 void Driver::ReportOverflow() {
   ReportOutput out(session_, state_);
-  if (!out.ToScreen()) WriteOutputLine(out, "ARITHMETIC OVERFLOW");
+  if (!out.ToScreen()) out.WriteLine("ARITHMETIC OVERFLOW");
   out.TestDelayedWriteFailure();  // before the screen says more
   toolkit::Beep(session_);
-  WriteLine("ARITHMETIC OVERFLOW");
+  session_.console.WriteLine("ARITHMETIC OVERFLOW");
 }
 
 void Driver::CloseOutput() {
   if (!state_.outputToFile) return;
   toolkit::CloseOutput(session_, state_.outputFileName, std::move(state_.outputFile));
-  if (toolkit::UpperCaseAscii(state_.outputFileName).view() != "PRN") {
-    WriteLine("FILE " + toolkit::DisplayName(state_.outputFileName).str() + " READY");
+  if (!toolkit::IsPrinterName(state_.outputFileName)) {
+    session_.console.WriteLine("FILE " + toolkit::DisplayName(state_.outputFileName).str() +
+                               " READY");
   }
-}
-
-void Driver::EndOfRun(ExitStatus status) {
-  ReleaseBlocks();
-  toolkit::WriteEndOfRun(session_);
-  toolkit::EndProgram(status);
-}
-
-void Driver::WriteLine(std::string_view text) {
-  host_.console.Write(text);
-  host_.console.WriteLineEnd();
 }
 
 void RunZolta(platform::Host& host, const std::vector<std::string>& args) {

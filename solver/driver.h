@@ -21,14 +21,12 @@ toolkit::RowReaderProfile ZoltaRowProfile();
 class Driver {
  public:
   explicit Driver(platform::Host& host);
-  Driver(const Driver&) = delete;  // the session's release routine points at this driver
+  Driver(const Driver&) = delete;  // one driver for one run, holding its storage
   Driver& operator=(const Driver&) = delete;
 
   // Runs the program with the given arguments (argv without the program name). Every way the
   // run ends goes through toolkit::EndProgram with the run's exit status.
   [[noreturn]] void Run(const std::vector<std::string>& args);
-
-  bool BlocksReserved() const;
 
  private:
   enum class CycleEnd { kNextCycle, kNextCycleSameScreen, kEndOfRun };
@@ -50,7 +48,6 @@ class Driver {
   [[noreturn]] void RunDialogue();
   [[noreturn]] void RunTask(const Task& task);
   void ReserveBlocks();
-  void ReleaseBlocks();
   CycleEnd RunCycle();
   ProblemRead ReadProblem();
   void WriteNoTask();
@@ -62,8 +59,6 @@ class Driver {
   platform::ExitStatus ReportProblem();
   void ReportOverflow();
   void CloseOutput();
-  void WriteLine(std::string_view text);
-  [[noreturn]] void EndOfRun(platform::ExitStatus status);
 
   platform::Host& host_;
   toolkit::Session session_;

@@ -23,16 +23,10 @@ namespace {
 
 constexpr char kEndMark = '\0';  // replaces the "=" so that the left-hand side ends there
 
-void WriteLine(Session& session, std::string_view text) {
-  session.console.Write(text);
-  session.console.WriteLineEnd();
-}
-
 // The stops for states that the row checks exclude: they cannot be reached by any input.
 [[noreturn]] void InternalStop(Session& session, std::string_view message) {
   toolkit::Beep(session);
-  WriteLine(session, message);
-  session.ReleaseBlocks();
+  session.console.WriteLine(message);
   toolkit::EndProgram(platform::ExitStatus::kInternalError);
 }
 
@@ -121,16 +115,6 @@ struct RowTerm {
 };
 using RowTerms = OneBased<RowTerm, kMaxRowTerms>;
 
-// The terms of names held in a table. (Names of more than 15 characters, which no row yields,
-// would be told apart by their first 15 characters and their length only.)
-RowTerms TermsOf(const RowNames& rowNames, std::int16_t termCount) {
-  RowTerms terms;
-  for (int k = 1; k <= termCount && k <= kMaxRowTerms; ++k) {
-    terms[k] = {rowNames[k].view(), KeyOf(rowNames[k].view())};
-  }
-  return terms;
-}
-
 // The numbers (1 to 30) of up to 30 names by a hash of their keys, so that a name is found
 // without comparing it with every name before it.
 class NameIndex {
@@ -163,8 +147,6 @@ class NameIndex {
 };
 
 static_assert(kMaxVariables <= NameIndex::kCapacity && kMaxRowTerms <= NameIndex::kCapacity);
-
-using VariableIndex = NameIndex;
 
 void SetName(CountedString& entry, std::string_view name) {
   entry.Clear();
@@ -200,20 +182,6 @@ std::string_view RowPart(const char* chars, int first, int last) {
 
 }  // namespace
 
-std::int16_t FindInRow(const CountedString& text, const RowBuffer& row, std::int16_t length) {
-  const int n = static_cast<int>(text.size());
-  if (n == 0) return 0;
-  if (n == 1) return FindCharInRow(static_cast<char>(text[0]), row, length);  // the usual "="
-  for (int i = 1; i <= length - n + 1; ++i) {
-    bool match = true;
-    for (int k = 0; k < n && match; ++k) {
-      match = row.At(i + k) == text[static_cast<std::size_t>(k)];
-    }
-    if (match) return static_cast<std::int16_t>(i);
-  }
-  return 0;
-}
-
 std::string_view OSARVIFN(Session& session, const RowBuffer& row, int first, int last) {
   const int held = static_cast<int>(row.chars.size()) - 1;  // positions the buffer really has
   if (last < first || first < 1 || last > kRowBufferCapacity || last > held) {
@@ -222,9 +190,11 @@ std::string_view OSARVIFN(Session& session, const RowBuffer& row, int first, int
   return RowPart(row.chars.data(), first, last);
 }
 
-void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_t length,
-                             bool& ok) {
-  ok = false;
+namespace {
+
+// The character, "=" and side checks of one joined row: true when the row passes them, else
+// the first fault has been shown.
+bool CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_t length) {
   // Counted over the whole row first; the first illegal character is looked for only when
   // there is one.
   const char* const chars = row.chars.data();
@@ -235,27 +205,27 @@ void CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
     while (Allowed(row.At(i)) != 0) ++i;
     std::string text = "ILLEGAL CHARACTER ";
     text += static_cast<char>(row.At(i));
-    WriteLine(session, text);
-    return;
+    session.console.WriteLine(text);
+    return false;
   }
   // Exactly one "=": a first one, and none behind it.
   const std::int16_t p = FindCharInRow('=', row, length);
   if (p == 0 || std::memchr(chars + p + 1, '=', static_cast<std::size_t>(length - p)) != nullptr) {
-    WriteLine(session, "MISSIGN OR MULTIPLE EQUAL TO (=) SIGN");
-    return;
+    // "MISSIGN" is the program's own message, kept character for character because users
+    // and scripts match it.
+    session.console.WriteLine("MISSIGN OR MULTIPLE EQUAL TO (=) SIGN");
+    return false;
   }
   if (p == length) {
-    WriteLine(session, "RIGHT-HAND SIDE MISSING");
-    return;
+    session.console.WriteLine("RIGHT-HAND SIDE MISSING");
+    return false;
   }
   if (p == 1) {
-    WriteLine(session, "LEFT-HAND SIDE MISSING");
-    return;
+    session.console.WriteLine("LEFT-HAND SIDE MISSING");
+    return false;
   }
-  ok = true;
+  return true;
 }
-
-namespace {
 
 // The coefficient text of the term whose sign stands at s (0: an unsigned first term) and whose
 // name starts at n: the sign and the characters before the name, or the sign and "1.0" when
@@ -275,24 +245,26 @@ CoefficientText CoefficientOf(const char* chars, int s, int n) {
   return {RowPart(chars, first, n - 1), first};
 }
 
-// The terms of a left-hand side that ends with the "=" at e, the first one signed at s (0: not
-// signed): their coefficients and names. count: the terms accepted; ok false when a term was
-// refused (its message has been shown).
-struct SplitTerms {
-  bool ok = false;
-  int count = 0;
+// The row being parsed: the coefficients of its terms (in the caller's block), their names as
+// views into the row, and its right-hand side.
+struct ParsedRow {
+  RowCoefficients& coefficients;
+  RowTerms terms{};
+  std::int16_t termCount = 0;
+  Real6 rightHandSide{};
 };
 
-SplitTerms SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e,
-                             RowCoefficients& rowCoefficients, RowTerms& rowTerms) {
+// The terms of a left-hand side that ends with the "=" at e, the first one signed at s (0: not
+// signed), into parsed: true when every term was accepted, else the refused term's message has
+// been shown (parsed.termCount counts the terms accepted before it).
+bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, ParsedRow& parsed) {
   // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
   // copied and marked. The bounds of the row have been checked: every term lies before e.
   const char* const chars = row.chars.data();
-  SplitTerms split;
   for (;;) {
-    if (split.count + 1 > kMaxRowTerms) {
-      WriteLine(session, Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
-      return split;
+    if (parsed.termCount + 1 > kMaxRowTerms) {
+      session.console.WriteLine(Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
+      return false;
     }
     // n: the first letter of the term's name (0: none); t: the sign behind the term, or e.
     // Both scans stop at e at the latest, since the "=" there ends a term.
@@ -303,40 +275,38 @@ SplitTerms SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int 
     while (TermCharOf(chars[i]) != kTermEnd) ++i;
     const int t = i;
     if (n == 0) {
-      WriteLine(session, "MISSING VARIABLE NAME");
-      return split;
+      session.console.WriteLine("MISSING VARIABLE NAME");
+      return false;
     }
 
     const CoefficientText coefficientText = CoefficientOf(chars, s, n);
     const toolkit::Real6Conversion coefficient = toolkit::TextToReal6(coefficientText.text);
     if (coefficient.status != toolkit::ConversionStatus::kConverted ||
         (coefficientText.first > 0 && !HiddenTailIsDigits(row, coefficientText.first, n - 1))) {
-      WriteLine(session, "ILLEGAL REAL VALUE " + std::string(coefficientText.text));
-      return split;
+      session.console.WriteLine("ILLEGAL REAL VALUE " + std::string(coefficientText.text));
+      return false;
     }
-    rowCoefficients[split.count + 1] = coefficient.value;
+    const int k = parsed.termCount + 1;
+    parsed.coefficients[k] = coefficient.value;
 
     const std::string_view name = RowPart(chars, n, t - 1);
     if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
-      WriteLine(session, Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
-      return split;
+      session.console.WriteLine(
+          Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
+      return false;
     }
-    rowTerms[split.count + 1] = {name, KeyOf(name)};
-    ++split.count;
+    parsed.terms[k] = {name, KeyOf(name)};
+    parsed.termCount = static_cast<std::int16_t>(k);
 
-    if (t == e || chars[t] == kEndMark) break;
+    if (t == e || chars[t] == kEndMark) return true;
     s = t;
   }
-  split.ok = true;
-  return split;
 }
 
-// ParseEquationTerms with the names as views into the row.
-void ParseTerms(Session& session, const RowBuffer& row, std::int16_t length,
-                RowCoefficients& rowCoefficients, RowTerms& rowTerms, std::int16_t& termCount,
-                Real6& rightHandSide, bool& ok) {
-  ok = false;
-  termCount = 0;
+// Splits a checked row into its terms (coefficient and name each) and its right-hand side:
+// true when they were all accepted, else the first fault has been shown.
+bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, ParsedRow& parsed) {
+  parsed.termCount = 0;
   const int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
 
   const int e = FindCharInRow('=', row, length);
@@ -344,16 +314,13 @@ void ParseTerms(Session& session, const RowBuffer& row, std::int16_t length,
   // This checks the bounds of the row for the terms as well: they all lie before e.
   const std::string_view rightText = OSARVIFN(session, row, e + 1, length);
   const toolkit::Real6Conversion right = toolkit::TextToReal6(rightText);
-  rightHandSide = right.value;
+  parsed.rightHandSide = right.value;
   if (right.status != toolkit::ConversionStatus::kConverted ||
       !HiddenTailIsDigits(row, e + 1, length)) {
-    WriteLine(session, "ILLEGAL REAL VALUE " + std::string(rightText));
-    return;
+    session.console.WriteLine("ILLEGAL REAL VALUE " + std::string(rightText));
+    return false;
   }
-
-  const SplitTerms split = SplitLeftHandSide(session, row, s, e, rowCoefficients, rowTerms);
-  termCount = static_cast<std::int16_t>(split.count);
-  ok = split.ok;
+  return SplitLeftHandSide(session, row, s, e, parsed);
 }
 
 constexpr std::array<NameKey, std::size(kReservedNames)> kReservedKeys = [] {
@@ -376,118 +343,85 @@ struct NameFaults {
   int reserved = 0;
 };
 
-NameFaults FindNameFaults(const RowTerms& rowTerms, std::int16_t termCount) {
+NameFaults FindNameFaults(const ParsedRow& parsed) {
   NameFaults faults;
   NameIndex firstTerms;
-  for (int j = 1; j <= termCount; ++j) {
-    const int first = firstTerms.Find(rowTerms[j].key);
+  for (int j = 1; j <= parsed.termCount; ++j) {
+    const NameKey& key = parsed.terms[j].key;
+    const int first = firstTerms.Find(key);
     if (first == 0) {
-      firstTerms.Insert(rowTerms[j].key, j);
+      firstTerms.Insert(key, j);
     } else if (faults.duplicate == 0 || first < faults.duplicate) {
       faults.duplicate = first;
     }
-    if (faults.reserved == 0 && IsReserved(rowTerms[j].key)) faults.reserved = j;
+    if (faults.reserved == 0 && IsReserved(key)) faults.reserved = j;
   }
   return faults;
 }
 
-void RefuseDuplicate(Session& session, const RowTerms& rowTerms, const NameFaults& faults,
-                     bool& ok) {
-  ok = faults.duplicate == 0;
-  if (!ok) WriteLine(session, "DUPLICATE " + std::string(rowTerms[faults.duplicate].name));
+// The duplicate check, then the reserved-name check, from one pass over the terms: true when
+// the names pass both, else the first fault has been shown.
+bool CheckNames(Session& session, const ParsedRow& parsed) {
+  const NameFaults faults = FindNameFaults(parsed);
+  if (faults.duplicate != 0) {
+    session.console.WriteLine("DUPLICATE " + std::string(parsed.terms[faults.duplicate].name));
+    return false;
+  }
+  if (faults.reserved != 0) {
+    session.console.WriteLine("String " + std::string(parsed.terms[faults.reserved].name) +
+                              " is reserved");
+    return false;
+  }
+  return true;
 }
-
-void RefuseReserved(Session& session, const RowTerms& rowTerms, const NameFaults& faults,
-                    bool& ok) {
-  ok = faults.reserved == 0;
-  if (!ok)
-    WriteLine(session, "String " + std::string(rowTerms[faults.reserved].name) + " is reserved");
-}
-
-// CheckDuplicateNames, then CheckReservedNames, from one pass over the terms.
-void CheckNames(Session& session, const RowTerms& rowTerms, std::int16_t termCount, bool& ok) {
-  const NameFaults faults = FindNameFaults(rowTerms, termCount);
-  RefuseDuplicate(session, rowTerms, faults, ok);
-  if (ok) RefuseReserved(session, rowTerms, faults, ok);
-}
-
-}  // namespace
-
-void ParseEquationTerms(Session& session, const RowBuffer& row, std::int16_t length,
-                        RowCoefficients& rowCoefficients, RowNames& rowNames,
-                        std::int16_t& termCount, Real6& rightHandSide, bool& ok) {
-  RowTerms rowTerms;
-  ParseTerms(session, row, length, rowCoefficients, rowTerms, termCount, rightHandSide, ok);
-  for (int k = 1; k <= termCount; ++k) SetName(rowNames[k], rowTerms[k].name);
-}
-
-void CheckDuplicateNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
-                         bool& ok) {
-  const RowTerms rowTerms = TermsOf(rowNames, termCount);
-  RefuseDuplicate(session, rowTerms, FindNameFaults(rowTerms, termCount), ok);
-}
-
-void CheckReservedNames(Session& session, const RowNames& rowNames, std::int16_t termCount,
-                        bool& ok) {
-  const RowTerms rowTerms = TermsOf(rowNames, termCount);
-  RefuseReserved(session, rowTerms, FindNameFaults(rowTerms, termCount), ok);
-}
-
-namespace {
 
 void RefuseEquationNumber(Session& session) {
-  WriteLine(session, Message("MORE THAN ", kMaxEquations, " EQUATIONS"));
+  session.console.WriteLine(Message("MORE THAN ", kMaxEquations, " EQUATIONS"));
 }
 
-// EnterRowIntoProblem with the index of the names known so far, kept up to date.
-void EnterRow(Session& session, std::int16_t equation, std::int16_t termCount,
-              const RowCoefficients& rowCoefficients, const RowTerms& rowTerms,
-              std::int16_t& variableCount, CoefficientTable& coefficients,
-              VariableNames& variableNames, VariableIndex& index, bool& ok) {
-  ok = false;
-  if (equation < 1 || equation > kMaxEquations) {
-    RefuseEquationNumber(session);
-    return;
-  }
+// The problem as read so far: the tables the accepted rows stand in, and the index of the
+// variable names known, kept up to date with variableNames.
+struct ProblemSoFar {
+  CoefficientTable& coefficients;
+  VariableNames& variableNames;
+  NameIndex variableIndex{};
+  std::int16_t variableCount = 0;
+  std::int16_t equationCount = 0;
+};
+
+// Enters the parsed row as the next equation, numbering new names after the known ones: true
+// when entered, false (nothing changed, the message shown) when a 31st distinct variable would
+// be needed. ReadEquations has made sure that there is room for the equation.
+bool EnterRow(Session& session, const ParsedRow& parsed, ProblemSoFar& problem) {
   // First count the new names, so that a refused row changes nothing; the names of one row
-  // are distinct (CheckDuplicateNames), so every unknown name is one new variable.
+  // are distinct (CheckNames), so every unknown name is one new variable.
   OneBased<int, kMaxRowTerms> columns;
   int newNames = 0;
-  for (int k = 1; k <= termCount; ++k) {
-    columns[k] = index.Find(rowTerms[k].key);
+  for (int k = 1; k <= parsed.termCount; ++k) {
+    columns[k] = problem.variableIndex.Find(parsed.terms[k].key);
     if (columns[k] == 0) ++newNames;
   }
-  if (variableCount + newNames > kMaxVariables) {
-    WriteLine(session, Message("ERROR: MORE THAN ", kMaxVariables, " VARIABLES IN THE PROBLEM"));
-    return;
+  if (problem.variableCount + newNames > kMaxVariables) {
+    session.console.WriteLine(
+        Message("ERROR: MORE THAN ", kMaxVariables, " VARIABLES IN THE PROBLEM"));
+    return false;
   }
-  for (int k = 1; k <= termCount; ++k) {
+  const int equation = problem.equationCount + 1;
+  for (int k = 1; k <= parsed.termCount; ++k) {
     int j = columns[k];
     if (j == 0) {
-      ++variableCount;
-      j = variableCount;
-      SetName(variableNames[j], rowTerms[k].name);
-      index.Insert(rowTerms[k].key, j);
+      ++problem.variableCount;
+      j = problem.variableCount;
+      SetName(problem.variableNames[j], parsed.terms[k].name);
+      problem.variableIndex.Insert(parsed.terms[k].key, j);
     }
-    coefficients[equation][j] = rowCoefficients[k];
+    problem.coefficients[equation][j] = parsed.coefficients[k];
   }
-  ok = true;
+  problem.equationCount = static_cast<std::int16_t>(equation);
+  return true;
 }
 
 }  // namespace
-
-void EnterRowIntoProblem(Session& session, std::int16_t equation, std::int16_t termCount,
-                         const RowCoefficients& rowCoefficients, const RowNames& rowNames,
-                         std::int16_t& variableCount, CoefficientTable& coefficients,
-                         VariableNames& variableNames, bool& ok) {
-  VariableIndex index;
-  for (int j = 1; j <= variableCount && j <= kMaxVariables; ++j) {
-    const NameKey key = KeyOf(variableNames[j].view());
-    if (index.Find(key) == 0) index.Insert(key, j);
-  }
-  EnterRow(session, equation, termCount, rowCoefficients, TermsOf(rowNames, termCount),
-           variableCount, coefficients, variableNames, index, ok);
-}
 
 toolkit::RowReaderProfile ZoltaRowProfile(std::function<void(Session&)> helpRoutine) {
   return toolkit::RowReaderProfile{
@@ -503,25 +437,33 @@ toolkit::RowReaderProfile ZoltaRowProfile(std::function<void(Session&)> helpRout
 }
 
 EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& profile,
-                            toolkit::RowSource& source, bool inputFromFile,
-                            const ProblemBlocks& blocks) {
+                            toolkit::RowSource& source, const ProblemBlocks& blocks) {
   EquationsRead result;
-  std::int16_t& equationCount = result.equationCount;
-  std::int16_t variableCount = 0;
-  VariableIndex index;
-  RowTerms rowTerms;  // the names of the row being parsed, as views into row
+  ProblemSoFar problem{blocks.coefficients, blocks.variableNames};
+  ParsedRow parsed{blocks.rowCoefficients};  // the names as views into row
   toolkit::RowBuffer row;
+  const bool fromFile = source.FromFile();
+  // A refused row beeps; from a file it ends the reading, at the keyboard it is asked for again
+  // under the same number.
+  const auto refused = [&] {
+    toolkit::Beep(session);
+    result.status = EquationsStatus::kFailed;
+    result.equationCount = problem.equationCount;
+    return fromFile;
+  };
   for (;;) {
     result.status = EquationsStatus::kRead;
     const toolkit::SourceRow read = toolkit::ReadSourceRow(
-        session, profile, source, inputFromFile, static_cast<std::int16_t>(equationCount + 1), row);
+        session, profile, source, static_cast<std::int16_t>(problem.equationCount + 1), row);
     if (read.header) result.header = read.header;
+    result.equationCount = problem.equationCount;
     if (read.status == toolkit::RowStatus::kEnd) {
-      if (variableCount != equationCount) {
+      if (problem.variableCount != problem.equationCount) {
         toolkit::Beep(session);
         result.status = EquationsStatus::kFailed;
-        WriteLine(session, Message("THE NUMBER OF EQUATIONS ", equationCount,
-                                   Message(" AND VARIABLES ", variableCount, " IS NOT THE SAME")));
+        session.console.WriteLine(
+            Message("THE NUMBER OF EQUATIONS ", problem.equationCount,
+                    Message(" AND VARIABLES ", problem.variableCount, " IS NOT THE SAME")));
       }
       return result;
     }
@@ -532,37 +474,21 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
     // The tables hold 30 equations: a further row is refused before anything of it is
     // stored. At the keyboard it is asked for again like any refused row, so the user can
     // still end the text with END.
-    if (equationCount >= kMaxEquations) {
+    if (problem.equationCount >= kMaxEquations) {
       RefuseEquationNumber(session);
-      toolkit::Beep(session);
-      result.status = EquationsStatus::kFailed;
-      if (inputFromFile) return result;
+      if (refused()) return result;
       continue;
     }
 
-    const std::int16_t length = read.length;
-    bool ok = false;
-    std::int16_t termCount = 0;
-    Real6 rightHandSide;
-    CheckEquationCharacters(session, row, length, ok);
-    if (ok) {
-      ParseTerms(session, row, length, blocks.rowCoefficients, rowTerms, termCount, rightHandSide,
-                 ok);
+    const bool accepted = CheckEquationCharacters(session, row, read.length) &&
+                          ParseTerms(session, row, read.length, parsed) &&
+                          CheckNames(session, parsed) && EnterRow(session, parsed, problem);
+    if (!accepted) {
+      if (refused()) return result;
+      continue;
     }
-    if (ok) CheckNames(session, rowTerms, termCount, ok);
-    if (ok) {
-      EnterRow(session, static_cast<std::int16_t>(equationCount + 1), termCount,
-               blocks.rowCoefficients, rowTerms, variableCount, blocks.coefficients,
-               blocks.variableNames, index, ok);
-    }
-    if (!ok) {
-      toolkit::Beep(session);
-      result.status = EquationsStatus::kFailed;
-      if (inputFromFile) return result;
-      continue;  // the same row number is asked for again
-    }
-    ++equationCount;
-    blocks.rightHandSides[equationCount] = rightHandSide;
+    blocks.rightHandSides[problem.equationCount] = parsed.rightHandSide;
+    result.equationCount = problem.equationCount;
   }
 }
 

@@ -30,15 +30,13 @@ toolkit::RowReaderProfile ZoltaRowProfile(std::function<void(toolkit::Session&)>
 // Sets every coefficient and every right-hand side to 0.
 void ClearProblemTables(CoefficientTable& coefficients, RightHandSides& rightHandSides);
 
-// The blocks one problem is read into, and the scratch blocks of the row being parsed.
-// ReadEquations keeps a row's names as views into the row rather than copying them into
-// rowNames, which ParseEquationTerms fills for its callers.
+// The blocks one problem is read into, and the scratch block of the coefficients of the row
+// being parsed (its names are kept as views into the row).
 struct ProblemBlocks {
   CoefficientTable& coefficients;
   RightHandSides& rightHandSides;
   VariableNames& variableNames;
   RowCoefficients& rowCoefficients;
-  RowNames& rowNames;
 };
 
 // kFailed: the reading stopped at a faulty row or at an end with a different number of
@@ -53,41 +51,16 @@ struct EquationsRead {
   std::optional<toolkit::CountedString> header;  // the "!!" header of the first row, if any
 };
 
-// Reads one problem until its end row. The tables must have been cleared. A refused row leaves
-// the tables and counts as they were before it: from the keyboard the same row is asked for
-// again, from a file the reading stops with kFailed. A row beyond the 30th equation is refused
-// with "MORE THAN 30 EQUATIONS" like any other row: asked for again at the keyboard (so END
-// still completes the problem), the end of the reading with kFailed from a file.
+// Reads one problem until its end row. The tables must have been cleared. Each row is checked
+// in this order: its characters, its "=" and sides, its numbers and terms, duplicate names,
+// reserved names, and a 31st variable; the first fault is shown and refuses the row. A refused
+// row leaves the tables and counts as they were before it: from the keyboard the same row is
+// asked for again, from a file the reading stops with kFailed. A row beyond the 30th equation
+// is refused with "MORE THAN 30 EQUATIONS" like any other row: asked for again at the keyboard
+// (so END still completes the problem), the end of the reading with kFailed from a file.
 [[nodiscard]] EquationsRead ReadEquations(toolkit::Session& session,
                                           const toolkit::RowReaderProfile& profile,
-                                          toolkit::RowSource& source, bool inputFromFile,
-                                          const ProblemBlocks& blocks);
-
-// The character, "=" and side checks of one joined row.
-void CheckEquationCharacters(toolkit::Session& session, const toolkit::RowBuffer& row,
-                             std::int16_t length, bool& ok);
-
-// Splits a checked row into its terms (coefficient and name each) and its right-hand side.
-void ParseEquationTerms(toolkit::Session& session, const toolkit::RowBuffer& row,
-                        std::int16_t length, RowCoefficients& rowCoefficients, RowNames& rowNames,
-                        std::int16_t& termCount, toolkit::Real6& rightHandSide, bool& ok);
-
-void CheckDuplicateNames(toolkit::Session& session, const RowNames& rowNames,
-                         std::int16_t termCount, bool& ok);
-void CheckReservedNames(toolkit::Session& session, const RowNames& rowNames, std::int16_t termCount,
-                        bool& ok);
-
-// Enters the terms of equation `equation` into the tables, numbering new names after the known
-// ones. Refused (nothing changed) when a 31st distinct variable would be needed.
-void EnterRowIntoProblem(toolkit::Session& session, std::int16_t equation, std::int16_t termCount,
-                         const RowCoefficients& rowCoefficients, const RowNames& rowNames,
-                         std::int16_t& variableCount, CoefficientTable& coefficients,
-                         VariableNames& variableNames, bool& ok);
-
-// The first position (from 1) at which text occurs within positions 1..length; 0 if none or if
-// the text is empty.
-std::int16_t FindInRow(const toolkit::CountedString& text, const toolkit::RowBuffer& row,
-                       std::int16_t length);
+                                          toolkit::RowSource& source, const ProblemBlocks& blocks);
 
 // The characters at positions first..last (the first 255 of them), as a view into the row.
 // Bad bounds are an internal error that stops the program.

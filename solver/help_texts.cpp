@@ -1,62 +1,21 @@
 #include "solver/help_texts.h"
 
+#include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
+#include "toolkit/text.h"
 
 namespace solver {
 
 namespace {
 
-// Code page 437 box characters.
+// Code page 437 line characters of the pointers in the equation help.
 constexpr char kVertical = '\xB3';
-constexpr char kHorizontal = '\xC4';
-constexpr char kTopLeft = '\xDA';
-constexpr char kTopRight = '\xBF';
 constexpr char kBottomLeft = '\xC0';
-constexpr char kBottomRight = '\xD9';
 
-void WriteInHelpColor(toolkit::Session& session, const std::vector<std::string>& lines) {
-  session.console.SetTextColor(toolkit::kHelpColor);
-  for (const std::string& line : lines) {
-    session.console.Write(line);
-    session.console.WriteLineEnd();
-  }
-  session.console.SetTextColor(toolkit::kNormalColor);
-}
+// The help texts are the program's own, kept character for character ("availabe", "righ-hand",
+// "preceeding" among them) because users and scripts match them.
 
-// The three lines of a box around one line of text, joined by "\n".
-std::string Box(const std::string& inner) {
-  const std::size_t width = inner.size() + 2;
-  std::string box;
-  box += kTopLeft;
-  box.append(width, kHorizontal);
-  box += kTopRight;
-  box += '\n';
-  box += kVertical;
-  box += ' ';
-  box += inner;
-  box += ' ';
-  box += kVertical;
-  box += '\n';
-  box += kBottomLeft;
-  box.append(width, kHorizontal);
-  box += kBottomRight;
-  return box;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 1;
-  }
-}
-
-// "Line editing: ..." closes every help text that is answered at an edited prompt.
-const char* const kLineEditingHint =
-    "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc";
+using toolkit::kLineEditingHint;
 
 // The example of acceptable input, as the information screen and the input-source help show it.
 std::vector<std::string> ExampleInputLines() {
@@ -128,7 +87,7 @@ std::vector<std::string> EquationHelpLines() {
       " -X + Y &",
       " + 2Z = 8",
   };
-  for (const std::string& line : SplitLines(Box("After the last equation write END"))) {
+  for (const std::string& line : toolkit::BoxLines(" After the last equation write END ")) {
     lines.push_back(line);
   }
   lines.push_back(kLineEditingHint);
@@ -143,10 +102,6 @@ std::vector<std::string> MarginHelpLines() {
       "zero, that is no margin, will be selected.",
       kLineEditingHint,
   };
-}
-
-std::vector<std::string> HelpBoxLines() {
-  return SplitLines(Box("Enter ? for information on any item below"));
 }
 
 }  // namespace
@@ -172,14 +127,19 @@ std::vector<std::string> InformationLines() {
 }
 
 void InputSourceHelp(toolkit::Session& session) {
-  WriteInHelpColor(session, InputSourceHelpLines());
+  toolkit::WriteHelpLines(session, InputSourceHelpLines());
 }
 void InputFileNameHelp(toolkit::Session& session) {
-  WriteInHelpColor(session, InputFileNameHelpLines());
+  toolkit::WriteHelpLines(session, InputFileNameHelpLines());
 }
-void OutputHelp(toolkit::Session& session) { WriteInHelpColor(session, OutputHelpLines()); }
-void EquationHelp(toolkit::Session& session) { WriteInHelpColor(session, EquationHelpLines()); }
-void MarginHelp(toolkit::Session& session) { WriteInHelpColor(session, MarginHelpLines()); }
-void ShowHelpBox(toolkit::Session& session) { WriteInHelpColor(session, HelpBoxLines()); }
+void OutputHelp(toolkit::Session& session) { toolkit::WriteHelpLines(session, OutputHelpLines()); }
+void EquationHelp(toolkit::Session& session) {
+  toolkit::WriteHelpLines(session, EquationHelpLines());
+}
+void MarginHelp(toolkit::Session& session) { toolkit::WriteHelpLines(session, MarginHelpLines()); }
+void ShowHelpBox(toolkit::Session& session) {
+  toolkit::WriteHelpLines(session,
+                          toolkit::BoxLines(" Enter ? for information on any item below "));
+}
 
 }  // namespace solver

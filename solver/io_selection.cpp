@@ -17,31 +17,20 @@ using toolkit::CountedString;
 
 namespace {
 
-constexpr std::int16_t kLastColumn = 79;
 constexpr std::int16_t kBrowserPause = 80;
 constexpr int kHintColor = 0;       // black
 constexpr int kHintBackground = 2;  // on green
 
-void WriteLine(toolkit::Session& session, std::string_view text) {
-  session.console.Write(text);
-  session.console.WriteLineEnd();
-}
-
 // One name through the line editor, asked again after a cancelled abort. A whole line (stream
 // mode) is a name as long as a text holds, whatever the field; a longer one is refused as a
 // name too long, never cut into the name of another file.
-CountedString ReadAnswer(toolkit::Session& session, const CountedString& prompt,
-                         const CountedString& recall) {
+CountedString ReadName(toolkit::Session& session, const CountedString& prompt,
+                       const CountedString& recall) {
   for (;;) {
-    toolkit::EditedLine line = toolkit::EDREADLN(session, prompt, recall, kLastColumn);
-    if (line.status != toolkit::EditStatus::kEntered) {
-      toolkit::ConfirmAbort(session, session.startTime);
-    } else if (line.length > CountedString::kMaxLength) {
-      WriteLine(session, "FILENAME " + line.text.str() + " TOO LONG");
-      toolkit::Beep(session);
-    } else {
-      return std::move(line.text);
-    }
+    toolkit::EditedLine line = toolkit::ReadAnswer(session, prompt, recall);
+    if (line.length <= CountedString::kMaxLength) return std::move(line.text);
+    session.console.WriteLine("FILENAME " + line.text.str() + " TOO LONG");
+    toolkit::Beep(session);
   }
 }
 
@@ -62,7 +51,18 @@ std::optional<CountedString> KeptName(const CountedString& answer,
 std::optional<CountedString> AcceptedName(toolkit::Session& session, const CountedString& answer,
                                           const std::optional<CountedString>& hostSpelling) {
   std::optional<CountedString> kept = KeptName(answer, hostSpelling);
-  if (!kept) WriteLine(session, "FILENAME " + answer.str() + " TOO LONG");
+  if (!kept) session.console.WriteLine("FILENAME " + answer.str() + " TOO LONG");
+  return kept;
+}
+
+// The name to keep for an answer the checks accepted; none (after the beep) when they refused
+// it or its host spelling is too long.
+std::optional<CountedString> Settled(toolkit::Session& session, const CountedString& answer,
+                                     const std::optional<CountedString>& hostSpelling,
+                                     bool accepted) {
+  std::optional<CountedString> kept;
+  if (accepted) kept = AcceptedName(session, answer, hostSpelling);
+  if (!kept) toolkit::Beep(session);
   return kept;
 }
 
@@ -74,28 +74,23 @@ bool SettleInputFileName(toolkit::Session& session, RunState& state, const Count
   bool accepted = toolkit::CheckFileName(session, answer);
   const CountedString upper = toolkit::UpperCaseNordic(answer);
   if (toolkit::IsDeviceName(upper) && upper.view() != "NUL") {
-    WriteLine(session, upper.str() + " IS NOT ACCEPTABLE FOR INPUT");
+    session.console.WriteLine(upper.str() + " IS NOT ACCEPTABLE FOR INPUT");
     if (upper.view() == "CON") {
-      WriteLine(session, "TO READ FROM THE KEYBOARD, YOU SHOULD HAVE");
-      WriteLine(session, "ANSWERED N(o) TO THE PREVIOUS QUESTION");
+      session.console.WriteLine("TO READ FROM THE KEYBOARD, YOU SHOULD HAVE");
+      session.console.WriteLine("ANSWERED N(o) TO THE PREVIOUS QUESTION");
     }
     accepted = false;
   }
-  if (accepted) {
-    if (std::optional<CountedString> kept = AcceptedName(session, answer, hostSpelling)) {
-      state.inputFileName = *kept;
-      return true;
-    }
-  }
-  toolkit::Beep(session);
-  return false;
+  const std::optional<CountedString> kept = Settled(session, answer, hostSpelling, accepted);
+  if (kept) state.inputFileName = *kept;
+  return kept.has_value();
 }
 
 // The settled input name names a file that can be read; else its NOT FOUND line.
 bool InputFileFound(toolkit::Session& session, const RunState& state) {
   if (toolkit::FileExists(state.inputFileName)) return true;
   toolkit::Beep(session);
-  WriteLine(session, "FILE " + Shown(state.inputFileName) + " NOT FOUND");
+  session.console.WriteLine("FILE " + Shown(state.inputFileName) + " NOT FOUND");
   return false;
 }
 
@@ -106,18 +101,13 @@ bool SettleOutputFileName(toolkit::Session& session, RunState& state, CountedStr
   const CountedString upper = toolkit::UpperCaseNordic(answer);
   bool accepted = false;
   if (upper.view() == "COM") {
-    WriteLine(session, upper.str() + " IS NOT ACCEPTABLE");
+    session.console.WriteLine(upper.str() + " IS NOT ACCEPTABLE");
   } else {
     accepted = toolkit::CheckFileName(session, answer);
   }
-  if (accepted) {
-    if (std::optional<CountedString> kept = AcceptedName(session, answer, hostSpelling)) {
-      state.outputFileName = *kept;
-      return true;
-    }
-  }
-  toolkit::Beep(session);
-  return false;
+  const std::optional<CountedString> kept = Settled(session, answer, hostSpelling, accepted);
+  if (kept) state.outputFileName = *kept;
+  return kept.has_value();
 }
 
 // The settled output name: the duplicate test, the overwrite question and the direction line.
@@ -126,21 +116,21 @@ bool ConfirmOutputFileName(toolkit::Session& session, RunState& state) {
   const CountedString& name = state.outputFileName;
   state.outputMayReplace = false;
   if (toolkit::SameFile(state.inputFileName, name)) {
-    WriteLine(session, "DUPLICATE FILENAME " + Shown(name));
+    session.console.WriteLine("DUPLICATE FILENAME " + Shown(name));
     toolkit::Beep(session);
     return false;
   }
   const bool console = toolkit::IsConsole(name);
-  const bool printer = toolkit::LowerCaseAscii(name).view() == "prn";
+  const bool printer = toolkit::IsPrinterName(name);
   if (toolkit::OutputExists(name) && !console && !printer) {
-    WriteLine(session, "FILE " + Shown(name) + " ALREADY EXISTS");
+    session.console.WriteLine("FILE " + Shown(name) + " ALREADY EXISTS");
     if (!toolkit::AskYesNo(session, "OVERWRITE", 'N')) return false;
     state.outputMayReplace = true;
   }
   if (console) {
-    WriteLine(session, "OUTPUT DIRECTED TO SCREEN");
+    session.console.WriteLine("OUTPUT DIRECTED TO SCREEN");
   } else if (printer) {
-    WriteLine(session, "OUTPUT DIRECTED TO PRINTER");
+    session.console.WriteLine("OUTPUT DIRECTED TO PRINTER");
   }
   return true;
 }
@@ -150,7 +140,7 @@ void SetOutputFlags(RunState& state) {
   state.outputToPrinter = false;
   if (!toolkit::IsConsole(state.outputFileName)) {
     state.outputToFile = true;
-    state.outputToPrinter = toolkit::LowerCaseAscii(state.outputFileName).view() == "prn";
+    state.outputToPrinter = toolkit::IsPrinterName(state.outputFileName);
   }
 }
 
@@ -171,7 +161,7 @@ bool AskInputSource(toolkit::Session& session, RunState& state) {
 
 bool AskInputFileName(toolkit::Session& session, RunState& state) {
   for (;;) {
-    const CountedString answer = ReadAnswer(session, "INPUT FILE NAME? ", state.inputNameRecall);
+    const CountedString answer = ReadName(session, "INPUT FILE NAME? ", state.inputNameRecall);
     if (answer.view() == "?") {
       InputFileNameHelp(session);
       continue;
@@ -202,7 +192,7 @@ bool AskOutputFileName(toolkit::Session& session, RunState& state) {
   for (;;) {
     const CountedString& recall =
         state.outputNameRecall.empty() ? state.inputNameRecall : state.outputNameRecall;
-    const CountedString answer = ReadAnswer(session, "OUTPUT FILE NAME? ", recall);
+    const CountedString answer = ReadName(session, "OUTPUT FILE NAME? ", recall);
     if (answer.view() == "?") {
       OutputHelp(session);
       continue;

@@ -61,7 +61,10 @@ bool SolveSingle(Work& w) {
 }
 
 // Exchanges in the first row below i whose entry in column i is above epsilon (whole rows,
-// right-hand sides with them).
+// right-hand sides with them). The first such row rather than the one of largest magnitude: the
+// exchanges, and with them every rounded digit of a solution and its inaccuracy, stay what this
+// program has always reported, so that a report can be compared with an earlier one of the same
+// problem; the inaccuracy line shows when a small pivot has cost accuracy.
 void FindPivotRow(Work& w, int i) {
   w.result.outcome = SolveOutcome::NoSolution;
   for (int k = i + 1; k <= w.n; ++k) {

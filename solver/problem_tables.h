@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 
 #include "toolkit/counted_string.h"
 #include "toolkit/real6.h"
@@ -64,17 +65,25 @@ inline constexpr std::int32_t kRequiredBytes =
     kNameVectorBytes + kRealVectorBytes + kRealVectorBytes + kRowRecallBytes;
 static_assert(kRequiredBytes == 26600);
 
-// The eight blocks of the problem storage, in the order of reservation. A block that has not
-// been reserved, or has been released, is absent (null).
+// The eight blocks of the problem storage, in the order of reservation; they are released in
+// the reverse order when the storage goes. A block that has not been reserved is absent (null).
 struct ProblemStorage {
   std::unique_ptr<CoefficientTable> coefficientTable;
   std::unique_ptr<RightHandSides> rightHandSides;
   std::unique_ptr<VariableNames> variableNames;
   std::unique_ptr<RowCoefficients> rowCoefficients;
+  // The names of the row being parsed: reserved with the others, so that the storage asked for
+  // stays the eight blocks, though the parser reads the names in place in the row buffer.
   std::unique_ptr<RowNames> rowNames;
   std::unique_ptr<Solution> solution;
   std::unique_ptr<Residuals> residuals;
   std::unique_ptr<toolkit::RowRecall> rowRecall;
+
+  // The blocks in the order of reservation.
+  auto InOrder() {
+    return std::tie(coefficientTable, rightHandSides, variableNames, rowCoefficients, rowNames,
+                    solution, residuals, rowRecall);
+  }
 };
 
 // What the solver reports. Overflow: a value left the range of Real6 during the elimination or

@@ -17,6 +17,8 @@
 namespace solver {
 
 using toolkit::CountedString;
+using toolkit::kScreenPauseLines;
+using toolkit::kValuesPerLine;
 using toolkit::Real6;
 
 namespace {
@@ -100,57 +102,16 @@ void AddValueField(ReportLine& line, Real6 value) {
   line.AddNumber(toolkit::FormatReal(value, 12, 4));
 }
 
-// Reports a failed write to the output on the screen (for a printer, with what was written of
-// the report kept in a file), releases the storage and ends the program as an I/O error.
-[[noreturn]] void StopOnOutputError(ReportOutput& out) {
-  toolkit::Session& session = out.session();
-  const CountedString& name = out.state().outputFileName;
-  // A printer job keeps what was written, and says where.
-  if (toolkit::IsPrinterDevice(name) && out.state().outputFile) {
-    toolkit::StopOnFailedPrintWrite(session, name, *out.state().outputFile);
-  }
-  toolkit::WriteOutputRefusal(session, name);
-  session.ReleaseBlocks();
-  toolkit::EndProgram(platform::ExitStatus::kIoError);
-}
-
 }  // namespace
 
-void ReportOutput::TestWriteFailure() {
-  if (WriteFailedSoFar()) StopOnOutputError(*this);
-}
-
-void ReportOutput::CheckUntestedWrite() {
-  if (!UntestedWriteDue() || !WriteFailed()) return;
-  if (FailedBeforeUndeliveredTest()) StopOnOutputError(*this);
-  StopOnUntestedWriteFailure();
-}
-
-void ReportOutput::TestDelayedWriteFailure() {
-  if (!ToScreen() && WriteFailed() && FailedBeforeUndeliveredTest()) StopOnOutputError(*this);
-}
-namespace {
-
-// LeftMargin blanks, then the test for a write failure; nothing when the margin is 0.
-void WriteMargin(ReportOutput& out) {
-  const int margin = out.leftMargin();
-  if (margin == 0) return;
-  out.Write(std::string(static_cast<std::size_t>(margin), ' '));
-  out.TestWriteFailure();
-}
-
-}  // namespace
-
-void WriteReportHead(ReportOutput& out, const CountedString& headerComment) {
+void WriteReportHead(ReportOutput& out, const ReportHead& head) {
   toolkit::Session& session = out.session();
-  RunState& state = out.state();
-  if (state.outputToPrinter && toolkit::PrinterNotReady(session)) {
+  if (head.toPrinter && toolkit::PrinterNotReady(session)) {
     toolkit::Beep(session);
-    session.console.Write("PRINTER NOT READY");
-    session.console.WriteLineEnd();
+    session.console.WriteLine("PRINTER NOT READY");
     toolkit::PressToContinue(session);
   }
-  WriteMargin(out);
+  out.WriteMargin();
   std::string first = "ZOLTA for PC compatibles by ";
   first += toolkit::AuthorName().view();
   first += ", ";
@@ -159,111 +120,85 @@ void WriteReportHead(ReportOutput& out, const CountedString& headerComment) {
   first += toolkit::TimeText(session.clock).view();
   out.Write(first);
   out.WriteLineEnd();
-  WriteMargin(out);
-  out.Write(toolkit::DisplayName(state.inputFileName));
+  out.WriteMargin();
+  out.Write(toolkit::DisplayName(head.inputFileName));
   out.WriteLineEnd();
-  if (!headerComment.empty()) {
-    WriteMargin(out);
-    out.Write(headerComment);
+  if (!head.headerComment.empty()) {
+    out.WriteMargin();
+    out.Write(head.headerComment);
     out.WriteLineEnd();
   }
   out.TestWriteFailure();
 }
 
-void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_t variables,
-                          const CoefficientTable& coefficients,
-                          const RightHandSides& rightHandSides, const VariableNames& variableNames,
-                          const CountedString& headerComment) {
-  const int n = equations;
-  if (!out.ToScreen()) WriteReportHead(out, headerComment);
-  WriteMargin(out);
+void WriteEquationListing(ReportOutput& out, const ReportHead& head, const ListedProblem& problem) {
+  const int n = problem.n;
+  if (!out.ToScreen()) WriteReportHead(out, head);
+  out.WriteMargin();
 
-  // The names, right-aligned above their columns.
+  // The names, right-aligned above their columns; each one's write is tested.
   ReportLine name(out);
   for (int i = 1; i <= n; ++i) {
-    name.AddPaddedLeft(variableNames[i].view(), 13);
+    name.AddPaddedLeft(problem.variableNames[i].view(), 13);
     name.Write();
     out.TestWriteFailure();
-    if (i % kValuesPerLine == 0) {
-      out.WriteLineEnd();
-      out.TestWriteFailure();
-      WriteMargin(out);
-    }
+    if (i % kValuesPerLine == 0) out.NextTestedLine();
   }
-  if (n % kValuesPerLine != 0) {
-    out.WriteLineEnd();
-    out.CheckUntestedWrite();
-    WriteMargin(out);
-  }
+  if (n % kValuesPerLine != 0) out.NextLine();
 
   // The equations; only their coefficient lines count for the screen pauses.
   ReportLine values(out);
   int counter = 0;
   for (int k = 1; k <= n; ++k) {
-    if (variables > kValuesPerLine) {
+    if (n > kValuesPerLine) {
       out.Write("ROW " + toolkit::IntText(k).str());
-      out.WriteLineEnd();
-      out.CheckUntestedWrite();
-      WriteMargin(out);
+      out.NextLine();
     }
     for (int c = 1; c <= n; ++c) {
-      AddValueField(values, coefficients[k][c]);
+      AddValueField(values, problem.coefficients[k][c]);
       if (c % kValuesPerLine == 0) {
         ++counter;
         values.Write();
-        out.WriteLineEnd();
-        out.CheckUntestedWrite();
-        WriteMargin(out);
+        out.NextLine();
       }
     }
     values.Write();
-    if (variables % kValuesPerLine != 0) {
+    if (n % kValuesPerLine != 0) {
       ++counter;
-      out.WriteLineEnd();
-      out.CheckUntestedWrite();
-      WriteMargin(out);
+      out.NextLine();
     }
     PauseOnScreen(out, counter);
   }
 
   out.Write("RIGHT-HAND SIDES");
-  out.WriteLineEnd();
-  out.CheckUntestedWrite();
-  WriteMargin(out);
+  out.NextLine();
   for (int k = 1; k <= n; ++k) {
-    AddValueField(values, rightHandSides[k]);
+    AddValueField(values, problem.rightHandSides[k]);
     if (k % kValuesPerLine == 0) {
       values.Write();
-      out.WriteLineEnd();
-      out.CheckUntestedWrite();
-      WriteMargin(out);
+      out.NextLine();
     }
   }
   values.Write();
-  if (n % kValuesPerLine != 0) {
-    out.WriteLineEnd();
-    out.CheckUntestedWrite();
-    WriteMargin(out);
-  }
+  if (n % kValuesPerLine != 0) out.NextLine();
 }
 
 void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
                    const VariableNames& variableNames, const Solution& solution) {
   if (outcome == SolveOutcome::NoSolution) {
-    WriteOutputLine(out, "THE SIMULTANEOUS EQUATIONS HAVE NO SOLUTION");
+    out.WriteLine("THE SIMULTANEOUS EQUATIONS HAVE NO SOLUTION");
     return;
   }
-  WriteOutputLine(out, "THE SOLUTION");
+  out.WriteLine("THE SOLUTION");
   int counter = 0;
   ReportLine line(out);
   for (int j = 1; j <= n; ++j) {
     line.AddPaddedRight(variableNames[j].view(), 11);
     line.Add("= ");
     line.AddNumber(toolkit::FormatReal(solution[j], 14, 4));
-    WriteMargin(out);
+    out.WriteMargin();
     line.Write();
-    out.WriteLineEnd();
-    out.CheckUntestedWrite();
+    out.EndLine();
     ++counter;
     PauseOnScreen(out, counter);
   }
@@ -288,19 +223,11 @@ Inaccuracy ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficient
   return result;
 }
 
-void WriteInaccuracy(ReportOutput& out, std::int16_t n, const CoefficientTable& coefficients,
-                     const RightHandSides& rightHandSides, const Solution& solution,
-                     Residuals& residuals) {
-  const Inaccuracy inaccuracy = ComputeInaccuracy(n, coefficients, rightHandSides, solution);
-  residuals = inaccuracy.residuals;
-  WriteInaccuracy(out, inaccuracy.sum);
-}
-
 void WriteInaccuracy(ReportOutput& out, Real6 sum) {
   static const Real6 kWarningThreshold = Real6::Constant("0.1");
   const std::string text = "INACCURACY OF THE SOLUTION = " + toolkit::ExponentForm(sum, 17).str();
   if (out.ToScreen()) toolkit::PressToContinue(out.session());
-  WriteMargin(out);
+  out.WriteMargin();
   out.Write(text);
   if (sum > kWarningThreshold) {
     if (out.ToScreen()) {
@@ -314,14 +241,7 @@ void WriteInaccuracy(ReportOutput& out, Real6 sum) {
     }
     out.Write("   WARNING!");
   }
-  out.WriteLineEnd();
-  out.CheckUntestedWrite();
-}
-
-void WriteOutputLine(ReportOutput& out, std::string_view text) {
-  out.Write(text);
-  out.WriteLineEnd();
-  out.CheckUntestedWrite();
+  out.EndLine();
 }
 
 }  // namespace solver

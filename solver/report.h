@@ -15,43 +15,37 @@
 
 namespace solver {
 
-inline constexpr int kValuesPerLine = 6;
-inline constexpr int kScreenPauseLines = 10;
-
 // Where the report lines go: the screen unless the run state says file output, in which case
-// state.outputFile must be open; the left margin is the state's.
+// state.outputFile must be open; the left margin is the state's. The write tests are the
+// target's (TestWriteFailure, CheckUntestedWrite).
 class ReportOutput : public toolkit::OutputTarget {
  public:
-  ReportOutput(toolkit::Session& session, RunState& state)
+  ReportOutput(toolkit::Session& session, const RunState& state)
       : OutputTarget(session, state.outputToFile ? state.outputFile.get() : nullptr,
-                     state.outputFileName, state.leftMargin),
-        state_(state) {}
+                     state.outputFileName, state.leftMargin) {}
+};
 
-  // The test for a write failure: a failed write so far ends the program (StopOnOutputError).
-  // A temporary output file keeps its buffer here (nobody sees it before it is renamed into
-  // place); a failure found later in text written before a test is then stopped as that test
-  // would have stopped it, by CheckUntestedWrite and by TestDelayedWriteFailure.
-  void TestWriteFailure();
-  // CheckUntestedWrite of the output, with that attribution (hides the output's own).
-  void CheckUntestedWrite();
-  // At the end of the report: delivers the buffer and stops for a failure in it that a test
-  // would have found.
-  void TestDelayedWriteFailure();
-
-  RunState& state() { return state_; }
-
- private:
-  RunState& state_;
+// What the head of a report file shows, and whether it goes to the printer (whose readiness
+// is asked first).
+struct ReportHead {
+  const toolkit::CountedString& inputFileName;
+  const toolkit::CountedString& headerComment;
+  bool toPrinter = false;
 };
 
 // The two or three head lines (file output only), after the printer readiness test.
-void WriteReportHead(ReportOutput& out, const toolkit::CountedString& headerComment);
+void WriteReportHead(ReportOutput& out, const ReportHead& head);
+
+// The problem as the listing shows it: n equations in n variables.
+struct ListedProblem {
+  std::int16_t n = 0;
+  const CoefficientTable& coefficients;
+  const RightHandSides& rightHandSides;
+  const VariableNames& variableNames;
+};
 
 // The head (file output only), the names row, the coefficient rows and the right-hand sides.
-void WriteEquationListing(ReportOutput& out, std::int16_t equations, std::int16_t variables,
-                          const CoefficientTable& coefficients,
-                          const RightHandSides& rightHandSides, const VariableNames& variableNames,
-                          const toolkit::CountedString& headerComment);
+void WriteEquationListing(ReportOutput& out, const ReportHead& head, const ListedProblem& problem);
 
 // "THE SOLUTION" and one line per variable, or the no-solution line.
 void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
@@ -68,15 +62,8 @@ struct [[nodiscard]] Inaccuracy {
 Inaccuracy ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficients,
                              const RightHandSides& rightHandSides, const Solution& solution);
 
-// Computes the residuals and writes the inaccuracy line, with the warning above 0.1. The caller
-// has made sure that ComputeInaccuracy succeeds.
-void WriteInaccuracy(ReportOutput& out, std::int16_t n, const CoefficientTable& coefficients,
-                     const RightHandSides& rightHandSides, const Solution& solution,
-                     Residuals& residuals);
-// Writes the inaccuracy line for the figure ComputeInaccuracy has already given.
+// Writes the inaccuracy line for the figure ComputeInaccuracy has given, with the warning above
+// 0.1.
 void WriteInaccuracy(ReportOutput& out, toolkit::Real6 inaccuracy);
-
-// A line of the driver's own to the output ("NO TASK"), taking the margin already written.
-void WriteOutputLine(ReportOutput& out, std::string_view text);
 
 }  // namespace solver

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "toolkit/powers.h"
+
 namespace toolkit {
 
 namespace {
@@ -19,20 +21,10 @@ int BitWidth(U128 x) {
 }
 
 constexpr int kMaxPowerOfFive = 27;  // 5^27 < 2^64
-constexpr std::array<std::uint64_t, kMaxPowerOfFive + 1> kPowersOfFive = [] {
-  std::array<std::uint64_t, kMaxPowerOfFive + 1> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
-  return powers;
-}();
+constexpr auto kPowersOfFive = PowersOf<std::uint64_t, 5, kMaxPowerOfFive + 1>();
 
 constexpr int kMaxPowerOfTen = 38;  // 10^38 < 2^127
-constexpr std::array<U128, kMaxPowerOfTen + 1> kPowersOfTen = [] {
-  std::array<U128, kMaxPowerOfTen + 1> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
+constexpr auto kPowersOfTen = PowersOf<U128, 10, kMaxPowerOfTen + 1>();
 
 // The one rounding: (m + f) * 2^exponent2 to 40 bits, nearest, ties to even, where 0 < f < 1
 // when sticky is set and f = 0 otherwise. With sticky set m has at least 42 bits, so that f

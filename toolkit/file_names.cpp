@@ -13,9 +13,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kDeviceNames{
-    "CON", "PRN", "NUL", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4", "AUX", "CLOCK$"};
-
 // The characters a file name may hold. "/" separates directories on this host, so it is
 // allowed beside "\".
 bool AllowedInFileName(unsigned char c) {
@@ -28,15 +25,12 @@ constexpr std::size_t kMaxComponentBytes = 255;
 
 bool IsPathBreak(unsigned char c) { return c == '\\' || c == '/' || c == ':'; }
 
-void Refuse(Session& session, std::string_view message) {
-  session.console.Write(message);
-  session.console.WriteLineEnd();
-}
+void Refuse(Session& session, std::string_view message) { session.console.WriteLine(message); }
 
 }  // namespace
 
 std::optional<std::string> FileNameRefusal(const CountedString& name) {
-  // Positions are 1-based as in the rules: s is the last separator, d the last "." behind it.
+  // Positions count from 1, 0 meaning none: s is the last separator, d the last "." behind it.
   const std::size_t n = name.size();
   std::size_t s = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -73,15 +67,11 @@ bool CheckFileName(Session& session, const CountedString& name) {
 
 bool FileExists(const CountedString& name) { return platform::CanOpenForReading(name.view()); }
 
-bool IsDeviceName(const CountedString& name) {
-  const CountedString upper = UpperCaseAscii(name);
-  for (std::string_view device : kDeviceNames) {
-    if (upper.view() == device) return true;
-  }
-  return false;
-}
+bool IsDeviceName(const CountedString& name) { return platform::IsDeviceName(name.view()); }
 
 bool IsConsole(const CountedString& name) { return LowerCaseAscii(name).view() == "con"; }
+
+bool IsPrinterName(const CountedString& name) { return UpperCaseAscii(name).view() == "PRN"; }
 
 bool PrinterNotReady(Session& session) {
   session.printer.Wait(1000);

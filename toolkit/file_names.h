@@ -18,6 +18,9 @@ std::optional<std::string> FileNameRefusal(const CountedString& name);
 bool FileExists(const CountedString& name);
 bool IsDeviceName(const CountedString& name);
 bool IsConsole(const CountedString& name);
+// Whether the name is PRN, in any letter case: the printer as the programs' choices and messages
+// name it. (An output to any printer device goes out as a print job: IsPrinterDevice.)
+bool IsPrinterName(const CountedString& name);
 bool PrinterNotReady(Session& session);
 // The full path of a name that is not a device name (drive dropped, "\" as "/", "." and ".."
 // resolved, case kept). When that path would not fit in 255 bytes, the name as given, which

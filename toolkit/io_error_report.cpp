@@ -32,7 +32,6 @@ void StopOnIoError(Session& session, std::string_view operation, const CountedSt
   Beep(session);
   session.console.Write(IoErrorText(operation, name, error));
   session.console.WriteLineEnd();
-  session.ReleaseBlocks();
   EndProgram(platform::ExitStatus::kIoError);
 }
 

@@ -10,8 +10,7 @@
 
 namespace toolkit {
 
-// Beeps, writes the report on the screen, releases the storage and ends the program as an I/O
-// error.
+// Beeps, writes the report on the screen and ends the program as an I/O error.
 [[noreturn]] void StopOnIoError(Session& session, std::string_view operation,
                                 const CountedString& name, const platform::IoError& error);
 

@@ -51,6 +51,15 @@ struct EditedLine {
   bool fitsField = true;
 };
 
+// The last column of the answers to the questions and of the rows typed at the keyboard: column
+// 80 is never written, so that the cursor never leaves the row.
+inline constexpr std::int16_t kLastColumn = 79;
+
+// The line of the help texts that names the editing keys: it closes every help that is
+// answered at an edited prompt.
+inline constexpr const char* kLineEditingHint =
+    "Line editing: Keys BackSpace, Del, CrLf, CrRg, PgUp, Home, End, Insert, and Esc";
+
 // Edits one line after the prompt on the current row (see the key table above). Enter ends the
 // screen line; Ctrl-C leaves the cursor on it. A prompt that leaves no column ends the program.
 // Where the console reads whole lines, the text is not bounded by the field: a full text beeps

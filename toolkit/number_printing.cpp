@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "toolkit/powers.h"
+
 namespace toolkit {
 
 namespace {
@@ -16,19 +18,9 @@ __extension__ typedef unsigned __int128 U128;
 constexpr int kSignificantDigits = 11;
 
 constexpr int kMaxPowerOfFive = 55;  // 5^55 < 2^128
-constexpr std::array<U128, kMaxPowerOfFive + 1> kPowersOfFive = [] {
-  std::array<U128, kMaxPowerOfFive + 1> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
-  return powers;
-}();
+constexpr auto kPowersOfFive = PowersOf<U128, 5, kMaxPowerOfFive + 1>();
 
-constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  powers[0] = 1;
-  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
+constexpr auto kPowersOfTen = PowersOf<std::uint64_t, 10, 20>();  // 10^19 < 2^64
 
 std::uint64_t PowerOfTen(int n) { return kPowersOfTen[static_cast<std::size_t>(n)]; }
 

@@ -1,5 +1,6 @@
 #include "toolkit/output_target.h"
 
+#include <string>
 #include <utility>
 
 #include "toolkit/io_error_report.h"
@@ -17,10 +18,40 @@ bool OutputTarget::WriteFailedSoFar() {
   return output_ && output_->FailedWithoutDelivery();
 }
 
-void OutputTarget::CheckUntestedWrite() {
-  if (UntestedWriteDue() && WriteFailed()) StopOnUntestedWriteFailure();
+void OutputTarget::TestWriteFailure() {
+  if (WriteFailedSoFar()) StopOnRefusedOutput();
 }
 
+void OutputTarget::WriteMargin() {
+  if (leftMargin_ == 0) return;
+  Write(std::string(static_cast<std::size_t>(leftMargin_), ' '));
+  TestWriteFailure();
+}
+
+void OutputTarget::AskUntestedWrite() {
+  if (!WriteFailed()) return;
+  if (FailedBeforeUndeliveredTest()) StopOnRefusedOutput();
+  StopOnUntestedWriteFailure();
+}
+
+void OutputTarget::TestDelayedWriteFailure() {
+  if (!ToScreen() && WriteFailed() && FailedBeforeUndeliveredTest()) StopOnRefusedOutput();
+}
+
+void OutputTarget::CheckWrites() {
+  if (WriteFailed()) StopOnUntestedWriteFailure();
+}
+
+// A tested write failed: the output is refused; a printer job keeps what was written, and says
+// where.
+void OutputTarget::StopOnRefusedOutput() {
+  if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
+  WriteOutputRefusal(session_, outputName_);
+  EndProgram(platform::ExitStatus::kIoError);
+}
+
+// A write the report does not test failed: for a printer as a report the printer cannot take,
+// with what was written kept; otherwise the I/O error report.
 void OutputTarget::StopOnUntestedWriteFailure() {
   if (IsPrinterDevice(outputName_)) StopOnFailedPrintWrite(session_, outputName_, *output_);
   StopOnIoError(session_, "WRITE", outputName_, output_->LastError());

@@ -1,5 +1,6 @@
 // Where a report or a listing goes: the screen, or an open output (a file, a device or the
-// printer) with its name and left margin; and the closing of that output.
+// printer) with its name and left margin; the report lines written to it with their margin,
+// line end and write test; and the closing of that output.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,11 @@ namespace toolkit {
 // The text written to an output between two questions of CheckUntestedWrite: the size of the
 // output's buffer.
 inline constexpr std::size_t kUntestedCheckInterval = 2048;
+
+// The numbers on one line of zolta's report and of praxen's listing.
+inline constexpr int kValuesPerLine = 6;
+// The lines of numbers that stand on the screen before a report or a listing pauses.
+inline constexpr int kScreenPauseLines = 10;
 
 class OutputTarget {
  public:
@@ -53,21 +59,63 @@ class OutputTarget {
     return output_ && output_->FailedBeforeUndeliveredQuestion();
   }
 
+  // The tested write of a report: a failed write so far ends the program as a refused output
+  // (the printer keeps what was written; "PRINTER NOT ACCESSIBLE" or "ACCESS TO ... DENIED BY
+  // MS-DOS" on the screen), as an I/O error. A temporary output file keeps its buffer here
+  // (nobody sees it before it takes its name); a failure found later in text written before a
+  // tested write is then stopped as the test would have stopped it, by CheckUntestedWrite and
+  // TestDelayedWriteFailure.
+  void TestWriteFailure();
+  // LeftMargin blanks, then the tested write; nothing when the margin is 0.
+  void WriteMargin();
+
+  // A report line of text, ended, with the check of an untested write (the margin is the
+  // caller's).
+  void WriteLine(std::string_view cp437) {
+    Write(cp437);
+    EndLine();
+  }
+  // The line ended, with the check of an untested write.
+  void EndLine() {
+    WriteLineEnd();
+    CheckUntestedWrite();
+  }
+  // The line ended and checked as EndLine, then the margin of the next line.
+  void NextLine() {
+    EndLine();
+    WriteMargin();
+  }
+  // The line ended with the tested write, then the margin of the next line.
+  void NextTestedLine() {
+    WriteLineEnd();
+    TestWriteFailure();
+    WriteMargin();
+  }
+
   // After text the caller does not test: a failed write ends the program with the I/O error
   // report. The output is buffered, so a write can only have failed once a buffer's worth has
   // been delivered: the output is asked (and delivers the rest) only after that much text since
   // the last question; the closing of the output catches the remainder.
-  void CheckUntestedWrite();
-  // The two halves of CheckUntestedWrite: whether the output is due to be asked, and the stop
-  // for a failure it has found.
+  void CheckUntestedWrite() {
+    if (UntestedWriteDue()) AskUntestedWrite();
+  }
+  // Whether the output is due to be asked by CheckUntestedWrite.
   bool UntestedWriteDue() const { return !ToScreen() && uncheckedChars_ >= kUntestedCheckInterval; }
-  [[noreturn]] void StopOnUntestedWriteFailure();
+  // At the end of a report: delivers the buffer and stops, as TestWriteFailure would have, for
+  // a failure in text written before a tested write.
+  void TestDelayedWriteFailure();
+  // After a whole listing: a failed write so far ends the program with the I/O error report.
+  void CheckWrites();
 
   Session& session() { return session_; }
   const CountedString& outputName() const { return outputName_; }
   int leftMargin() const { return leftMargin_; }
 
  private:
+  void AskUntestedWrite();
+  [[noreturn]] void StopOnRefusedOutput();
+  [[noreturn]] void StopOnUntestedWriteFailure();
+
   Session& session_;
   platform::TextOutput* output_;
   const CountedString& outputName_;

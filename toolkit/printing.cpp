@@ -13,15 +13,8 @@ namespace {
 constexpr int kEsc = 27;
 constexpr int kCtrlC = 3;  // zolta receives the interrupt key as a key
 
-void WriteLine(Session& session, std::string_view cp437) {
-  session.console.Write(cp437);
-  session.console.WriteLineEnd();
-}
-
 std::string ErrorText(int number) {
-  platform::IoError error;
-  error.number = number;
-  return "ERROR " + std::to_string(number) + " (" + error.Text() + ")";
+  return "ERROR " + std::to_string(number) + " (" + platform::IoError{number}.Text() + ")";
 }
 
 // The notice after a second of waiting, and Esc (or Ctrl-C, read from the keys typed meanwhile)
@@ -33,7 +26,7 @@ class SpoolerWaitOnScreen final : public platform::HandOverWatch {
   void StillWaiting() override {
     platform::Console& console = session_.console;
     if (console.Column() != 1) console.WriteLineEnd();
-    WriteLine(session_, "WAITING FOR THE PRINT SPOOLER (ESC GIVES UP)");
+    session_.console.WriteLine("WAITING FOR THE PRINT SPOOLER (ESC GIVES UP)");
   }
 
   bool GiveUp() override {
@@ -51,9 +44,8 @@ class SpoolerWaitOnScreen final : public platform::HandOverWatch {
 };
 
 // A SIGTERM or SIGHUP during the wait ends the run by it, once the report is kept and said.
-void EndOnSignalNoted(Session& session, const platform::HandOverResult& result) {
+void EndOnSignalNoted(const platform::HandOverResult& result) {
   if (result.endingSignal == 0) return;
-  session.ReleaseBlocks();
   EndProgramBySignal(result.endingSignal);
 }
 
@@ -101,10 +93,10 @@ void FinishPrintJob(Session& session, const CountedString& outputName, platform:
     StopOnPrintFailure(session, outputName, result);
   }
   if (session.console.Column() != 1) session.console.WriteLineEnd();
-  WriteLine(session, result.jobId.empty()
-                         ? std::string("PRINT JOB QUEUED")
-                         : "PRINT JOB " + platform::DecodeTextToCp437(result.jobId) + " QUEUED");
-  EndOnSignalNoted(session, result);
+  session.console.WriteLine(
+      result.jobId.empty() ? std::string("PRINT JOB QUEUED")
+                           : "PRINT JOB " + platform::DecodeTextToCp437(result.jobId) + " QUEUED");
+  EndOnSignalNoted(result);
 }
 
 void StopOnFailedPrintWrite(Session& session, const CountedString& outputName,
@@ -122,10 +114,10 @@ void StopOnFailedPrintWrite(Session& session, const CountedString& outputName,
 void WriteOutputRefusal(Session& session, const CountedString& outputName) {
   if (session.console.Column() != 1) session.console.WriteLineEnd();
   Beep(session);
-  if (UpperCaseAscii(outputName).view() == "PRN") {
-    WriteLine(session, "PRINTER NOT ACCESSIBLE");
+  if (IsPrinterName(outputName)) {
+    session.console.WriteLine("PRINTER NOT ACCESSIBLE");
   } else {
-    WriteLine(session, "ACCESS TO " + DisplayName(outputName).str() + " DENIED BY MS-DOS");
+    session.console.WriteLine("ACCESS TO " + DisplayName(outputName).str() + " DENIED BY MS-DOS");
   }
 }
 
@@ -133,21 +125,20 @@ void StopOnPrintFailure(Session& session, const CountedString& outputName,
                         const platform::HandOverResult& result) {
   WriteOutputRefusal(session, outputName);
   // lp's message can be long; it is cut so that it stays on one row.
-  WriteLine(session, HandOverReasonText(result).substr(0, platform::kScreenColumns - 1));
+  session.console.WriteLine(HandOverReasonText(result).substr(0, platform::kScreenColumns - 1));
   if (!result.keptFile.empty()) {
     // After a failed write only the report's beginning was there to keep (a short text: the
     // name must fit on the row).
     const std::string kept = result.status == platform::HandOverStatus::kWriteFailed
                                  ? "THE PART WRITTEN IS KEPT IN "
                                  : "THE REPORT IS KEPT IN ";
-    WriteLine(session, kept + platform::DecodeTextToCp437(result.keptFile));
+    session.console.WriteLine(kept + platform::DecodeTextToCp437(result.keptFile));
   } else {
-    WriteLine(session, "THE REPORT COULD NOT BE KEPT: " + ErrorText(result.errorNumber));
+    session.console.WriteLine("THE REPORT COULD NOT BE KEPT: " + ErrorText(result.errorNumber));
   }
   // lp had the whole job when it was stopped: the spooler may have queued it all the same.
-  if (result.mayStillPrint) WriteLine(session, "THE JOB MAY STILL PRINT");
-  EndOnSignalNoted(session, result);
-  session.ReleaseBlocks();
+  if (result.mayStillPrint) session.console.WriteLine("THE JOB MAY STILL PRINT");
+  EndOnSignalNoted(result);
   EndProgram(platform::ExitStatus::kNotDone);
 }
 

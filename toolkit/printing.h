@@ -35,8 +35,8 @@ void WriteOutputRefusal(Session& session, const CountedString& outputName);
 
 // The printer could not take the report: a beep, "PRINTER NOT ACCESSIBLE" for PRN (for another
 // printer device the access message with its name), the reason, where the report is kept and
-// whether the job may still print; then the storage is released and the program ends, the job
-// not done (ended by signal n when that signal ended the wait).
+// whether the job may still print; then the program ends, the job not done (ended by signal n
+// when that signal ended the wait).
 [[noreturn]] void StopOnPrintFailure(Session& session, const CountedString& outputName,
                                      const platform::HandOverResult& result);
 

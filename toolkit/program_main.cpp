@@ -25,7 +25,7 @@ int RunOnSystemHost(const ProgramStart& program, int argc, char** argv) {
   }
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    std::unique_ptr<platform::Console> console = platform::OpenConsole(program.interruptKey);
+    std::unique_ptr<platform::Console> console = platform::OpenConsole();
     try {
       platform::SystemClock clock;
       std::unique_ptr<platform::Printer> printer = platform::MakeSystemPrinter();

@@ -10,8 +10,7 @@
 namespace toolkit {
 
 struct ProgramStart {
-  const char* name;   // names an unexpected failure on standard error
-  bool interruptKey;  // the terminal's interrupt key left on outside the line editor
+  const char* name;  // names an unexpected failure on standard error
   // Ends by EndProgram (ProgramExit) on every way out.
   void (*run)(platform::Host& host, const std::vector<std::string>& args);
 };

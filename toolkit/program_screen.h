@@ -2,6 +2,7 @@
 // date and elapsed-time line that ends the run.
 #pragma once
 
+#include "platform/exit_status.h"
 #include "toolkit/session.h"
 
 namespace toolkit {
@@ -18,5 +19,9 @@ void SetUpScreen(Session& session, const ProgramIdentity& identity);
 
 // " DATE: ... ELAPSED: ..." behind whatever the last line holds, without a line end.
 void WriteEndOfRun(Session& session);
+
+// The end of a run the program takes itself: WriteEndOfRun, then the end of the program with
+// the run's status (the storage goes with the driver on the way out).
+[[noreturn]] void EndOfRun(Session& session, platform::ExitStatus status);
 
 }  // namespace toolkit

@@ -7,14 +7,13 @@
 #include <utility>
 
 #include "platform/console.h"
-#include "toolkit/clock.h"
 #include "toolkit/line_editor.h"
+#include "toolkit/program_screen.h"
 
 namespace toolkit {
 
 namespace {
 
-constexpr std::int16_t kLastColumn = 79;
 constexpr int kEsc = 27;
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -40,26 +39,11 @@ std::optional<bool> ParseYesNo(CountedString reply, char defaultLetter) {
   return std::nullopt;
 }
 
-// Reads one answer through the line editor; an abort request is confirmed or cancelled here.
-// None after a cancelled abort (the caller asks again).
-std::optional<EditedLine> ReadAnswer(Session& session, const CountedString& prompt,
-                                     const CountedString& recall) {
-  EditedLine line = EDREADLN(session, prompt, recall, kLastColumn);
-  if (line.status == EditStatus::kEntered) return line;
-  ConfirmAbort(session, session.startTime);
-  return std::nullopt;
-}
-
 // The last line of a run that ends as a confirmed abort does, then the end of the program.
-[[noreturn]] void EndRun(Session& session, Real6 startTime, platform::ExitStatus status) {
-  platform::Console& console = session.console;
-  console.WriteLineEnd();
-  console.Write(" ");
-  WriteDateLine(session);
-  console.Write("   ");
-  WriteElapsed(session, startTime);
-  console.WriteLineEnd();
-  session.ReleaseBlocks();
+[[noreturn]] void EndRun(Session& session, platform::ExitStatus status) {
+  session.console.WriteLineEnd();
+  WriteEndOfRun(session);
+  session.console.WriteLineEnd();
   EndProgram(status);
 }
 
@@ -122,30 +106,30 @@ IntegerConversion ConvertInteger(std::string_view text) {
   return {negative ? -magnitude : magnitude, 0};
 }
 
-void WriteHelpLines(Session& session, std::initializer_list<std::string_view> lines) {
-  session.console.SetTextColor(kHelpColor);
-  for (const std::string_view line : lines) {
-    session.console.Write(line);
-    session.console.WriteLineEnd();
+EditedLine ReadAnswer(Session& session, const CountedString& prompt, const CountedString& recall) {
+  for (;;) {
+    EditedLine line = EDREADLN(session, prompt, recall, kLastColumn);
+    if (line.status == EditStatus::kEntered) return line;
+    ConfirmAbort(session);
   }
+}
+
+void WriteLines(Session& session, std::span<const std::string> lines) {
+  for (const std::string& line : lines) session.console.WriteLine(line);
+}
+
+void WriteHelpLines(Session& session, std::span<const std::string> lines) {
+  session.console.SetTextColor(kHelpColor);
+  WriteLines(session, lines);
   session.console.SetTextColor(kNormalColor);
 }
 
+// The same question as AskYesNoWithHelp, with the help that it is self-explanatory.
 bool AskYesNo(Session& session, const CountedString& question, char defaultLetter) {
-  const char letter = UpperAscii(defaultLetter);
-  const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
-    const std::optional<EditedLine> line = ReadAnswer(session, prompt, "");
-    if (!line) continue;
-    const CountedString& reply = line->text;
-    if (line->fitsField && reply == "?") {
-      ShowSelfExplanatory(session);
-      continue;
-    }
-    if (line->fitsField) {
-      if (const std::optional<bool> yes = ParseYesNo(reply, letter)) return *yes;
-    }
-    ShowYesNoHint(session, letter);
+    const YesNoReply reply = AskYesNoWithHelp(session, question, defaultLetter);
+    if (reply != YesNoReply::kHelp) return reply == YesNoReply::kYes;
+    ShowSelfExplanatory(session);
   }
 }
 
@@ -153,11 +137,10 @@ YesNoReply AskYesNoWithHelp(Session& session, const CountedString& question, cha
   const char letter = UpperAscii(defaultLetter);
   const CountedString prompt = YesNoPrompt(question, letter);
   for (;;) {
-    const std::optional<EditedLine> line = ReadAnswer(session, prompt, "");
-    if (!line) continue;
-    const CountedString& reply = line->text;
-    if (line->fitsField && reply == "?") return YesNoReply::kHelp;
-    if (line->fitsField) {
+    const EditedLine line = ReadAnswer(session, prompt, "");
+    const CountedString& reply = line.text;
+    if (line.fitsField && reply == "?") return YesNoReply::kHelp;
+    if (line.fitsField) {
       if (const std::optional<bool> yes = ParseYesNo(reply, letter)) {
         return *yes ? YesNoReply::kYes : YesNoReply::kNo;
       }
@@ -182,15 +165,14 @@ IntegerReply AskInteger(Session& session, const CountedString& question, std::in
   const CountedString prompt = question + "? ";
   platform::Console& console = session.console;
   for (;;) {
-    const std::optional<EditedLine> line = ReadAnswer(session, prompt, integerRecall);
-    if (!line) continue;
-    CountedString reply = line->text;
-    if (line->fitsField && reply == "?") return {IntegerStatus::kHelp, 0};
+    const EditedLine line = ReadAnswer(session, prompt, integerRecall);
+    CountedString reply = line.text;
+    if (line.fitsField && reply == "?") return {IntegerStatus::kHelp, 0};
     if (reply.empty()) reply = defaultText;
     integerRecall = reply;
     // A whole line longer than the field fails at the first character behind the field.
     const std::size_t field = kLastColumn - prompt.size();
-    const IntegerConversion number = line->fitsField
+    const IntegerConversion number = line.fitsField
                                          ? ConvertInteger(reply.view())
                                          : IntegerConversion{0, static_cast<int>(field) + 1};
     if (number.errorPosition != 0) {
@@ -214,7 +196,7 @@ IntegerReply AskInteger(Session& session, const CountedString& question, std::in
   }
 }
 
-void ConfirmAbort(Session& session, Real6 startTime) {
+void ConfirmAbort(Session& session) {
   platform::Console& console = session.console;
   console.WriteLineEnd();
   console.Write("You requested program abort");
@@ -224,18 +206,16 @@ void ConfirmAbort(Session& session, Real6 startTime) {
   FlushKeyboard(session);
   const int key = console.ReadKey();
   // The end of the input confirms: no key can cancel any more.
-  if (key == kEsc || key == platform::kEndOfInput) {
-    EndRun(session, startTime, platform::ExitStatus::kNotDone);
-  }
+  if (key == kEsc || key == platform::kEndOfInput) EndRun(session, platform::ExitStatus::kNotDone);
   if (key == 0) console.ReadKey();  // the scan code of the extended key, discarded
 }
 
 void PressToContinue(Session& session) {
   if (!session.console.WaitsAtPauses()) return;
   FlushKeyboard(session);
-  const CountedString prompt = CountedString("TO CONTINUE: PRESS ") + "\xAE\xCD\xBC";
+  const CountedString prompt = CountedString("TO CONTINUE: PRESS ") + kEnterKeyPicture;
   if (EDREADLN(session, prompt, "", kLastColumn).status == EditStatus::kAbortRequested) {
-    ConfirmAbort(session, session.startTime);
+    ConfirmAbort(session);
   }
 }
 
@@ -258,9 +238,7 @@ bool AskYesNoPlain(Session& session, const CountedString& question, char default
   }
 }
 
-void EndRunAsAborted(Session& session) {
-  EndRun(session, session.startTime, session.inputEndStatus);
-}
+void EndRunAsAborted(Session& session) { EndRun(session, session.inputEndStatus); }
 
 int ReadKey(Session& session) {
   const int key = session.console.ReadKey();

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "toolkit/counted_string.h"
+#include "toolkit/line_editor.h"
 #include "toolkit/session.h"
 
 namespace toolkit {
@@ -14,8 +16,19 @@ inline constexpr int kNormalColor = 14;  // yellow
 inline constexpr int kHelpColor = 11;    // light cyan
 inline constexpr int kBackground = 0;
 
+// The picture of the Enter key in the pause prompts.
+inline constexpr const char* kEnterKeyPicture = "\xAE\xCD\xBC";
+
+// Writes the lines, each ended.
+void WriteLines(Session& session, std::span<const std::string> lines);
 // Writes the lines in the help colour, each ended, then sets the normal colour again.
-void WriteHelpLines(Session& session, std::initializer_list<std::string_view> lines);
+void WriteHelpLines(Session& session, std::span<const std::string> lines);
+
+// One answer entered through the line editor up to kLastColumn (see EditedLine for a whole
+// line longer than the field); an abort request is confirmed there (ConfirmAbort) or, when
+// cancelled, the same question is asked again.
+[[nodiscard]] EditedLine ReadAnswer(Session& session, const CountedString& prompt,
+                                    const CountedString& recall);
 
 // The answer to a yes/no question: true for yes. An empty reply takes the default letter; "?"
 // shows that the question is self-explanatory and asks again.
@@ -50,8 +63,9 @@ struct IntegerConversion {
 IntegerConversion ConvertInteger(std::string_view text);
 
 // The confirmation of an abort request (Ctrl-C in the line editor): returns only when the user
-// cancels; Esc or the end of the input ends the run.
-void ConfirmAbort(Session& session, Real6 startTime);
+// cancels; Esc or the end of the input ends the run (the elapsed time counted from the
+// session's start time).
+void ConfirmAbort(Session& session);
 // The pauses return at once where the console does not wait at pauses (stream mode).
 void PressToContinue(Session& session);
 // A plain pause: writes the prompt and reads one line of standard input, which is discarded.
@@ -62,8 +76,8 @@ void FlushKeyboard(Session& session);
                                  char defaultLetter);
 
 // The end of a run as after a confirmed abort: ends the line, writes the date and elapsed-time
-// line, releases the program's storage and ends the program with the session's inputEndStatus.
-// Used when the input ends (stream mode) where a key or a line is awaited.
+// line and ends the program with the session's inputEndStatus. Used when the input ends
+// (stream mode) where a key or a line is awaited.
 [[noreturn]] void EndRunAsAborted(Session& session);
 
 // The console's key and plain line reads, with the end of the input ending the run.

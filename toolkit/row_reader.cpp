@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxReadChars = 255;
 constexpr std::size_t kMaxLineChars = 132;
-constexpr std::int16_t kLastColumn = 79;
 
 // 1-based position of the first occurrence of what in s, 0 when absent.
 std::int16_t PositionOf(std::string_view s, std::string_view what) {
@@ -105,12 +104,12 @@ enum class BeepAt { kBefore, kAfter };
 // One reading of a logical row; the state that every restart resets.
 class RowReading {
  public:
-  RowReading(Session& session, const RowReaderProfile& profile, RowSource& source, bool fromFile,
+  RowReading(Session& session, const RowReaderProfile& profile, RowSource& source,
              std::int16_t rowNumber, RowBuffer& row)
       : session_(session),
         profile_(profile),
         source_(source),
-        fromFile_(fromFile),
+        fromFile_(source.FromFile()),
         rowNumber_(rowNumber),
         row_(row) {}
 
@@ -263,7 +262,7 @@ class RowReading {
     for (;;) {
       const EditedLine line = EDREADLN(session_, prompt, slot, kLastColumn);
       if (line.status == EditStatus::kAbortRequested) {
-        ConfirmAbort(session_, session_.startTime);
+        ConfirmAbort(session_);
         continue;
       }
       const CountedString& answer = line.text;
@@ -282,8 +281,7 @@ class RowReading {
     // Without file beeps the keyboard beeps after every message.
     if (!profile_.beepOnFileErrors) beepAt = BeepAt::kAfter;
     if (beep && beepAt == BeepAt::kBefore) Beep(session_);
-    session_.console.Write(message);
-    session_.console.WriteLineEnd();
+    session_.console.WriteLine(message);
     if (beep && beepAt == BeepAt::kAfter) Beep(session_);
     if (fromFile_) return Finish(RowStatus::kFailed);
     return Outcome::kRestart;
@@ -292,7 +290,7 @@ class RowReading {
   Session& session_;
   const RowReaderProfile& profile_;
   RowSource& source_;
-  const bool fromFile_;
+  const bool fromFile_;  // the source's file, read once for the whole row
   const std::int16_t rowNumber_;
   RowBuffer& row_;
   std::int16_t length_ = 0;  // the characters joined so far in this attempt
@@ -302,8 +300,8 @@ class RowReading {
 }  // namespace
 
 SourceRow ReadSourceRow(Session& session, const RowReaderProfile& profile, RowSource& source,
-                        bool fromFile, std::int16_t rowNumber, RowBuffer& row) {
-  return RowReading(session, profile, source, fromFile, rowNumber, row).Run();
+                        std::int16_t rowNumber, RowBuffer& row) {
+  return RowReading(session, profile, source, rowNumber, row).Run();
 }
 
 }  // namespace toolkit

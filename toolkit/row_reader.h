@@ -41,6 +41,9 @@ struct RowSource {
   platform::TextInput* file = nullptr;  // the open input file (file input only)
   CountedString fileName;               // InputFileName, for the premature-end message
   RowRecall* recall = nullptr;          // the program's RowRecall
+
+  // File input when a file is open, the keyboard otherwise.
+  bool FromFile() const { return file != nullptr; }
 };
 
 // How a reading ended: a row stands in the buffer, the text ended (the end of the file or an
@@ -57,7 +60,6 @@ struct SourceRow {
 
 // Reads one logical row into row (blank behind it). A read error of the file ends the run.
 [[nodiscard]] SourceRow ReadSourceRow(Session& session, const RowReaderProfile& profile,
-                                      RowSource& source, bool fromFile, std::int16_t rowNumber,
-                                      RowBuffer& row);
+                                      RowSource& source, std::int16_t rowNumber, RowBuffer& row);
 
 }  // namespace toolkit

@@ -2,8 +2,6 @@
 // and the one way to end the program from inside any routine.
 #pragma once
 
-#include <functional>
-
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/exit_status.h"
@@ -19,8 +17,8 @@ struct ProgramExit {
   int exitCode = 0;
 };
 
-// Ends the program with the given status. Release the program's storage first where the
-// program's rules say so (Session::releaseBlocks).
+// Ends the program with the given status. The program's driver, which owns the storage,
+// releases it on the way out, after the last line is written.
 [[noreturn]] inline void EndProgram(platform::ExitStatus status) {
   throw ProgramExit{platform::ExitCode(status)};
 }
@@ -34,15 +32,10 @@ struct Session {
   platform::Console& console;
   const platform::Clock& clock;
   platform::Printer& printer;
-  Real6 startTime;                      // StartTime: seconds since midnight at the start
-  std::function<void()> releaseBlocks;  // the program's ReleaseBlocks (may be empty)
+  Real6 startTime;  // StartTime: seconds since midnight at the start
   // The status of the run when the input ends where a key or a line is awaited: not done,
   // except at zolta's again-questions, where the status of the run so far stands.
   platform::ExitStatus inputEndStatus = platform::ExitStatus::kNotDone;
-
-  void ReleaseBlocks() {
-    if (releaseBlocks) releaseBlocks();
-  }
 };
 
 }  // namespace toolkit

@@ -6,15 +6,6 @@
 #include "toolkit/text.h"
 
 namespace toolkit {
-namespace {
-
-void WriteLine(Session& session, std::string_view text) {
-  session.console.Write(text);
-  session.console.WriteLineEnd();
-}
-
-}  // namespace
-
 std::int64_t LargestFreeBlock(const platform::Host& host) {
   return host.largestFreeBlock ? host.largestFreeBlock() : 0;
 }
@@ -27,12 +18,12 @@ void CheckFreeBlock(Session& session, std::int64_t available, std::int64_t requi
                     HeapLine line) {
   const bool holds = HeapHolds(available, required);
   if (line == HeapLine::kAlways || !holds) {
-    WriteLine(session, "HEAP AVAILABLE: " + IntText(available).str() +
-                           ", REQUIRED: " + IntText(required).str());
+    session.console.WriteLine("HEAP AVAILABLE: " + IntText(available).str() +
+                              ", REQUIRED: " + IntText(required).str());
   }
   if (holds) return;
   Beep(session);
-  WriteLine(session, "OUT OF MEMORY");
+  session.console.WriteLine("OUT OF MEMORY");
   EndProgram(platform::ExitStatus::kNotDone);
 }
 

@@ -141,4 +141,9 @@ CountedString PadRight(const CountedString& s, int width) {
 
 CountedString IntText(long long value) { return CountedString(std::to_string(value)); }
 
+std::array<std::string, 3> BoxLines(std::string_view text) {
+  const std::string edge(text.size(), '\xC4');
+  return {"\xDA" + edge + "\xBF", "\xB3" + std::string(text) + "\xB3", "\xC0" + edge + "\xD9"};
+}
+
 }  // namespace toolkit

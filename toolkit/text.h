@@ -1,9 +1,12 @@
 // Text routines on CountedString shared by every module.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "toolkit/counted_string.h"
 
@@ -30,5 +33,8 @@ CountedString PadLeft(const CountedString& s, int width);   // blanks in front u
 CountedString PadRight(const CountedString& s, int width);  // blanks behind up to width
 // A whole number in decimal without leading blanks or zeros ("-12").
 CountedString IntText(long long value);
+// The three lines of a single-line box of code page 437 characters around the text (its blanks
+// included).
+std::array<std::string, 3> BoxLines(std::string_view text);
 
 }  // namespace toolkit

@@ -58,7 +58,7 @@ struct Listing {
   platform::ScreenModel screen;
   testing_support::FixedClock clock;
   testing_support::NoPrinter printer;
-  toolkit::Session session{screen, clock, printer, Real6(), {}};
+  toolkit::Session session{screen, clock, printer, Real6()};
   explicit Listing(std::string keys = {}) : screen(std::move(keys)) {}
   // Lists m into output, or on the screen when output is null.
   void List(platform::TextOutput* output, std::int16_t rows, std::int16_t columns,

@@ -119,7 +119,7 @@ class ConvertItemsTest : public ::testing::Test {
   platform::ScreenModel screen;
   platform::SystemClock clock;
   platform::FilePrinter printer{0x90, "/dev/null"};
-  toolkit::Session session{screen, clock, printer, Real6(), {}};
+  toolkit::Session session{screen, clock, printer, Real6()};
   matrix::ItemTable items;
   matrix::RowValues values;
 
@@ -168,8 +168,8 @@ TEST_F(ConvertItemsTest, RowsAreSplitAtBlanksAndCommasIntoAtMost25Items) {
   };
   for (const Case& c : cases) {
     platform::ScreenModel rowScreen;
-    toolkit::Session rowSession{rowScreen, clock, printer, Real6(), {}};
-    const matrix::SplitRow split = matrix::SplitItems(rowSession, true, c.row, items);
+    toolkit::Session rowSession{rowScreen, clock, printer, Real6()};
+    const matrix::SplitRow split = matrix::SplitItems(rowSession, c.row, items);
     ASSERT_EQ(split.status, c.status) << c.row;
     if (c.status == matrix::SplitStatus::kTooManyItems) {
       EXPECT_EQ(rowScreen.Transcript(), "OVER 25 ITEMS ON A ROW\n") << c.row;

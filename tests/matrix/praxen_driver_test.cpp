@@ -152,9 +152,9 @@ TEST_F(PraxenInProcess, ResultsOfTheProgramOnlyGoToTheOutput) {
 }
 
 TEST_F(PraxenInProcess, TheInternalFailureStop) {
-  toolkit::Session session{screen(), clock, printer, toolkit::Real6(), {}};
+  toolkit::Session session{screen(), clock, printer, toolkit::Real6()};
   try {
-    matrix::ReportProgramFailure(session, true);
+    matrix::ReportProgramFailure(session);
     FAIL() << "ReportProgramFailure returned";
   } catch (const toolkit::ProgramExit& exit) {
     EXPECT_EQ(exit.exitCode, 3);

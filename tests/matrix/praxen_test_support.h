@@ -20,7 +20,7 @@ inline std::string Banner() {
   platform::ScreenModel screen;
   platform::SystemClock clock;
   platform::FilePrinter printer{0x90, "/dev/null"};
-  toolkit::Session session{screen, clock, printer, toolkit::Real6(), {}};
+  toolkit::Session session{screen, clock, printer, toolkit::Real6()};
   toolkit::ShowBanner(session, "PRAXEN", "1.1", "24-Mar-90");
   return platform::Cp437ToUtf8(screen.Transcript());
 }

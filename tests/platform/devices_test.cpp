@@ -131,17 +131,17 @@ TEST(DevicesTest, OpeningNamesForReadingAndWriting) {
   testing_support::TempDir dir;
   platform::ScreenModel console;
   platform::FilePrinter printer(0x90, (dir.path() / "printed.txt").string());
-  platform::IoError error;
-
-  auto nul = platform::OpenForReading("nul", error);
+  auto nul = platform::OpenForReading("nul").file;
   ASSERT_TRUE(nul.has_value());
   EXPECT_TRUE(nul->AtEnd());
-  EXPECT_FALSE(platform::OpenForReading("CON", error).has_value());
-  EXPECT_EQ(error.number, EINVAL);
-  EXPECT_FALSE(platform::OpenForReading("CLOCK$", error).has_value());
-  EXPECT_EQ(error.number, ENODEV);
+  const platform::OpenedInput con = platform::OpenForReading("CON");
+  EXPECT_FALSE(con.file.has_value());
+  EXPECT_EQ(con.error.number, EINVAL);
+  const platform::OpenedInput clock = platform::OpenForReading("CLOCK$");
+  EXPECT_FALSE(clock.file.has_value());
+  EXPECT_EQ(clock.error.number, ENODEV);
 
-  auto screen = platform::OpenForWriting("con", console, printer, false, error);
+  auto screen = platform::OpenForWriting("con", console, printer, false).file;
   ASSERT_NE(screen, nullptr);
   screen->Write("ON SCREEN");
   screen->WriteLineEnd();
@@ -149,29 +149,31 @@ TEST(DevicesTest, OpeningNamesForReadingAndWriting) {
   EXPECT_TRUE(screen->Close());
   EXPECT_EQ(console.Transcript(), "ON SCREEN\n");
 
-  auto prn = platform::OpenForWriting("PRN", console, printer, false, error);
+  auto prn = platform::OpenForWriting("PRN", console, printer, false).file;
   ASSERT_NE(prn, nullptr);
   prn->Write("REPORT");
   prn->WriteLineEnd();
   EXPECT_TRUE(prn->Close());
   EXPECT_EQ(dir.Read("printed.txt"), "REPORT\n");
 
-  auto bin = platform::OpenForWriting("NUL", console, printer, false, error);
+  auto bin = platform::OpenForWriting("NUL", console, printer, false).file;
   ASSERT_NE(bin, nullptr);
   bin->Write("gone");
   EXPECT_FALSE(bin->Failed());
   EXPECT_TRUE(bin->Close());
 
-  EXPECT_EQ(platform::OpenForWriting("clock$", console, printer, false, error), nullptr);
-  EXPECT_EQ(error.number, ENODEV);
+  const platform::OpenedOutput clockOut =
+      platform::OpenForWriting("clock$", console, printer, false);
+  EXPECT_EQ(clockOut.file, nullptr);
+  EXPECT_EQ(clockOut.error.number, ENODEV);
 
   const std::string name = (dir.path() / "out.txt").string();
-  auto out = platform::OpenForWriting(name, console, printer, false, error);
+  auto out = platform::OpenForWriting(name, console, printer, false).file;
   ASSERT_NE(out, nullptr);
   out->Write("X");
   EXPECT_TRUE(out->Close());
   EXPECT_EQ(dir.Read("out.txt"), "X");
-  auto in = platform::OpenForReading(name, error);
+  auto in = platform::OpenForReading(name).file;
   ASSERT_TRUE(in.has_value());
   EXPECT_EQ(in->ReadLine(255), "X");
 }
@@ -181,9 +183,9 @@ TEST(DevicesTest, APortThatIsMissingIsNeverCreated) {
   if (::access("/dev/ttyS3", F_OK) == 0) GTEST_SKIP() << "this machine has /dev/ttyS3";
   platform::ScreenModel console;
   platform::FilePrinter printer(0x90, "/dev/null");
-  platform::IoError error;
-  EXPECT_EQ(platform::OpenForWriting("COM4", console, printer, false, error), nullptr);
-  EXPECT_NE(error.number, 0);
+  const platform::OpenedOutput port = platform::OpenForWriting("COM4", console, printer, false);
+  EXPECT_EQ(port.file, nullptr);
+  EXPECT_NE(port.error.number, 0);
   EXPECT_NE(::access("/dev/ttyS3", F_OK), 0);
 }
 
@@ -196,9 +198,8 @@ TEST(DevicesTest, EveryPrinterNameIsAJobForTheSpoolerNeverAPort) {
     const char* destination;
   } cases[] = {{"prn", ""}, {"LPT1", ""}, {"lpt2", "LPT2"}, {"Lpt3", "LPT3"}};
   for (const auto& c : cases) {
-    platform::IoError error;
     auto job =
-        platform::OpenForWriting(c.name, console, printer, false, error, {"", "praxen", "in.txt"});
+        platform::OpenForWriting(c.name, console, printer, false, {"", "praxen", "in.txt"}).file;
     ASSERT_NE(job, nullptr) << c.name;
     EXPECT_TRUE(job->Close());
     EXPECT_EQ(printer.LastLabel().destination, c.destination) << c.name;

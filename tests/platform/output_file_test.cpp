@@ -45,8 +45,7 @@ class OutputFileTest : public ::testing::Test {
 
 TEST_F(OutputFileTest, ANewFileAppearsWholeAtTheCloseWithTheModeOfANewFile) {
   const mode_t old = ::umask(027);
-  platform::IoError error;
-  auto out = platform::CreateOutputFile(PathOf("new.txt"), false, error);
+  auto [out, error] = platform::CreateOutputFile(PathOf("new.txt"), false);
   ::umask(old);
   ASSERT_NE(out, nullptr) << error.Text();
   out->Write(std::string(5000, 'x'));  // more than the buffer: some of it is written already
@@ -61,8 +60,7 @@ TEST_F(OutputFileTest, ANewFileAppearsWholeAtTheCloseWithTheModeOfANewFile) {
 TEST_F(OutputFileTest, AReplacedFileKeepsItsOldTextUntilTheCloseAndItsPermissions) {
   dir.Write("old.txt", "old\n");
   ::chmod(PathOf("old.txt").c_str(), 0604);
-  platform::IoError error;
-  auto out = platform::CreateOutputFile(PathOf("old.txt"), true, error);
+  auto [out, error] = platform::CreateOutputFile(PathOf("old.txt"), true);
   ASSERT_NE(out, nullptr) << error.Text();
   out->Write(std::string(3000, 'n'));
   EXPECT_FALSE(out->Failed());
@@ -76,8 +74,7 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsOldTextUntilTheCloseAndItsPermission
 TEST_F(OutputFileTest, AnOutputNotClosedLeavesTheOldFileAndNoTemporary) {
   dir.Write("old.txt", "old\n");
   {
-    platform::IoError error;
-    auto out = platform::CreateOutputFile(PathOf("old.txt"), true, error);
+    auto [out, error] = platform::CreateOutputFile(PathOf("old.txt"), true);
     ASSERT_NE(out, nullptr);
     out->Write(std::string(3000, 'n'));
     EXPECT_FALSE(out->Failed());
@@ -87,14 +84,14 @@ TEST_F(OutputFileTest, AnOutputNotClosedLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST_F(OutputFileTest, WithoutYesNothingThatIsThereIsReplaced) {
-  platform::IoError error;
   // There at the creation: refused at once.
   dir.Write("taken.txt", "theirs\n");
-  EXPECT_EQ(platform::CreateOutputFile(PathOf("taken.txt"), false, error), nullptr);
-  EXPECT_EQ(error.number, EEXIST);
+  const platform::OpenedOutput taken = platform::CreateOutputFile(PathOf("taken.txt"), false);
+  EXPECT_EQ(taken.file, nullptr);
+  EXPECT_EQ(taken.error.number, EEXIST);
 
   // There by the close: the report fails, the file that appeared stays as it is.
-  auto out = platform::CreateOutputFile(PathOf("late.txt"), false, error);
+  auto [out, error] = platform::CreateOutputFile(PathOf("late.txt"), false);
   ASSERT_NE(out, nullptr);
   out->Write("mine");
   dir.Write("late.txt", "theirs\n");
@@ -107,8 +104,7 @@ TEST_F(OutputFileTest, WithoutYesNothingThatIsThereIsReplaced) {
 TEST_F(OutputFileTest, ADanglingLinkIsReplacedItselfAndItsTargetNeverCreated) {
   fs::create_symlink("nowhere.txt", PathOf("link.txt"));
   EXPECT_TRUE(platform::EntryExists(PathOf("link.txt")));
-  platform::IoError error;
-  auto out = platform::CreateOutputFile(PathOf("link.txt"), true, error);
+  auto [out, error] = platform::CreateOutputFile(PathOf("link.txt"), true);
   ASSERT_NE(out, nullptr) << error.Text();
   out->Write("report");
   EXPECT_TRUE(out->Close());
@@ -124,8 +120,7 @@ TEST_F(OutputFileTest, ALinkIntoProcIsWrittenAsNamedAndStays) {
   const int fd = ::open(shown.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   fs::create_symlink("/proc/self/fd/" + std::to_string(fd), PathOf("mylink"));
-  platform::IoError error;
-  auto out = platform::CreateOutputFile(PathOf("mylink"), true, error);
+  auto [out, error] = platform::CreateOutputFile(PathOf("mylink"), true);
   ASSERT_NE(out, nullptr) << error.Text();
   out->Write("through the link");
   EXPECT_TRUE(out->Close());
@@ -147,8 +142,7 @@ TEST_F(OutputFileTest, ATemporaryLeftByAKilledWriterIsRemovedAtTheNextWrite) {
   const int held = ::open(PathOf(".out.txt.1234abcd.tmp").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  platform::IoError error;
-  auto out = platform::CreateOutputFile(PathOf("out.txt"), true, error);
+  auto [out, error] = platform::CreateOutputFile(PathOf("out.txt"), true);
   ASSERT_NE(out, nullptr) << error.Text();
   out->Write("new");
   EXPECT_TRUE(out->Close());
@@ -169,13 +163,13 @@ TEST_F(OutputFileTest, AFifoIsWrittenDirectly) {
     received.assign(std::istreambuf_iterator<char>(in), {});
   });
   // Opening without a reader fails at once; wait until the reader is there.
-  std::unique_ptr<platform::TextOutput> out;
-  platform::IoError error;
-  for (int i = 0; i < 2000 && !out; ++i) {
-    out = platform::CreateOutputFile(fifo, true, error);
-    if (!out) ::usleep(1000);
+  platform::OpenedOutput opened;
+  for (int i = 0; i < 2000 && !opened.file; ++i) {
+    opened = platform::CreateOutputFile(fifo, true);
+    if (!opened.file) ::usleep(1000);
   }
-  ASSERT_NE(out, nullptr) << error.Text();
+  ASSERT_NE(opened.file, nullptr) << opened.error.Text();
+  const std::unique_ptr<platform::TextOutput>& out = opened.file;
   out->Write("through");
   EXPECT_TRUE(out->Close());
   reader.join();
@@ -184,14 +178,18 @@ TEST_F(OutputFileTest, AFifoIsWrittenDirectly) {
 }
 
 TEST_F(OutputFileTest, FailuresLeaveNothingBehind) {
-  platform::IoError error;
-  EXPECT_EQ(platform::CreateOutputFile(PathOf("no/such.txt"), true, error), nullptr);
-  EXPECT_EQ(error.number, ENOENT);
-  EXPECT_EQ(platform::CreateOutputFile(dir.path().string(), true, error), nullptr);
-  EXPECT_EQ(error.number, EISDIR);
-  const std::string longName = PathOf(std::string(256, 'a'));
-  EXPECT_EQ(platform::CreateOutputFile(longName, false, error), nullptr);
-  EXPECT_EQ(error.number, ENAMETOOLONG);
+  struct Case {
+    std::string path;
+    bool mayReplace;
+    int error;
+  };
+  for (const Case& c :
+       {Case{PathOf("no/such.txt"), true, ENOENT}, Case{dir.path().string(), true, EISDIR},
+        Case{PathOf(std::string(256, 'a')), false, ENAMETOOLONG}}) {
+    const platform::OpenedOutput opened = platform::CreateOutputFile(c.path, c.mayReplace);
+    EXPECT_EQ(opened.file, nullptr) << c.path;
+    EXPECT_EQ(opened.error.number, c.error) << c.path;
+  }
   EXPECT_EQ(EntryCount(), 0u);
 }
 
@@ -238,8 +236,7 @@ int StatusOfAnEndWhileWriting(const std::string& path, bool closedFirst, int sig
   if (pid == 0) {
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT leaves no core file behind
-    platform::IoError error;
-    auto out = platform::CreateOutputFile(path, true, error);
+    auto [out, error] = platform::CreateOutputFile(path, true);
     if (out == nullptr) ::_exit(120);
     out->Write(std::string(5000, 'n'));  // more than the buffer: the temporary holds some
     if (closedFirst && !out->Close()) ::_exit(121);

@@ -92,8 +92,7 @@ class SpoolerTest : public testing::Test {
   // Opens a job, writes the lines into it and hands it over.
   platform::HandOverResult Print(const std::vector<std::string>& lines, Watch& watch,
                                  platform::PrintJobLabel label = {"", "zolta", "/data/in.txt"}) {
-    platform::IoError error;
-    auto job = printer_->OpenJob(label, error);
+    auto [job, error] = printer_->OpenJob(label);
     EXPECT_NE(job, nullptr);
     for (const std::string& line : lines) {
       job->Write(line);
@@ -208,8 +207,7 @@ TEST_F(SpoolerTest, AnInterruptDuringTheWaitGivesUpAndKeepsTheReport) {
     void StillWaiting() override { ::raise(SIGINT); }
     bool GiveUp() override { return false; }
   } watch;
-  platform::IoError error;
-  auto job = printer_->OpenJob({"", "praxen", "m.txt"}, error);
+  auto [job, error] = printer_->OpenJob({"", "praxen", "m.txt"});
   ASSERT_NE(job, nullptr);
   job->Write("INTERRUPTED");
   job->WriteLineEnd();
@@ -235,8 +233,7 @@ TEST_F(SpoolerTest, AnEndingSignalDuringTheWaitIsNotedAndTheReportKept) {
       bool GiveUp() override { return false; }
       int n;
     } watch(signalNumber);
-    platform::IoError error;
-    auto job = printer_->OpenJob({"", "praxen", "m.txt"}, error);
+    auto [job, error] = printer_->OpenJob({"", "praxen", "m.txt"});
     ASSERT_NE(job, nullptr);
     job->Write("ENDED");
     job->WriteLineEnd();
@@ -295,8 +292,7 @@ TEST_F(SpoolerTest, NoSpoolerAtAll) {
 }
 
 TEST_F(SpoolerTest, ClosingAJobHandsItOverToo) {
-  platform::IoError error;
-  auto job = printer_->Open(error);
+  auto [job, error] = printer_->Open();
   ASSERT_NE(job, nullptr);
   job->Write("CLOSED");
   EXPECT_TRUE(job->Close());
@@ -327,8 +323,7 @@ TEST(FilePrinterTest, WritesTheReportToItsFileAndWaitsNoTime) {
   printer.Wait(1000);
   printer.Wait(1000);
   EXPECT_EQ(printer.WaitedMilliseconds(), 2000);
-  platform::IoError error;
-  auto out = printer.OpenJob({"", "zolta", "in.txt"}, error);
+  auto [out, error] = printer.OpenJob({"", "zolta", "in.txt"});
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(printer.LastLabel().input, "in.txt");
   out->Write("LINE");

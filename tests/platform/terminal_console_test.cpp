@@ -517,7 +517,7 @@ TEST(ConsoleFactory, TerminalModeOnlyWhenInputAndOutputAreTerminals) {
   VtermTerminal term([] {
     std::string kinds;
     {
-      const auto console = platform::OpenConsole(false);
+      const auto console = platform::OpenConsole();
       kinds += dynamic_cast<TerminalConsole*>(console.get()) != nullptr ? "terminal" : "other";
     }
     const int savedInput = dup(0);
@@ -525,7 +525,7 @@ TEST(ConsoleFactory, TerminalModeOnlyWhenInputAndOutputAreTerminals) {
     if (pipe(ends) != 0) return 4;
     dup2(ends[0], 0);
     {
-      const auto console = platform::OpenConsole(false);
+      const auto console = platform::OpenConsole();
       kinds +=
           dynamic_cast<platform::StreamConsole*>(console.get()) != nullptr ? " stream" : " other";
     }

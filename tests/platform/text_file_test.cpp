@@ -136,8 +136,7 @@ TEST(TextInputTest, LinesAcrossTheBufferBoundariesComeWhole) {
     expected.push_back(line + "\x84");
   }
   testing_support::TempDir dir;
-  IoError error;
-  auto file = TextInput::Open(dir.Write("long.txt", bytes).string(), error);
+  auto [file, error] = TextInput::Open(dir.Write("long.txt", bytes).string());
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(AllLines(std::move(*file), 4 * kBuffer), expected);
   // The same text from memory, and with each line cut to its first characters.
@@ -203,25 +202,25 @@ TEST(TextInputTest, ALineWholeInTheBufferAndOneAcrossTwoReadsAreTheSame) {
 TEST(TextInputTest, OpensFilesAndReportsHostErrors) {
   testing_support::TempDir dir;
   auto path = dir.Write("in.txt", "ROW 1\r\n\xC3\xB6\n");
-  IoError error;
-  auto input = TextInput::Open(path.string(), error);
+  auto [input, error] = TextInput::Open(path.string());
   ASSERT_TRUE(input.has_value());
   EXPECT_EQ(AllLines(std::move(*input)), (Lines{"ROW 1", "\x94"}));
 
-  error = {};
-  EXPECT_FALSE(TextInput::Open((dir.path() / "missing").string(), error).has_value());
-  EXPECT_EQ(error.number, ENOENT);
-  EXPECT_EQ(error.Text(), std::strerror(ENOENT));
+  EXPECT_EQ(error.number, 0);
 
-  error = {};
-  EXPECT_FALSE(TextInput::Open(dir.path().string(), error).has_value());
-  EXPECT_EQ(error.number, EISDIR);
+  const platform::OpenedInput missing = TextInput::Open((dir.path() / "missing").string());
+  EXPECT_FALSE(missing.file.has_value());
+  EXPECT_EQ(missing.error.number, ENOENT);
+  EXPECT_EQ(missing.error.Text(), std::strerror(ENOENT));
+
+  const platform::OpenedInput directory = TextInput::Open(dir.path().string());
+  EXPECT_FALSE(directory.file.has_value());
+  EXPECT_EQ(directory.error.number, EISDIR);
 }
 
 TEST(TextInputTest, AnEndlessSourceIsReadOnlyAsFarAsAsked) {
   if (::access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero here";
-  IoError error;
-  auto zero = TextInput::Open("/dev/zero", error);
+  auto [zero, error] = TextInput::Open("/dev/zero");
   ASSERT_TRUE(zero.has_value());
   EXPECT_FALSE(zero->AtEnd());
   EXPECT_EQ(zero->ReadLine(255), std::string(255, '\0'));
@@ -230,8 +229,7 @@ TEST(TextInputTest, AnEndlessSourceIsReadOnlyAsFarAsAsked) {
 
 TEST(TextInputTest, AFailedReadEndsTheTextAndIsReported) {
   // Reading a process's memory at address 0 fails with EIO.
-  IoError error;
-  auto mem = TextInput::Open("/proc/self/mem", error);
+  auto [mem, error] = TextInput::Open("/proc/self/mem");
   if (!mem) GTEST_SKIP() << "/proc/self/mem cannot be opened here";
   EXPECT_TRUE(mem->AtEnd());
   EXPECT_TRUE(mem->Failed());
@@ -243,14 +241,14 @@ TEST(TextInputTest, APipeWithoutAWriterDoesNotWait) {
   testing_support::TempDir dir;
   const std::string fifo = (dir.path() / "pipe").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  IoError error;
-  auto input = TextInput::Open(fifo, error);
+  auto [input, error] = TextInput::Open(fifo);
   ASSERT_TRUE(input.has_value());
   EXPECT_TRUE(input->AtEnd());
   input.reset();  // the pipe's only reader
   // Nor does creating one as an output without a reader: it fails at once.
-  EXPECT_EQ(platform::CreateTextFile(fifo, error), nullptr);
-  EXPECT_EQ(error.number, ENXIO);
+  const platform::OpenedOutput output = platform::CreateTextFile(fifo);
+  EXPECT_EQ(output.file, nullptr);
+  EXPECT_EQ(output.error.number, ENXIO);
 }
 
 // Opened without waiting, a pipe is read as blocking: a line its writer sends late is waited
@@ -263,8 +261,7 @@ TEST(TextInputTest, APipeIsReadWaitingForItsWriter) {
   ASSERT_GE(holder, 0);
   const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0);
-  IoError error;
-  auto input = TextInput::Open(fifo, error);
+  auto [input, error] = TextInput::Open(fifo);
   ASSERT_TRUE(input.has_value());
   ::close(holder);
   std::thread late([writer] {
@@ -282,8 +279,7 @@ TEST(TextInputTest, APipeIsReadWaitingForItsWriter) {
 TEST(TextOutputTest, WritesUtf8WithLfAndReplacesAnExistingFile) {
   testing_support::TempDir dir;
   dir.Write("out.txt", "old contents that are longer than the new ones\n");
-  IoError error;
-  auto out = platform::CreateTextFile((dir.path() / "out.txt").string(), error);
+  auto [out, error] = platform::CreateTextFile((dir.path() / "out.txt").string());
   ASSERT_NE(out, nullptr);
   out->Write("X = \x84\x94");
   out->WriteLineEnd();
@@ -298,8 +294,7 @@ TEST(TextOutputTest, WritesUtf8WithLfAndReplacesAnExistingFile) {
 
 TEST(TextOutputTest, BufferedWritesReachTheFileByFailedOrClose) {
   testing_support::TempDir dir;
-  IoError error;
-  auto out = platform::CreateTextFile((dir.path() / "b.txt").string(), error);
+  auto [out, error] = platform::CreateTextFile((dir.path() / "b.txt").string());
   ASSERT_NE(out, nullptr);
   out->Write("short");
   EXPECT_EQ(dir.Read("b.txt"), "");  // still in the 2048-byte buffer
@@ -309,8 +304,7 @@ TEST(TextOutputTest, BufferedWritesReachTheFileByFailedOrClose) {
 
 TEST(TextOutputTest, WriteFailureOnAFullDeviceIsFoundByFailed) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  IoError error;
-  auto out = platform::CreateTextFile("/dev/full", error);
+  auto [out, error] = platform::CreateTextFile("/dev/full");
   ASSERT_NE(out, nullptr);
   out->Write("X=1");
   out->WriteLineEnd();
@@ -324,8 +318,7 @@ TEST(TextOutputTest, WriteFailureOnAFullDeviceIsFoundByFailed) {
 [[noreturn]] void WritePastTheSizeLimit(const std::string& path) {
   const rlimit limit{1024, 1024};
   setrlimit(RLIMIT_FSIZE, &limit);
-  IoError error;
-  auto out = platform::CreateTextFile(path, error);
+  auto [out, error] = platform::CreateTextFile(path);
   if (out == nullptr) _exit(3);
   out->Write(std::string(3000, 'x'));
   const bool failed = out->Failed();
@@ -345,8 +338,7 @@ TEST(TextOutputTest, APipeWhoseReaderHasGoneFailsWithoutEndingTheProgram) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  IoError error;
-  auto out = platform::CreateTextFile(fifo, error);
+  auto [out, error] = platform::CreateTextFile(fifo);
   ASSERT_NE(out, nullptr);
   ::close(reader);
   out->Write("X=1");
@@ -357,12 +349,13 @@ TEST(TextOutputTest, APipeWhoseReaderHasGoneFailsWithoutEndingTheProgram) {
 
 TEST(TextOutputTest, CreateReportsTheHostError) {
   testing_support::TempDir dir;
-  IoError error;
-  EXPECT_EQ(platform::CreateTextFile((dir.path() / "no" / "such.txt").string(), error), nullptr);
-  EXPECT_EQ(error.number, ENOENT);
-  error = {};
-  EXPECT_EQ(platform::CreateTextFile(dir.path().string(), error), nullptr);
-  EXPECT_EQ(error.number, EISDIR);
+  const platform::OpenedOutput missing =
+      platform::CreateTextFile((dir.path() / "no" / "such.txt").string());
+  EXPECT_EQ(missing.file, nullptr);
+  EXPECT_EQ(missing.error.number, ENOENT);
+  const platform::OpenedOutput directory = platform::CreateTextFile(dir.path().string());
+  EXPECT_EQ(directory.file, nullptr);
+  EXPECT_EQ(directory.error.number, EISDIR);
 }
 
 }  // namespace
@@ -397,15 +390,14 @@ std::string TemporaryContents(const testing_support::TempDir& dir) {
 [[noreturn]] void FailBeforeAndAfterTheQuestion(const std::string& path) {
   const rlimit limit{1024, 1024};
   setrlimit(RLIMIT_FSIZE, &limit);
-  IoError error;
-  auto after = platform::CreateOutputFile(path, false, error);
+  auto after = platform::CreateOutputFile(path, false).file;
   if (after == nullptr) _exit(3);
   after->Write(std::string(1000, 'x'));
   const bool firstAnswer = after->FailedWithoutDelivery();
   after->Write(std::string(100, 'y'));
   const bool afterOk = !firstAnswer && after->Failed() && after->LastError().number == EFBIG &&
                        !after->FailedBeforeUndeliveredQuestion() && !after->Close();
-  auto before = platform::CreateOutputFile(path, false, error);
+  auto before = platform::CreateOutputFile(path, false).file;
   if (before == nullptr) _exit(3);
   before->Write(std::string(1100, 'x'));
   const bool secondAnswer = before->FailedWithoutDelivery();  // not delivered yet: no failure
@@ -419,8 +411,7 @@ std::string TemporaryContents(const testing_support::TempDir& dir) {
 TEST(TextOutputTest, ATemporaryAnswersFailedWithoutDeliveryFromWhatItHasDelivered) {
   testing_support::TempDir dir;
   dir.Write("old.txt", "old\n");
-  IoError error;
-  auto out = platform::CreateOutputFile((dir.path() / "old.txt").string(), true, error);
+  auto [out, error] = platform::CreateOutputFile((dir.path() / "old.txt").string(), true);
   ASSERT_NE(out, nullptr);
   out->Write("short");
   EXPECT_FALSE(out->FailedWithoutDelivery());
@@ -442,8 +433,7 @@ TEST(TextOutputTest, DevicesAndPipesDeliverForFailedWithoutDelivery) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  IoError error;
-  auto out = platform::CreateOutputFile(fifo, true, error);
+  auto [out, error] = platform::CreateOutputFile(fifo, true);
   ASSERT_NE(out, nullptr);
   out->Write("X=1");
   EXPECT_FALSE(out->FailedWithoutDelivery());
@@ -454,7 +444,7 @@ TEST(TextOutputTest, DevicesAndPipesDeliverForFailedWithoutDelivery) {
   EXPECT_TRUE(out->Close());
   // A full device fails at the question.
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  auto full = platform::CreateOutputFile("/dev/full", true, error);
+  auto full = platform::CreateOutputFile("/dev/full", true).file;
   ASSERT_NE(full, nullptr);
   full->Write("X=1");
   EXPECT_TRUE(full->FailedWithoutDelivery());

@@ -17,7 +17,6 @@
 #include "tests/support/test_doubles.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
-#include "toolkit/text_to_real6.h"
 
 namespace solver {
 namespace {
@@ -31,27 +30,25 @@ using testing_support::NoPrinter;
 // A session on the screen model, with the problem tables and everything ReadEquations needs.
 struct Harness {
   explicit Harness(std::string keys = {}) : screen(std::move(keys)) {
-    session.releaseBlocks = [this] { ++releases; };
     ClearProblemTables(coefficients, rightHandSides);
   }
 
-  void Read(bool fromFile, platform::TextInput* file = nullptr) {
+  // From the file, or the keyboard when there is none.
+  void Read(platform::TextInput* file) {
     toolkit::RowSource source{file, "EQ.TXT", &recall};
-    const EquationsRead read =
-        ReadEquations(session, profile, source, fromFile,
-                      {coefficients, rightHandSides, variableNames, rowCoefficients, rowNames});
+    const EquationsRead read = ReadEquations(
+        session, profile, source, {coefficients, rightHandSides, variableNames, rowCoefficients});
     equationCount = read.equationCount;
     failed = read.status == EquationsStatus::kFailed;
     if (read.header) header = *read.header;
   }
   void ReadFile(const std::string& bytes) {
     const auto path = dir.Write("eq.txt", bytes);
-    platform::IoError error;
-    std::optional<platform::TextInput> file = platform::TextInput::Open(path.string(), error);
+    auto [file, error] = platform::TextInput::Open(path.string());
     ASSERT_TRUE(file.has_value());
-    Read(true, &*file);
+    Read(&*file);
   }
-  void ReadKeyboard() { Read(false); }
+  void ReadKeyboard() { Read(nullptr); }
 
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -64,8 +61,7 @@ struct Harness {
   platform::ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  toolkit::Session session{screen, clock, printer, Real6(), {}};
-  int releases = 0;
+  toolkit::Session session{screen, clock, printer, Real6()};
   testing_support::TempDir dir;
   toolkit::RowReaderProfile profile = ZoltaRowProfile([](toolkit::Session& s) {
     s.console.Write("HELP");
@@ -76,7 +72,6 @@ struct Harness {
   RightHandSides rightHandSides;
   VariableNames variableNames;
   RowCoefficients rowCoefficients;
-  RowNames rowNames;
   CountedString header = "old header";
   std::int16_t equationCount = -1;
   bool failed = false;
@@ -224,66 +219,19 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 class RowTable : public ::testing::TestWithParam<RowCase> {};
 
-struct Checked {
-  bool ok = false;
-  std::int16_t terms = 0;
-  std::int16_t variables = 0;
-  Real6 rightHandSide;
-};
-
-// The checks of ReadEquations, in its order, on one joined row entered as equation 1.
-Checked RunChecks(Harness& h, const std::string& text) {
-  const toolkit::RowBuffer row = Buffer(text);
-  const auto length = static_cast<std::int16_t>(text.size());
-  Checked r;
-  CheckEquationCharacters(h.session, row, length, r.ok);
-  if (r.ok)
-    ParseEquationTerms(h.session, row, length, h.rowCoefficients, h.rowNames, r.terms,
-                       r.rightHandSide, r.ok);
-  if (r.ok) CheckDuplicateNames(h.session, h.rowNames, r.terms, r.ok);
-  if (r.ok) CheckReservedNames(h.session, h.rowNames, r.terms, r.ok);
-  if (r.ok)
-    EnterRowIntoProblem(h.session, 1, r.terms, h.rowCoefficients, h.rowNames, r.variables,
-                        h.coefficients, h.variableNames, r.ok);
-  return r;
+// A joined row as the lines of a file: pieces of at most 100 characters, each but the last
+// continued with "&" (a file line holds 132).
+std::string AsFileLines(const std::string& row) {
+  std::string text;
+  for (std::size_t at = 0; at < row.size(); at += 100) {
+    text += row.substr(at, 100);
+    text += at + 100 < row.size() ? "&\n" : "\n";
+  }
+  return text;
 }
 
-TEST_P(RowTable, ChecksOnTheJoinedRow) {
-  const RowCase& c = GetParam();
-  Harness h;
-  const Checked r = RunChecks(h, c.row);
-  const bool ok = r.ok;
-  const std::int16_t terms = r.terms;
-  const std::int16_t variables = r.variables;
-  const Real6 rightHandSide = r.rightHandSide;
-
-  if (!c.message.empty()) {
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(h.screen.Transcript(), c.message + "\n");
-    EXPECT_EQ(variables, 0);
-    EXPECT_TRUE(h.Names().empty());
-    return;
-  }
-  ASSERT_TRUE(ok) << h.screen.Transcript();
-  EXPECT_EQ(h.screen.Transcript(), "");
-  ASSERT_EQ(terms, static_cast<int>(c.terms.size()));
-  ASSERT_EQ(variables, terms);
-  for (int k = 1; k <= terms; ++k) {
-    const Term& t = c.terms[static_cast<std::size_t>(k - 1)];
-    EXPECT_EQ(h.rowNames[k].str(), t.name);
-    EXPECT_EQ(h.variableNames[k].str(), t.name);
-    if (t.coefficient) {
-      EXPECT_EQ(h.rowCoefficients[k], R(*t.coefficient)) << t.name;
-      EXPECT_EQ(h.coefficients[1][k], R(*t.coefficient)) << t.name;
-    }
-  }
-  if (!c.rightHandSide.empty()) {
-    EXPECT_EQ(rightHandSide, R(c.rightHandSide));
-    EXPECT_EQ(rightHandSide.IsNegative(), c.rightHandSide[0] == '-');  // never a negative zero
-  }
-}
-
-// The same row as a one-row file: a refused row ends the reading with its message and a beep.
+// The same row as a one-row file: a refused row ends the reading with its message and a beep;
+// an accepted one stands in the tables as equation 1, its terms numbered in row order.
 TEST_P(RowTable, ReadFromFile) {
   const RowCase& c = GetParam();
   Harness h;
@@ -292,6 +240,7 @@ TEST_P(RowTable, ReadFromFile) {
     EXPECT_TRUE(h.failed);
     EXPECT_EQ(h.screen.Transcript(), "ROW01>" + c.row + "\n" + c.message + "\n\a");
     EXPECT_EQ(h.equationCount, 0);
+    EXPECT_TRUE(h.Names().empty());
     EXPECT_EQ(h.coefficients, CoefficientTable());
     return;
   }
@@ -305,8 +254,18 @@ TEST_P(RowTable, ReadFromFile) {
     EXPECT_FALSE(h.failed);
   }
   EXPECT_EQ(h.screen.Transcript(), expected);
+  ASSERT_EQ(h.Names().size(), c.terms.size());
+  for (int k = 1; k <= static_cast<int>(c.terms.size()); ++k) {
+    const Term& t = c.terms[static_cast<std::size_t>(k - 1)];
+    EXPECT_EQ(h.variableNames[k].str(), t.name);
+    if (t.coefficient) {
+      EXPECT_EQ(h.rowCoefficients[k], R(*t.coefficient)) << t.name;
+      EXPECT_EQ(h.coefficients[1][k], R(*t.coefficient)) << t.name;
+    }
+  }
   if (!c.rightHandSide.empty()) {
     EXPECT_EQ(h.rightHandSides[1], R(c.rightHandSide));
+    EXPECT_EQ(h.rightHandSides[1].IsNegative(), c.rightHandSide[0] == '-');  // never a -0
   }
 }
 
@@ -334,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(EquationRows, RowTable, ::testing::ValuesIn(RowCases())
 
 // Number texts longer than the 255 characters that OSARVIFN keeps: digits behind them cannot
 // change the value, anything else there refuses the text instead of being dropped unseen.
-TEST(ParseEquationTerms, NumberTextsBeyond255Characters) {
+TEST(ReadEquations, NumberTextsBeyond255Characters) {
   struct Case {
     std::string row;
     std::string message;
@@ -356,17 +315,21 @@ TEST(ParseEquationTerms, NumberTextsBeyond255Characters) {
   };
   for (const Case& c : cases) {
     Harness h;
-    const Checked r = RunChecks(h, c.row);
+    h.ReadFile(AsFileLines(c.row) + "END\n");
+    // The message is one line of 274 characters, which the screen wraps like the echo.
+    std::string unwrapped = h.screen.Transcript();
+    std::erase(unwrapped, '\n');
     if (c.message.empty()) {
-      EXPECT_TRUE(r.ok) << c.row.size();
-      EXPECT_EQ(r.rightHandSide, R(c.rightHandSide));
-      EXPECT_EQ(h.screen.Transcript(), "");
+      EXPECT_FALSE(h.failed) << c.row.size();
+      EXPECT_EQ(h.equationCount, 1);
+      EXPECT_EQ(h.rightHandSides[1], R(c.rightHandSide));
+      EXPECT_TRUE(EndsWith(unwrapped, "ROW02>END")) << unwrapped;
     } else {
-      EXPECT_FALSE(r.ok) << c.row.size();
-      // The message is one line of 274 characters, which the screen wraps.
-      std::string unwrapped = h.screen.Transcript();
-      std::erase(unwrapped, '\n');
-      EXPECT_EQ(unwrapped, c.message);
+      EXPECT_TRUE(h.failed) << c.row.size();
+      EXPECT_EQ(h.equationCount, 0);
+      // The echo of the last file line, then the message alone.
+      const std::string lastLine = c.row.substr((c.row.size() - 1) / 100 * 100);
+      EXPECT_TRUE(EndsWith(unwrapped, lastLine + c.message + "\a")) << unwrapped;
     }
   }
 }
@@ -583,18 +546,6 @@ TEST(ReadEquations, A31stEquationIsRefusedAndAskedAgainAtTheKeyboard) {
 
 // ---------------------------------------------------------------------------------------------
 
-TEST(FindInRow, FirstOccurrenceWithinTheLength) {
-  const toolkit::RowBuffer row = Buffer("AB=C=D");
-  EXPECT_EQ(FindInRow("=", row, 6), 3);
-  EXPECT_EQ(FindInRow("C=D", row, 6), 4);
-  EXPECT_EQ(FindInRow("AB=C=D", row, 6), 1);
-  EXPECT_EQ(FindInRow("D", row, 5), 0);  // beyond the length
-  EXPECT_EQ(FindInRow(" ", row, 6), 0);  // the blanks behind the row do not count
-  EXPECT_EQ(FindInRow("", row, 6), 0);
-  EXPECT_EQ(FindInRow("X", row, 6), 0);
-  EXPECT_EQ(FindInRow("AB=C=DE", row, 6), 0);
-}
-
 TEST(OSARVIFN, CharactersFromFirstToLastAtMost255) {
   Harness h;
   const toolkit::RowBuffer row = Buffer("ABCDEF" + std::string(300, 'Z'));
@@ -616,26 +567,8 @@ TEST(OSARVIFN, BadBoundsStopTheProgramAfterReleasingTheStorage) {
     } catch (const toolkit::ProgramExit& exit) {
       EXPECT_EQ(exit.exitCode, 3);
     }
-    EXPECT_EQ(h.releases, 1);
     EXPECT_EQ(h.screen.Transcript(), "\aProgram error in OSARVIFN\n");
   }
-}
-
-// The term split relies on the character check; called on a row without "=" it stops.
-TEST(ParseEquationTerms, ARowWithoutEqualSignIsAProgramFailure) {
-  Harness h;
-  const toolkit::RowBuffer row = Buffer("X+Y");
-  std::int16_t terms = 0;
-  Real6 rightHandSide;
-  bool ok = true;
-  try {
-    ParseEquationTerms(h.session, row, 3, h.rowCoefficients, h.rowNames, terms, rightHandSide, ok);
-    ADD_FAILURE() << "no stop";
-  } catch (const toolkit::ProgramExit& exit) {
-    EXPECT_EQ(exit.exitCode, 3);
-  }
-  EXPECT_EQ(h.releases, 1);
-  EXPECT_EQ(h.screen.Transcript(), "\aPROGRAM FAILURE\n");
 }
 
 TEST(ClearProblemTables, SetsEveryCoefficientAndRightHandSideToZero) {

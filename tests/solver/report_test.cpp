@@ -109,25 +109,38 @@ Problem Example() {
   return p;
 }
 
+// The head of a report as the driver gives it from the run state.
+solver::ReportHead HeadOf(const RunState& state) {
+  return {state.inputFileName, state.headerComment, state.outputToPrinter};
+}
+
+// The inaccuracy line of a problem whose residuals can be computed, as the driver writes it;
+// r takes the residuals.
+void WriteInaccuracyOf(ReportOutput& out, int n, const Problem& p, solver::Residuals& r) {
+  const solver::Inaccuracy inaccuracy =
+      solver::ComputeInaccuracy(static_cast<std::int16_t>(n), p.a, p.b, p.x);
+  ASSERT_EQ(inaccuracy.status, solver::InaccuracyStatus::kComputed);
+  r = inaccuracy.residuals;
+  solver::WriteInaccuracy(out, inaccuracy.sum);
+}
+
 class ReportTest : public ::testing::Test {
  protected:
   ReportTest()
       : printer_(0x90, (dir_.path() / "printer.txt").string()),
-        session_{screen_, clock_, printer_, Real6(), [this] { ++releases_; }} {}
+        session_{screen_, clock_, printer_, Real6()} {}
 
   void ToFile(const std::string& name = "out.txt") {
     state_.outputToFile = true;
     state_.outputFileName = (dir_.path() / name).string();
-    platform::IoError error;
-    state_.outputFile = platform::CreateTextFile(state_.outputFileName.str(), error);
+    state_.outputFile = platform::CreateTextFile(state_.outputFileName.str()).file;
     ASSERT_TRUE(state_.outputFile);
   }
   void ToPrinter() {
     state_.outputToFile = true;
     state_.outputToPrinter = true;
     state_.outputFileName = "prn";
-    platform::IoError error;
-    state_.outputFile = printer_.Open(error);
+    state_.outputFile = printer_.Open().file;
     ASSERT_TRUE(state_.outputFile);
   }
   std::string CloseAndRead(const std::string& name = "out.txt") {
@@ -140,11 +153,11 @@ class ReportTest : public ::testing::Test {
   void Report(Problem& p, SolveOutcome outcome = SolveOutcome::Solved) {
     ReportOutput out(session_, state_);
     const auto n = static_cast<std::int16_t>(p.n);
-    solver::WriteEquationListing(out, n, n, p.a, p.b, p.names, state_.headerComment);
+    solver::WriteEquationListing(out, HeadOf(state_), {n, p.a, p.b, p.names});
     solver::WriteSolution(out, n, outcome, p.names, p.x);
     if (outcome == SolveOutcome::Solved) {
       solver::Residuals r{};
-      solver::WriteInaccuracy(out, n, p.a, p.b, p.x, r);
+      WriteInaccuracyOf(out, n, p, r);
     }
   }
 
@@ -159,7 +172,6 @@ class ReportTest : public ::testing::Test {
   platform::FilePrinter printer_;
   toolkit::Session session_;
   RunState state_;
-  int releases_ = 0;
 };
 
 TEST_F(ReportTest, ExampleToAFileIsHeadTableSolutionAndWarning) {
@@ -214,7 +226,7 @@ TEST_F(ReportTest, SevenVariablesHaveRowLinesAndTwoLinesPerEquation) {
   Problem p = Diagonal(7);
   ToFile();
   ReportOutput out(session_, state_);
-  solver::WriteEquationListing(out, 7, 7, p.a, p.b, p.names, state_.headerComment);
+  solver::WriteEquationListing(out, HeadOf(state_), {7, p.a, p.b, p.names});
   const std::vector<std::string> lines = Lines(CloseAndRead());
   ASSERT_EQ(lines.size(), 2u + 2u + 7u * 3u + 1u + 2u);
   EXPECT_EQ(lines[2],
@@ -237,7 +249,7 @@ TEST_F(ReportTest, TwelveVariablesFillTwoLinesWithoutAnExtraLineEnd) {
   Problem p = Diagonal(12);
   ToFile();
   ReportOutput out(session_, state_);
-  solver::WriteEquationListing(out, 12, 12, p.a, p.b, p.names, state_.headerComment);
+  solver::WriteEquationListing(out, HeadOf(state_), {12, p.a, p.b, p.names});
   const std::vector<std::string> lines = Lines(CloseAndRead());
   // head 2, names 2, 12 x (ROW + 2), RIGHT-HAND SIDES, 2 lines
   ASSERT_EQ(lines.size(), 2u + 2u + 36u + 1u + 2u);
@@ -324,7 +336,7 @@ TEST_F(ReportTest, InaccuracyOfExactlyATenthGivesNoWarningAndMoreDoes) {
     ToFile();
     ReportOutput out(session_, state_);
     solver::Residuals r{};
-    solver::WriteInaccuracy(out, 1, p.a, p.b, p.x, r);
+    WriteInaccuracyOf(out, 1, p, r);
     const std::string text = CloseAndRead();
     EXPECT_EQ(text.find("   WARNING!") != std::string::npos, c.warning) << text;
     EXPECT_EQ(text.rfind("INACCURACY OF THE SOLUTION =  1.0000000000E-01", 0), 0u) << text;
@@ -336,7 +348,7 @@ TEST_F(ReportTest, WarningBlinksOnTheScreenAndNormalColoursFollow) {
   screen_.AddKeys("\r");
   ReportOutput out(session_, state_);
   solver::Residuals r{};
-  solver::WriteInaccuracy(out, 3, p.a, p.b, p.x, r);
+  WriteInaccuracyOf(out, 3, p, r);
   EXPECT_EQ(screen_.Transcript(),
             kPause + "\nINACCURACY OF THE SOLUTION =  2.0000000000E+00   WARNING!\n");
   const int row = screen_.Row() - 1;
@@ -359,12 +371,12 @@ TEST_F(ReportTest, ScreenPausesFollowTheCountedLines) {
   };
   for (const Case& c : {Case{6, 0, 0}, Case{7, 1, 0}, Case{10, 2, 1}, Case{30, 15, 3}}) {
     platform::ScreenModel screen(std::string(40, '\r'));
-    toolkit::Session session{screen, clock_, printer_, Real6(), {}};
+    toolkit::Session session{screen, clock_, printer_, Real6()};
     RunState state;
     ReportOutput out(session, state);
     Problem p = Diagonal(c.n);
     const auto n = static_cast<std::int16_t>(c.n);
-    solver::WriteEquationListing(out, n, n, p.a, p.b, p.names, state.headerComment);
+    solver::WriteEquationListing(out, HeadOf(state), {n, p.a, p.b, p.names});
     EXPECT_EQ(Count(screen.Transcript(), kPause), c.listingPauses) << c.n;
     const std::string before = screen.Transcript();
     solver::WriteSolution(out, n, SolveOutcome::Solved, p.names, p.x);
@@ -372,7 +384,7 @@ TEST_F(ReportTest, ScreenPausesFollowTheCountedLines) {
     if (c.n == 10) {
       // The pause after the tenth solution line comes right before the inaccuracy's own.
       solver::Residuals r{};
-      solver::WriteInaccuracy(out, n, p.a, p.b, p.x, r);
+      WriteInaccuracyOf(out, n, p, r);
       const std::vector<std::string> lines = Lines(screen.Transcript());
       ASSERT_GE(lines.size(), 3u);
       EXPECT_EQ(lines[lines.size() - 3], kPause);
@@ -390,8 +402,7 @@ TEST_F(ReportTest, TestedWriteFailureStopsWithAccessDenied) {
   Problem p = Diagonal(2);
   state_.outputToFile = true;
   state_.outputFileName = "/dev/full";
-  platform::IoError error;
-  state_.outputFile = platform::CreateTextFile("/dev/full", error);
+  state_.outputFile = platform::CreateTextFile("/dev/full").file;
   ASSERT_TRUE(state_.outputFile);
   try {
     Report(p);
@@ -400,26 +411,24 @@ TEST_F(ReportTest, TestedWriteFailureStopsWithAccessDenied) {
     EXPECT_EQ(exit.exitCode, 2);
   }
   EXPECT_EQ(screen_.Transcript(), "\aACCESS TO /dev/full DENIED BY MS-DOS\n");
-  EXPECT_EQ(releases_, 1);
 }
 
 TEST_F(ReportTest, PrinterWriteFailureIsNotAccessible) {
   platform::FilePrinter full(0x90, "/dev/full");
-  toolkit::Session session{screen_, clock_, full, Real6(), [this] { ++releases_; }};
+  toolkit::Session session{screen_, clock_, full, Real6()};
   state_.outputToFile = true;
   state_.outputToPrinter = true;
   state_.outputFileName = "Prn";
-  platform::IoError error;
-  state_.outputFile = full.Open(error);
+  state_.outputFile = full.Open().file;
   ASSERT_TRUE(state_.outputFile);
   ReportOutput out(session, state_);
-  EXPECT_THROW(solver::WriteReportHead(out, ""), toolkit::ProgramExit);
+  EXPECT_THROW(solver::WriteReportHead(out, {state_.inputFileName, "", state_.outputToPrinter}),
+               toolkit::ProgramExit);
   // The printer's end with the reason; this printer keeps nothing.
   EXPECT_EQ(screen_.Transcript(),
             "\aPRINTER NOT ACCESSIBLE\n"
             "THE REPORT COULD NOT BE SPOOLED: ERROR 28 (No space left on device)\n"
             "THE REPORT COULD NOT BE KEPT: ERROR 28 (No space left on device)\n");
-  EXPECT_EQ(releases_, 1);
 }
 
 TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
@@ -438,20 +447,19 @@ TEST_F(ReportTest, UntestedWriteFailureGivesTheIoErrorReport) {
   }
   const std::string shown = screen_.Transcript();
   EXPECT_EQ(shown.rfind("\aI/O ERROR: WRITE /x/out.txt: ERROR 28 (", 0), 0u) << shown;
-  EXPECT_EQ(releases_, 1);
   // The check came after the row whose end passed 2048 characters: ROW 6 (six rows of six
   // values of 13 characters and their line ends after each "ROW" line).
   EXPECT_LE(static_cast<FailingOutput&>(*state_.outputFile).Writes(), 4 + 35 + 6 * 38);
 
   // A failing margin is a tested write: access denied, exit code 2.
   platform::ScreenModel screen;
-  toolkit::Session session{screen, clock_, printer_, Real6(), {}};
+  toolkit::Session session{screen, clock_, printer_, Real6()};
   state_.leftMargin = 2;
   state_.outputFile = std::make_unique<FailingOutput>(6 + 4);
   ReportOutput out(session, state_);
   Problem q = Diagonal(2);
   try {
-    solver::WriteEquationListing(out, 2, 2, q.a, q.b, q.names, state_.headerComment);
+    solver::WriteEquationListing(out, HeadOf(state_), {2, q.a, q.b, q.names});
     FAIL() << "the report went on";
   } catch (const toolkit::ProgramExit& exit) {
     EXPECT_EQ(exit.exitCode, 2);
@@ -472,8 +480,7 @@ TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
                         Case{12, 0}, Case{13, 0}, Case{14, 0}}) {
     Problem p = Diagonal(7);
     platform::ScreenModel screen;
-    int releases = 0;
-    toolkit::Session session{screen, clock_, printer_, Real6(), [&] { ++releases; }};
+    toolkit::Session session{screen, clock_, printer_, Real6()};
     RunState state;
     state.outputToFile = true;
     state.outputFileName = "/x/out.txt";
@@ -481,10 +488,10 @@ TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
     ReportOutput out(session, state);
     bool stopped = false;
     try {
-      solver::WriteEquationListing(out, 7, 7, p.a, p.b, p.names, state.headerComment);
+      solver::WriteEquationListing(out, HeadOf(state), {7, p.a, p.b, p.names});
       solver::WriteSolution(out, 7, SolveOutcome::Solved, p.names, p.x);
       solver::Residuals r{};
-      solver::WriteInaccuracy(out, 7, p.a, p.b, p.x, r);
+      WriteInaccuracyOf(out, 7, p, r);
     } catch (const toolkit::ProgramExit& exit) {
       stopped = true;
       EXPECT_EQ(exit.exitCode, 2) << c.failingWrite;
@@ -498,7 +505,6 @@ TEST_F(ReportTest, WriteFailuresAreTestedAfterTheHeadAndEachNameOnly) {
       EXPECT_TRUE(stopped) << c.failingWrite;
       EXPECT_EQ(writes, c.stoppedAfter) << c.failingWrite;
       EXPECT_EQ(screen.Transcript(), "\aACCESS TO /x/out.txt DENIED BY MS-DOS\n") << c.failingWrite;
-      EXPECT_EQ(releases, 1) << c.failingWrite;
     }
   }
 }
@@ -513,9 +519,9 @@ TEST_F(ReportTest, EndingLinesTakeTheMarginWrittenAfterTheRightHandSides) {
     state_.leftMargin = 3;
     ToFile();
     ReportOutput out(session_, state_);
-    solver::WriteEquationListing(out, 2, 2, p.a, p.b, p.names, state_.headerComment);
+    solver::WriteEquationListing(out, HeadOf(state_), {2, p.a, p.b, p.names});
     if (ending == "NO TASK") {
-      solver::WriteOutputLine(out, ending);
+      out.WriteLine(ending);
     } else {
       solver::WriteSolution(out, 2, SolveOutcome::NoSolution, p.names, p.x);
     }

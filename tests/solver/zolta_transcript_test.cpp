@@ -47,7 +47,7 @@ Lines BannerLines() {
   platform::ScreenModel screen;
   platform::SystemClock clock;
   testing_support::NoPrinter printer;
-  toolkit::Session session{screen, clock, printer, {}, {}};
+  toolkit::Session session{screen, clock, printer, {}};
   toolkit::ShowBanner(session, "ZOLTA", "1.1", "24-Mar-90");
   return SplitLines(screen.Transcript());
 }

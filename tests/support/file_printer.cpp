@@ -2,8 +2,6 @@
 
 namespace platform {
 
-std::unique_ptr<TextOutput> FilePrinter::Open(IoError& error) {
-  return CreateTextFile(hostPath_, error);
-}
+OpenedOutput FilePrinter::Open() { return CreateTextFile(hostPath_); }
 
 }  // namespace platform

@@ -17,10 +17,10 @@ class FilePrinter final : public Printer {
     ++statusReads_;
     return statusByte_;
   }
-  std::unique_ptr<TextOutput> Open(IoError& error) override;
-  std::unique_ptr<TextOutput> OpenJob(const PrintJobLabel& label, IoError& error) override {
+  OpenedOutput Open() override;
+  OpenedOutput OpenJob(const PrintJobLabel& label) override {
     lastLabel_ = label;
-    return Open(error);
+    return Open();
   }
   // Instant; the waits are only counted.
   void Wait(int milliseconds) override { waitedMilliseconds_ += milliseconds; }

@@ -23,10 +23,7 @@ class FixedClock final : public platform::Clock {
 class NoPrinter final : public platform::Printer {
  public:
   int StatusByte() override { return 0x90; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError& error) override {
-    error.number = 5;
-    return nullptr;
-  }
+  platform::OpenedOutput Open() override { return {nullptr, {5}}; }
   void Wait(int) override {}
 };
 

@@ -18,7 +18,7 @@ struct BannerFixture : ::testing::Test {
   platform::ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  Session session{screen, clock, printer, Real6(), {}};
+  Session session{screen, clock, printer, Real6()};
 };
 
 const std::string kRule(80, '\xCD');
@@ -58,7 +58,7 @@ TEST_F(BannerFixture, AddressAndDateLayout) {
               {"", ""}};
   for (const auto& row : rows) {
     platform::ScreenModel other;
-    Session s{other, clock, printer, Real6(), {}};
+    Session s{other, clock, printer, Real6()};
     ShowBanner(s, "ZOLTA", "1.1", row.date);
     EXPECT_EQ(other.RowText(2), address + row.tail) << row.date;
     EXPECT_EQ(other.RowText(3), kRule);

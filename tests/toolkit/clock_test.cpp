@@ -27,7 +27,7 @@ struct ClockFixture : ::testing::Test {
   platform::ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  Session session{screen, clock, printer, Real6(), {}};
+  Session session{screen, clock, printer, Real6()};
 
   // The elapsed text between two readings of the clock.
   std::string Elapsed(platform::LocalTime start, platform::LocalTime end) {
@@ -35,7 +35,7 @@ struct ClockFixture : ::testing::Test {
     const Real6 startTime = SecondsSinceMidnight(clock);
     clock.time = end;
     platform::ScreenModel fresh;
-    Session s{fresh, clock, printer, startTime, {}};
+    Session s{fresh, clock, printer, startTime};
     WriteElapsed(s, startTime);
     return fresh.Transcript();
   }
@@ -85,7 +85,7 @@ TEST_F(ClockFixture, HundredthsThatRoundUpCarryIntoTheSeconds) {
   EXPECT_EQ(screen.Transcript(), "ELAPSED: 00:00:02.00");
 
   platform::ScreenModel second;
-  Session s{second, clock, printer, Real6(), {}};
+  Session s{second, clock, printer, Real6()};
   clock.time = TimeOfDay(1, 0, 0, 0);
   WriteElapsed(s, Real6::Constant("0.004"));  // 3599.996 s
   EXPECT_EQ(second.Transcript(), "ELAPSED: 01:00:00.00");

@@ -68,7 +68,7 @@ struct BrowserFixture : ::testing::Test {
   // The transcript of a browser run with the given lines typed.
   std::string Browse(const std::string& typed, std::int16_t pause = 80) {
     platform::ScreenModel screen(typed);
-    Session session{screen, clock, printer, Real6(), {}};
+    Session session{screen, clock, printer, Real6()};
     BrowseDirectory(session, pause, 14, 0, 0, 2);
     EXPECT_EQ(screen.KeysLeft(), 0u);
     return screen.Transcript();
@@ -136,7 +136,7 @@ TEST_F(BrowserFixture, EmptyMaskListsTheCurrentDirectory) {
 
 TEST_F(BrowserFixture, PromptColoursAndTheEndOnZero) {
   platform::ScreenModel screen("  0  \n");
-  Session session{screen, clock, printer, Real6(), {}};
+  Session session{screen, clock, printer, Real6()};
   BrowseDirectory(session, 80, 14, 0, 0, 2);
   EXPECT_EQ(screen.Transcript(), std::string(kPrompt) + "\n?   0\n");
   const std::string row = screen.RowText(1);
@@ -154,7 +154,7 @@ TEST_F(BrowserFixture, PromptColoursAndTheEndOnZero) {
 
 TEST_F(BrowserFixture, EndOfInputAtTheMaskEndsTheRun) {
   platform::ScreenModel screen("");
-  Session session{screen, clock, printer, Real6(), {}};
+  Session session{screen, clock, printer, Real6()};
   EXPECT_THROW(BrowseDirectory(session, 80, 14, 0, 0, 2), ProgramExit);
 }
 
@@ -277,7 +277,7 @@ TEST_F(BrowserFixture, HiddenAndReadOnlyMarksAreTheEntriesOwn) {
     int code = 2;
     if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
       platform::ScreenModel screen;
-      Session session{screen, clock, printer, Real6(), {}};
+      Session session{screen, clock, printer, Real6()};
       ListDirectory(session, Cwd() + "/m/", "*.*", 80);
       std::vector<std::string> rows = Lines(screen.Transcript());
       rows.pop_back();  // the totals
@@ -374,7 +374,7 @@ TEST_F(BrowserFixture, LowerCaseMaskWithBlanksIsCleanedAndMatched) {
 
   // Blanks go; the letter case stays, since names here are case-sensitive.
   platform::ScreenModel screen("c: \\ work \\ *.dat\n");
-  Session session{screen, clock, printer, Real6(), {}};
+  Session session{screen, clock, printer, Real6()};
   EXPECT_EQ(AskMask(session, 14, 0, 0, 2).str(), "c:\\work\\*.dat");
   // A drive with a root: an absolute path, drive dropped.
   const MaskParts absolute = SplitMask("C:\\NOSUCH1\\*.DAT");

@@ -20,7 +20,7 @@ struct Fixture {
   platform::ScreenModel console;
   platform::SystemClock clock;
   platform::FilePrinter printer{0x90, "/dev/null"};
-  toolkit::Session session{console, clock, printer, {}, {}};
+  toolkit::Session session{console, clock, printer, {}};
 };
 
 TEST(CheckFileNameTest, RulesInOrder) {

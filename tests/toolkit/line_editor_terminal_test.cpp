@@ -59,13 +59,14 @@ int PaletteIndex(int consoleColor) {
 // In the child: the console of the terminal (zolta's way: the interrupt key off), a session
 // with a fixed clock and a file printer, the screen set up as the programs do it (banner rows
 // 1 to 3, the window of rows 4 to 24). Runs body; a ProgramExit ends it as main does, after
-// the console is gone. releaseMark, when given, is a file the session's ReleaseBlocks creates.
-int RunSession(const std::function<void(Session&)>& body, const std::string& releaseMark = {}) {
+// the console is gone.
+int RunSession(const std::function<void(Session&)>& body) {
   int code = 0;
   {
-    const std::unique_ptr<platform::Console> console = platform::OpenConsole(false);
+    const std::unique_ptr<platform::Console> console = platform::OpenConsole();
     if (dynamic_cast<platform::TerminalConsole*>(console.get()) == nullptr) return 90;
     if (!console->EnterScreenMode()) return 91;
+    console->SetInterruptKey(false);  // as zolta's start-up switches it off
     console->SetTextColor(toolkit::kNormalColor);
     console->SetTextBackground(toolkit::kBackground);
     console->ClearScreen();
@@ -76,12 +77,7 @@ int RunSession(const std::function<void(Session&)>& body, const std::string& rel
     console->SetWindow(4, 24);
     FixedClock clock;
     platform::FilePrinter printer(0x90, "/dev/null");
-    Session session{*console, clock, printer, toolkit::SecondsSinceMidnight(clock), {}};
-    if (!releaseMark.empty()) {
-      session.releaseBlocks = [releaseMark] {
-        if (FILE* f = std::fopen(releaseMark.c_str(), "w")) std::fclose(f);
-      };
-    }
+    Session session{*console, clock, printer, toolkit::SecondsSinceMidnight(clock)};
     try {
       body(session);
     } catch (const toolkit::ProgramExit& exit) {
@@ -536,16 +532,12 @@ TEST(EditorCursorOnTerminal, LinuxConsoleGetsItsCursorSizes) {
 // --- Ctrl-C and the abort confirmation ---
 
 TEST(AbortOnTerminal, ArrowKeyCancelsAndTheQuestionComesAgainEscConfirms) {
-  TempDir dir;
-  const std::string mark = (dir.path() / "released").string();
   VtermTerminal term([&] {
-    return RunSession(
-        [](Session& s) {
-          (void)toolkit::AskYesNo(s, "AGAIN (from beginning)", 'N');
-          s.console.Write("NOT ENDED");
-          s.console.WriteLineEnd();
-        },
-        mark);
+    return RunSession([](Session& s) {
+      (void)toolkit::AskYesNo(s, "AGAIN (from beginning)", 'N');
+      s.console.Write("NOT ENDED");
+      s.console.WriteLineEnd();
+    });
   });
   ASSERT_TRUE(term.WaitForRow(4, kAgainPrompt));
   term.Send("ab\x03");
@@ -567,7 +559,6 @@ TEST(AbortOnTerminal, ArrowKeyCancelsAndTheQuestionComesAgainEscConfirms) {
   EXPECT_EQ(term.RowText(10), "");
   EXPECT_EQ(term.RowText(11), kDateLine);
   EXPECT_EQ(term.ScreenText().find("NOT ENDED"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(mark)) << "ReleaseBlocks was not called";
   ExpectLineMode(term);
   ExpectEndsWithTheReset(term.Output());
   EXPECT_EQ(term.CursorRow(), 12);  // below the last row written

@@ -52,13 +52,11 @@ class WatchedScreen final : public testing_support::ForwardingConsole {
 struct EditorRun {
   explicit EditorRun(std::string keys) : console(std::move(keys)) {
     session.startTime = SecondsSinceMidnight(clock);
-    session.releaseBlocks = [this] { ++releases; };
   }
   WatchedScreen console;
   FixedClock clock;
   NoPrinter printer;
-  Session session{console, clock, printer, Real6(), {}};
-  int releases = 0;
+  Session session{console, clock, printer, Real6()};
   CountedString answer = "before";
   bool aborted = false;
 
@@ -270,7 +268,6 @@ TEST(Editor, EndOfInputEndsTheRunAsAConfirmedAbort) {
   }
   EXPECT_EQ(run.screen().Transcript(),
             "P> abc\n DATE: Sat-24-March-1990 09:05:07   ELAPSED: 00:00:00.00\n");
-  EXPECT_EQ(run.releases, 1);
   EXPECT_EQ(run.screen().GetCursorShape(), (CursorShape{6, 7}));
 }
 

@@ -20,12 +20,8 @@ struct Target : ::testing::Test {
   platform::ScreenModel screen;
   testing_support::FixedClock clock;
   testing_support::NoPrinter printer;
-  Session session{screen, clock, printer, Real6(), {}};
+  Session session{screen, clock, printer, Real6()};
   const CountedString name{"/w/out.txt"};
-  int releases = 0;
-  void SetUp() override {
-    session.releaseBlocks = [this] { ++releases; };
-  }
 };
 
 TEST_F(Target, WithoutAnOutputTheTextGoesToTheScreen) {
@@ -68,7 +64,6 @@ TEST_F(Target, AFailedWriteEndsTheRunOnlyOnceABufferOfTextStands) {
   EXPECT_EQ(out.questions, 1);
   EXPECT_NE(screen.Transcript().find("I/O ERROR: WRITE /w/out.txt: ERROR 28"), std::string::npos)
       << screen.Transcript();
-  EXPECT_EQ(releases, 1);
 }
 
 TEST_F(Target, WriteFailedAsksTheOutputAndStartsTheCountAgain) {

@@ -19,10 +19,7 @@ using platform::HandOverStatus;
 class WaitingPrinter final : public platform::Printer {
  public:
   int StatusByte() override { return platform::kPrinterReady; }
-  std::unique_ptr<platform::TextOutput> Open(platform::IoError& error) override {
-    error.number = 5;
-    return nullptr;
-  }
+  platform::OpenedOutput Open() override { return {nullptr, {5}}; }
   void Wait(int) override {}
   HandOverResult HandOver(platform::TextOutput&, platform::HandOverWatch& watch) override {
     if (polls > 0) watch.StillWaiting();
@@ -52,9 +49,7 @@ class NoOutput final : public platform::TextOutput {
 };
 
 struct PrintRun {
-  explicit PrintRun(std::string keys) : screen(std::move(keys)) {
-    session.releaseBlocks = [this] { ++releases; };
-  }
+  explicit PrintRun(std::string keys) : screen(std::move(keys)) {}
   // Finishes a job; the exit code when it ended the program, -1 otherwise.
   int Finish(const std::string& outputName) {
     NoOutput job;
@@ -69,8 +64,7 @@ struct PrintRun {
   platform::ScreenModel screen;
   testing_support::FixedClock clock;
   WaitingPrinter printer;
-  Session session{screen, clock, printer, Real6(), {}};
-  int releases = 0;
+  Session session{screen, clock, printer, Real6()};
 };
 
 TEST(PrintingTest, AQueuedJobIsNamedInOneLine) {
@@ -78,7 +72,6 @@ TEST(PrintingTest, AQueuedJobIsNamedInOneLine) {
   run.printer.result.jobId = "office-12";
   EXPECT_EQ(run.Finish("prn"), -1);
   EXPECT_EQ(run.screen.Transcript(), "PRINT JOB office-12 QUEUED\n");
-  EXPECT_EQ(run.releases, 0);
 }
 
 TEST(PrintingTest, EscDuringTheWaitGivesUpAndOtherKeysAreDiscarded) {
@@ -93,7 +86,6 @@ TEST(PrintingTest, EscDuringTheWaitGivesUpAndOtherKeysAreDiscarded) {
             "\aPRINTER NOT ACCESSIBLE\n"
             "WAITING FOR THE PRINT SPOOLER GIVEN UP\n"
             "THE REPORT IS KEPT IN /home/u/zolta-report-x.txt\n");
-  EXPECT_EQ(run.releases, 1);
   EXPECT_EQ(run.screen.KeysLeft(), 1u);  // the key behind the Esc stays for the program
 }
 

@@ -18,7 +18,7 @@ struct ProgramScreen : ::testing::Test {
   platform::ScreenModel screen;
   testing_support::FixedClock clock;
   testing_support::NoPrinter printer;
-  Session session{screen, clock, printer, SecondsSinceMidnight(clock), {}};
+  Session session{screen, clock, printer, SecondsSinceMidnight(clock)};
 };
 
 TEST_F(ProgramScreen, TheBannerStandsAboveTheWindowOfRowsFourTo24) {

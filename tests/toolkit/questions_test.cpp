@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/stream_console.h"
 #include "tests/support/forwarding_console.h"
@@ -34,17 +35,11 @@ using testing_support::NoPrinter;
 struct Dialogue {
   explicit Dialogue(std::string keys) : screen(std::move(keys)) {
     session.startTime = SecondsSinceMidnight(clock);
-    session.releaseBlocks = [this] {
-      ++releases;
-      transcriptAtRelease = screen.Transcript();
-    };
   }
   ScreenModel screen;
   FixedClock clock;
   NoPrinter printer;
-  Session session{screen, clock, printer, Real6(), {}};
-  int releases = 0;
-  std::string transcriptAtRelease;
+  Session session{screen, clock, printer, Real6()};
 
   // Runs a dialogue step that must end the program; gives the exit code.
   template <typename Step>
@@ -155,15 +150,13 @@ TEST(Abort, EscConfirmsWithTheDateLineReleaseAndExitCode1) {
       "y\r");
   EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "DIRECTORY", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "\n" + kDateLine);
-  EXPECT_EQ(d.releases, 1);
-  // The storage is released after the last line was written.
-  EXPECT_EQ(d.transcriptAtRelease, d.screen.Transcript());
 }
 
 TEST(Abort, ElapsedTimeCountsFromTheStartTimeGiven) {
   Dialogue d("\x1b");
   const Real6 start = Real6::FromInt(9 * 3600 + 5 * 60 + 7 - 83);
-  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session, start); }), 1);
+  d.session.startTime = start;
+  EXPECT_EQ(d.ExitCodeOf([&] { ConfirmAbort(d.session); }), 1);
   EXPECT_NE(d.screen.Transcript().find("   ELAPSED: 00:01:23.00\n"), std::string::npos);
 }
 
@@ -182,7 +175,6 @@ TEST_P(AbortCancelled, AsksTheQuestionAgainOnTheNextRow) {
   Dialogue d("ab\x03" + GetParam().cancelKey + "y\r");
   const bool answer = AskYesNo(d.session, "DIRECTORY", 'N');
   EXPECT_TRUE(answer);
-  EXPECT_EQ(d.releases, 0);
   EXPECT_EQ(d.screen.BellCount(), 0);  // the arrow's scan code was taken with it
   EXPECT_EQ(d.screen.Transcript(), "DIRECTORY (N,y)? ab\n" + kAbortLines + "DIRECTORY (N,y)? y\n");
 }
@@ -198,19 +190,16 @@ TEST(Abort, EndOfInputAtTheConfirmationConfirms) {
   Dialogue d("\x03");
   EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)?\n" + kAbortLines + "\n" + kDateLine);
-  EXPECT_EQ(d.releases, 1);
 }
 
 TEST(Abort, EndOfInputAtAQuestionEndsTheRunAsAnAbort) {
   Dialogue d("ye");
   EXPECT_EQ(d.ExitCodeOf([&] { (void)AskYesNo(d.session, "Q", 'N'); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "Q (N,y)? ye\n" + kDateLine);
-  EXPECT_EQ(d.releases, 1);
 }
 
-TEST(Abort, WithoutAReleaseHook) {
+TEST(Abort, EndRunAsAbortedWritesTheDateLine) {
   Dialogue d("");
-  d.session.releaseBlocks = nullptr;
   EXPECT_EQ(d.ExitCodeOf([&] { EndRunAsAborted(d.session); }), 1);
   EXPECT_EQ(d.screen.Transcript(), "\n" + kDateLine);
 }
@@ -247,7 +236,7 @@ TEST(Abort, KeyboardIsFlushedAfterTheTwoLinesAndBeforeTheKeyRead) {
   LoggedScreen console("\x03x\r");
   FixedClock clock;
   NoPrinter printer;
-  Session session{console, clock, printer, Real6(), {}};
+  Session session{console, clock, printer, Real6()};
   PressToContinue(session);
   EXPECT_EQ(console.log,
             "<flush>TO CONTINUE: PRESS \xae\xcd\xbc<key>|You requested program abort|"
@@ -440,7 +429,7 @@ TEST(Pauses, ReturnAtOnceWhereTheConsoleDoesNotWait) {
     platform::StreamConsole console(in[0], out[1]);
     FixedClock clock;
     NoPrinter printer;
-    Session session{console, clock, printer, Real6(), {}};
+    Session session{console, clock, printer, Real6()};
     PressToContinue(session);
     PausePlain(session, "Return to continue ");
     line = ReadPlainLine(session).str();
@@ -479,7 +468,6 @@ TEST(Reads, KeyAndLineWrappersEndTheRunAtTheEndOfInput) {
   Dialogue d("k");
   EXPECT_EQ(ReadKey(d.session), 'k');
   EXPECT_EQ(d.ExitCodeOf([&] { ReadKey(d.session); }), 1);
-  EXPECT_EQ(d.releases, 1);
   Dialogue e("line\r");
   EXPECT_EQ(ReadPlainLine(e.session).str(), "line");
   EXPECT_EQ(e.ExitCodeOf([&] { ReadPlainLine(e.session); }), 1);
@@ -487,7 +475,7 @@ TEST(Reads, KeyAndLineWrappersEndTheRunAtTheEndOfInput) {
 
 TEST(HelpLines, WrittenInTheHelpColourThenNormalAgain) {
   Dialogue d("");
-  WriteHelpLines(d.session, {"First line.", "Second."});
+  WriteHelpLines(d.session, std::vector<std::string>{"First line.", "Second."});
   d.screen.Write("x");
   EXPECT_EQ(d.screen.Transcript(), "First line.\nSecond.\nx");
   EXPECT_EQ(d.screen.At(1, 1).color, kHelpColor);

@@ -55,23 +55,20 @@ class Reader {
         profile_(program == Program::kZolta ? solver::ZoltaRowProfile(Help())
                                             : matrix::PraxenRowProfile(Help())) {
     source_.recall = &recall_;
-    session_.releaseBlocks = [this] { ++releases_; };
   }
 
   // Reads from a file with these bytes, named as the program keeps it.
   void UseFile(const std::string& bytes, const std::string& name = "c:\\data\\in.dat") {
     auto path = dir_.Write("in.dat", bytes);
-    platform::IoError error;
-    file_ = platform::TextInput::Open(path.string(), error);
+    file_ = platform::TextInput::Open(path.string()).file;
     ASSERT_TRUE(file_.has_value());
     source_.file = &*file_;
     source_.fileName = CountedString(name);
-    fromFile_ = true;
   }
 
   Result Read(std::int16_t rowNumber) {
     const toolkit::SourceRow read =
-        toolkit::ReadSourceRow(session_, profile_, source_, fromFile_, rowNumber, row_);
+        toolkit::ReadSourceRow(session_, profile_, source_, rowNumber, row_);
     if (read.header) header_ = *read.header;
     EXPECT_EQ(row_.chars.size(), static_cast<std::size_t>(profile_.capacity) + 1);
     EXPECT_GE(read.length, 0);
@@ -104,7 +101,6 @@ class Reader {
   std::string Transcript() const { return console_.Transcript(); }
   int Bells() const { return console_.BellCount(); }
   int HelpCalls() const { return helpCalls_; }
-  int Releases() const { return releases_; }
   toolkit::RowRecall& recall() { return recall_; }
   CountedString& header() { return header_; }
 
@@ -121,16 +117,14 @@ class Reader {
   platform::ScreenModel console_;
   platform::SystemClock clock_;
   platform::FilePrinter printer_{0x90, "/dev/null"};
-  toolkit::Session session_{console_, clock_, printer_, {}, {}};
+  toolkit::Session session_{console_, clock_, printer_, {}};
   RowReaderProfile profile_;
   toolkit::RowRecall recall_{};
   toolkit::RowSource source_;
   std::optional<platform::TextInput> file_;
-  bool fromFile_ = false;
   toolkit::RowBuffer row_;
   CountedString header_{"OLD HEADER"};
   int helpCalls_ = 0;
-  int releases_ = 0;
 };
 
 using Results = std::vector<Result>;
@@ -684,7 +678,6 @@ TEST(KeyboardRowTest, NordicLettersInZoltaOnly) {
 TEST(KeyboardRowTest, ACancelledAbortAsksForTheSameLineAgain) {
   Reader reader(P, "1 &\r\x03n2\r");
   EXPECT_EQ(reader.Read(1), Row("1,2"));
-  EXPECT_EQ(reader.Releases(), 0);
   const std::string t = reader.Transcript();
   EXPECT_NE(t.find("ROW01>1 &\n     >\n"), std::string::npos) << t;
   EXPECT_EQ(t.substr(t.size() - 8), "     >2\n") << t;
@@ -698,7 +691,6 @@ TEST(KeyboardRowTest, AConfirmedAbortEndsTheRun) {
   } catch (const toolkit::ProgramExit& exit) {
     EXPECT_EQ(exit.exitCode, 1);
   }
-  EXPECT_EQ(reader.Releases(), 1);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "tests/support/screen_model.h"
 #include "tests/support/test_doubles.h"
@@ -16,7 +18,7 @@ struct Reservation {
   platform::ScreenModel screen;
   testing_support::FixedClock clock;
   testing_support::NoPrinter printer;
-  Session session{screen, clock, printer, Real6(), {}};
+  Session session{screen, clock, printer, Real6()};
 
   // The exit code when the test ended the program, -1 when the blocks may be taken.
   int Check(std::int64_t available, std::int64_t required, HeapLine line) {
@@ -64,6 +66,33 @@ TEST(LargestFreeBlock, AHostThatCannotTellHasNone) {
   testing_support::NoPrinter printer;
   EXPECT_EQ(LargestFreeBlock(platform::Host{screen, clock, printer, {}}), 0);
   EXPECT_EQ(LargestFreeBlock(platform::Host{screen, clock, printer, [] { return 40000; }}), 40000);
+}
+
+// Blocks that note their release, so that the order shows.
+std::string releaseLog;
+template <char Name>
+struct NotedBlock {
+  int value;
+  ~NotedBlock() { releaseLog += Name; }
+};
+
+// The pointers declared in the order of reservation, as the programs' storage declares them.
+struct NotedStorage {
+  std::unique_ptr<NotedBlock<'a'>> a;
+  std::unique_ptr<NotedBlock<'b'>> b;
+  std::unique_ptr<NotedBlock<'c'>> c;
+};
+
+TEST(StorageBlocks, ReservedInOrderAndReleasedInReverseWhenTheStorageGoes) {
+  releaseLog.clear();
+  {
+    NotedStorage storage;
+    ReserveBlocks(std::tie(storage.a, storage.b, storage.c));
+    ASSERT_TRUE(storage.a && storage.b && storage.c);
+    EXPECT_EQ(storage.a->value + storage.b->value + storage.c->value, 0);  // value-initialised
+    EXPECT_EQ(releaseLog, "");
+  }
+  EXPECT_EQ(releaseLog, "cba");
 }
 
 }  // namespace
