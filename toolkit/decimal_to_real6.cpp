@@ -148,13 +148,18 @@ class WideNumber {
     }
     Trim();
   }
-  // The 64 bits from 2^from up, and whether any bit below 2^from is set.
-  std::uint64_t BitsFrom(int from, bool& below) const {
+  // The 64 bits from 2^from up.
+  std::uint64_t BitsFrom(int from) const {
     std::uint64_t bits = 0;
     for (int b = 63; b >= 0; --b) bits = (bits << 1) | Bit(from + b);
-    below = false;
-    for (int b = 0; b < from && !below; ++b) below = Bit(b) != 0;
     return bits;
+  }
+  // Whether any bit below 2^from is set.
+  bool AnyBitBelow(int from) const {
+    for (int b = 0; b < from; ++b) {
+      if (Bit(b) != 0) return true;
+    }
+    return false;
   }
 
  private:
@@ -177,9 +182,7 @@ DecimalConversion WideNearest(bool negative, std::string_view digits, int expone
   if (exponent10 >= 0) {
     for (int k = 0; k < exponent10; ++k) numerator.MulAdd(10, 0);
     const int from = std::max(numerator.BitWidth() - 64, 0);
-    bool below = false;
-    const std::uint64_t top = numerator.BitsFrom(from, below);
-    return RoundToReal6(negative, top, from, below);
+    return RoundToReal6(negative, numerator.BitsFrom(from), from, numerator.AnyBitBelow(from));
   }
   WideNumber denominator;
   denominator.MulAdd(1, 1);
