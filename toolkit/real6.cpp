@@ -439,9 +439,8 @@ Real6Range AddMultiple(std::span<Real6> row, const Real6* source, Real6 factor) 
   if (factor.IsZero()) return Real6Range::kInRange;  // every product is 0: the row stays
   const Packer::Factor f = Packer::Unpack(Packer::Bits(factor));
   for (Real6& entry : row) {
-    const std::uint64_t a = Packer::Bits(*source++);
-    if (a == 0) continue;  // a zero product leaves the entry as it is
-    const std::uint64_t sum = Packer::MulAddWords(Packer::Bits(entry), a, f);
+    // A zero product leaves the entry as it is (inside MulAddWords, off its common case).
+    const std::uint64_t sum = Packer::MulAddWords(Packer::Bits(entry), Packer::Bits(*source++), f);
     if (sum == Packer::kOverflow) [[unlikely]]
       return Real6Range::kOverflow;
     entry = Packer::FromBits(sum);
@@ -456,7 +455,7 @@ Real6::Result SumOfProducts(std::span<const Real6> x, const Real6* y, std::ptrdi
     const std::uint64_t b = Packer::Bits(*y);
     y += yStride;
     if (a == 0 || b == 0) continue;  // a zero product leaves the sum as it is
-    sum = Packer::MulAddWords(sum, a, Packer::Unpack(b));
+    sum = Packer::MulAddNonZeroWords(sum, a, Packer::Unpack(b));
     if (sum == Packer::kOverflow) [[unlikely]]
       break;
   }

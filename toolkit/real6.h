@@ -119,7 +119,6 @@ struct Real6Packer {
   static constexpr std::uint64_t kSign = std::uint64_t{1} << 47;
   static constexpr std::uint64_t kHidden = std::uint64_t{1} << 39;
   static constexpr std::uint64_t kFraction = kHidden - 1;
-  static constexpr std::uint64_t kExponentField = kSign - kHidden;
   static constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 
   static Real6 FromBits(std::uint64_t bits) {
@@ -138,14 +137,26 @@ struct Real6Packer {
     return Real6::Result{FromBits(word & ~kOverflow), word == kOverflow};
   }
 
-  // Rounds sig * 2^(exponent - 191) to 40 bits and packs it with the sign bit. The leading 1 of
-  // sig is at bit 62; the 23 bits below the kept 40 decide the rounding, their lowest one
-  // standing for everything shifted out below it (sticky).
-  static std::uint64_t RoundPackWord(std::uint64_t sign, std::int64_t exponent, std::uint64_t sig) {
+  // The 40 bits of sig from its leading 1 at bit 62, rounded: in [2^39, 2^40]. The 23 bits below
+  // them decide the rounding, their lowest one standing for everything shifted out below it
+  // (sticky).
+  static std::uint64_t RoundTo40Bits(std::uint64_t sig) {
     // Adding just under half, plus the lowest kept bit, carries into the kept bits exactly
     // when the rest is above half, or is half and the kept bits are odd: nearest, ties to even.
-    const std::uint64_t q =
-        (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;  // in [2^39, 2^40]
+#if defined(__x86_64__)
+    // The same in three instructions: the lowest kept bit as the carry of the addition.
+    asm("btq $23, %0\n\tadcq $0x3fffff, %0\n\tshrq $23, %0" : "+r"(sig) : : "cc");
+    if (sig > kHidden << 1) __builtin_unreachable();  // what the compiler cannot see in it
+    return sig;
+#else
+    return (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;
+#endif
+  }
+
+  // Rounds sig * 2^(exponent - 191) to 40 bits and packs it with the sign bit. The leading 1 of
+  // sig is at bit 62, with the sticky bit as in RoundTo40Bits.
+  static std::uint64_t RoundPackWord(std::uint64_t sign, std::int64_t exponent, std::uint64_t sig) {
+    const std::uint64_t q = RoundTo40Bits(sig);
     // The hidden 1 of q adds one to the exponent field, so it is packed with exponent - 1; a
     // rounding carry to 2^40 then moves the field up by one as well, as it should.
     return PackWord(
@@ -193,34 +204,53 @@ struct Real6Packer {
   }
   static Real6::Result Add(std::uint64_t a, std::uint64_t b) { return ResultOf(AddWords(a, b)); }
 
-  // A factor taken apart once for a loop of products with it (see MulWords).
+  // A factor taken apart once for a loop of products with it (see MulWords and MulAddWords).
   struct Factor {
-    std::uint64_t significand;    // the 40 bits, hidden 1 included, at bits 24 to 63
-    std::uint64_t exponentField;  // the biased exponent where the word holds it (bits 39 to 46)
-    std::uint64_t sign;           // the sign bit
+    std::uint64_t significand;  // the 40 bits, hidden 1 included, at bits 23 to 62
+    std::uint64_t sign;         // the sign bit
+    std::int64_t exponent;      // the biased exponent less 129
+    // The biased exponents of the words a whose products fall in MulAddWords' common case:
+    // nearLow to nearLow + nearWidth, never 0, so that a zero a is never among them.
+    std::uint64_t nearLow;
+    std::uint64_t nearWidth;
   };
   static Factor Unpack(std::uint64_t b) {
-    return Factor{(b << 24) | kTop, b & kExponentField, b & kSign};
+    const auto e = static_cast<std::int64_t>(Exponent(b));
+    // The product's exponent is that of a plus e - 129, and one more when the significands'
+    // product reaches 2.
+    const std::int64_t low = std::max<std::int64_t>(1, kNearLow + 129 - e);
+    return Factor{((b << 23) | (kTop >> 1)) & (kTop - 1), b & kSign, e - 129,
+                  static_cast<std::uint64_t>(low),
+                  static_cast<std::uint64_t>(kNearHigh + 128 - e - low)};
+  }
+
+  // The product a x f rounded to 40 bits: q * 2^(exponent - 168), q in [2^39, 2^40] (2^40 after
+  // a rounding carry), exponent the biased exponent of q's leading 1 before that carry.
+  struct RoundedProduct {
+    std::uint64_t q;
+    std::int64_t exponent;
+  };
+  static RoundedProduct RoundProduct(std::uint64_t a, const Factor& f) {
+    // The significands at bits 24 to 63 and 23 to 62: the high word of the product is the exact
+    // product over 2^17, in [2^61, 2^63), and the low word holds its last 17 bits at its top.
+    const U128 p = static_cast<U128>((a << 24) | kTop) * f.significand;
+    // The last bits or-ed in below the rounding position act as the sticky bit (they make the
+    // bits there above half exactly when they are not 0 and those bits are half, and never lift
+    // them to half).
+    const std::uint64_t x0 =
+        static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 47);
+    const std::uint64_t top = x0 >> 62;        // the significands' product reached 2
+    const std::uint64_t x = (x0 << 1) >> top;  // the leading 1 to bit 62, without losing a bit
+    const std::uint64_t q = RoundTo40Bits(x);
+    return RoundedProduct{q, Exponent(a) + f.exponent + static_cast<std::int64_t>(top)};
   }
 
   // a x f for a word a and a factor, neither of them zero.
   static std::uint64_t MulWords(std::uint64_t a, const Factor& f) {
-    // Both significands at the top of their words: the high word of the product is the exact
-    // product over 2^16, in [2^62, 2^64), and the low word holds what lies below it.
-    const U128 p = static_cast<U128>((a << 24) | kTop) * f.significand;
-    // The low word holds the product's last 16 bits at its top; or-ed into the bits below the
-    // rounding position they act as the sticky bit (they make those bits above half exactly
-    // when they are not 0 and those bits are half, and never lift them to half).
-    std::uint64_t x = static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 48);
-    const std::uint64_t top = x >> 63;  // the product reached 2^79: one more shift
-    x = (x >> top) | (x & top);
-    const std::uint64_t q = (x + ((std::uint64_t{1} << 22) - 1) + ((x >> 23) & 1)) >> 23;
-    // The exponent fields add up to the product's plus the bias and the hidden 1 counted twice
-    // (q's own hidden 1 adds one more, as in RoundPackWord).
-    const std::int64_t packed =
-        static_cast<std::int64_t>((a & kExponentField) + f.exponentField + (top << 39) + q) -
-        (std::int64_t{130} << 39);
-    return PackWord((a ^ f.sign) & kSign, packed);
+    const RoundedProduct p = RoundProduct(a, f);
+    // q's hidden 1 adds one to the exponent field, a rounding carry one more (see RoundPackWord).
+    return PackWord((a ^ f.sign) & kSign, (p.exponent - 1) * static_cast<std::int64_t>(kHidden) +
+                                              static_cast<std::int64_t>(p.q));
   }
   static Real6::Result Mul(std::uint64_t a, std::uint64_t b) {
     if (a == 0 || b == 0) return Real6::Result{};
@@ -228,24 +258,67 @@ struct Real6Packer {
   }
 
   // c + a x f, the product rounded first and then the sum, as MulWords and AddWords one after
-  // the other; a and f must not be zero. The rounded product goes into the sum as its
-  // significand and exponent, without being packed and taken apart again.
+  // the other; f must not be zero (a zero a leaves c). The rounded product goes into the sum as
+  // its significand and exponent, without being packed and taken apart again.
   static std::uint64_t MulAddWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
-    // The product as in MulWords: q * 2^(ep - 168), q in [2^39, 2^40] (2^40 after a carry).
-    const U128 p = static_cast<U128>((a << 24) | kTop) * f.significand;
-    // The low word holds the product's last 16 bits at its top; or-ed into the bits below the
-    // rounding position they act as the sticky bit (they make those bits above half exactly
-    // when they are not 0 and those bits are half, and never lift them to half).
-    std::uint64_t x = static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 48);
-    const std::uint64_t top = x >> 63;
-    x = (x >> top) | (x & top);
-    const std::uint64_t q = (x + ((std::uint64_t{1} << 22) - 1) + ((x >> 23) & 1)) >> 23;
-    const auto ep = static_cast<std::int64_t>(((a & kExponentField) + f.exponentField) >> 39) +
-                    static_cast<std::int64_t>(top) - 129;
+    // Outside the factor's window: a zero a, or a product off the common case.
+    if (static_cast<std::uint64_t>(Exponent(a)) - f.nearLow > f.nearWidth) [[unlikely]] {
+      return a == 0 ? c : AddProductWords(c, (a ^ f.sign) & kSign, RoundProduct(a, f));
+    }
+    return AddNearProduct(c, a, f, RoundProduct(a, f));
+  }
+  // The same for a non-zero a, the common case found from the product's exponent.
+  static std::uint64_t MulAddNonZeroWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
+    const RoundedProduct p = RoundProduct(a, f);
+    if (static_cast<std::uint64_t>(p.exponent - kNearLow) > kNearHigh - kNearLow) [[unlikely]] {
+      return AddProductWords(c, (a ^ f.sign) & kSign, p);
+    }
+    return AddNearProduct(c, a, f, p);
+  }
+  // c + p, p the rounded product a x f with an exponent from kNearLow to kNearHigh. The common
+  // case: c's exponent within 11 of the product's, both far enough inside the range that
+  // neither the product nor the sum can leave it. Then the product's q * 2^11 and c's
+  // significand shifted by the difference of the exponents both fit in one word, their sum is
+  // exact, and the one rounding left is that of the sum. A zero c is never within 11.
+  static std::uint64_t AddNearProduct(std::uint64_t c, std::uint64_t a, const Factor& f,
+                                      RoundedProduct p) {
+    // The distance from c's exponent to the product's, plus 11: from 0 to 22 in the common case.
+    const std::int64_t e = p.exponent + 11;
+    const std::int64_t distance = e - Exponent(c);
+    if (static_cast<std::uint64_t>(distance) > 22) [[unlikely]] {
+      return AddProductWords(c, (a ^ f.sign) & kSign, p);
+    }
+    // Both in units of 2^(p.exponent - 179); c's significand at bit 63 has 24 zero bits below
+    // it, so shifting it down by at most 24 loses nothing.
+    const std::uint64_t terms = ((c << 24) | kTop) >> (distance + 2);
+    // The product's term with c's sign as the reference: negated when the signs differ.
+    const std::uint64_t negate =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>((a ^ c ^ f.sign) << 16) >> 63);
+    const std::uint64_t s = terms + (((p.q << 11) ^ negate) - negate);
+    // Below 2^63 in magnitude; negative when the product outweighs an opposite c.
+    const std::uint64_t below = static_cast<std::uint64_t>(static_cast<std::int64_t>(s) >> 63);
+    const std::uint64_t magnitude = (s ^ below) - below;
+    if (magnitude == 0) return 0;                      // exact cancellation gives +0
+    const int lift = std::countl_zero(magnitude) - 1;  // leading 1 to bit 62
+    const std::uint64_t sig = magnitude << lift;
+    const std::uint64_t r = RoundTo40Bits(sig);
+    // r's hidden 1 adds one to the exponent field, a rounding carry one more (see
+    // RoundPackWord); the window keeps the field within 1 to 255.
+    return ((c ^ below) & kSign) | ((static_cast<std::uint64_t>(e - lift) << 39) + r);
+  }
+  // The product exponents of MulAddWords' common case: from kNearLow the smallest non-zero sum
+  // (one unit of 2^(exponent - 179)) is at least 2^-128; up to kNearHigh both terms are below
+  // 2^(kNearHigh + 11 - 128) and their rounded sum is at most the largest Real6.
+  static constexpr std::int64_t kNearLow = 51;
+  static constexpr std::int64_t kNearHigh = 242;
+
+  // c + the rounded product with the sign bit sp, in general: any c, any exponents.
+  static std::uint64_t AddProductWords(std::uint64_t c, std::uint64_t sp, RoundedProduct p) {
+    const std::uint64_t q = p.q;
+    const std::int64_t ep = p.exponent;
     // Its packed magnitude: for the range, and to order it against c.
     const std::int64_t mp =
         (ep - 1) * static_cast<std::int64_t>(kHidden) + static_cast<std::int64_t>(q);
-    const std::uint64_t sp = (a ^ f.sign) & kSign;
     if (static_cast<std::uint64_t>(mp) - kHidden >= kSign - kHidden) [[unlikely]] {
       if (mp >= static_cast<std::int64_t>(kSign)) return kOverflow;
       return c;  // the product rounds to 0

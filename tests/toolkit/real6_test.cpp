@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -550,6 +551,123 @@ TEST_F(Real6Kernels, SumOfProductsIsMulThenAddInOrder) {
     }
   }
   EXPECT_GT(overflows, 0);
+}
+
+// One multiply-add at a time against Mul then Add, many times over: operands chosen so that c
+// lies at every distance from the product, from far below to far above, at the ends of the
+// range, with significands of few bits (exact sums, ties) or all ones (carries), and c the
+// negated product or its neighbours (cancellations).
+class Real6MultiplyAdd : public ::testing::Test {
+ protected:
+  std::uint64_t Significand() {
+    switch (engine_() % 4) {
+      case 0: {  // few bits: sums that are exact or exactly halfway
+        std::uint64_t s = std::uint64_t{1} << 39;
+        for (int bits = static_cast<int>(engine_() % 3); bits > 0; --bits) {
+          s |= std::uint64_t{1} << (engine_() % 39);
+        }
+        return s;
+      }
+      case 1:  // all ones or nearly: carries into the next power of two
+        return kAllOnes - engine_() % 3;
+      default:
+        return (std::uint64_t{1} << 39) | (engine_() & kAllOnes);
+    }
+  }
+  int Exponent() {
+    switch (engine_() % 4) {
+      case 0:  // at the ends of the range
+        return engine_() % 2 != 0 ? 1 + static_cast<int>(engine_() % 70)
+                                  : 186 + static_cast<int>(engine_() % 70);
+      case 1:
+        return 1 + static_cast<int>(engine_() % 255);
+      default:  // near 1
+        return 119 + static_cast<int>(engine_() % 21);
+    }
+  }
+  Real6 Factor() { return Make(engine_() % 2 != 0, Exponent(), Significand()); }
+  // An accumulated value for the product of a and f: of any size, or near the product.
+  Real6 Accumulated(Real6 a, Real6 f) {
+    const Real6::Result product = Real6::Mul(a, f);
+    const bool negative = engine_() % 2 != 0;
+    if (product.overflow || product.value.IsZero() || engine_() % 4 == 0) {
+      return engine_() % 16 == 0 ? Real6() : Make(negative, Exponent(), Significand());
+    }
+    const int exponent = product.value.BiasedExponent();
+    switch (engine_() % 4) {
+      case 0: {  // the product itself or a neighbour, with either sign
+        const std::uint64_t s = product.value.Significand() + engine_() % 3 - 1;
+        return Make(negative, exponent, s < (std::uint64_t{1} << 39) ? kAllOnes : s & kAllOnes);
+      }
+      default: {  // within 64 binades of it
+        const int e = exponent + static_cast<int>(engine_() % 129) - 64;
+        return e < 1 || e > 255 ? Real6() : Make(negative, e, Significand());
+      }
+    }
+  }
+  std::mt19937_64 engine_{20250102};
+};
+
+// Whether the exact c + p lies halfway between two neighbouring Real6 values.
+bool IsTie(Real6 c, Real6 p) {
+  if (c.IsZero() || p.IsZero()) return false;
+  const int distance = c.BiasedExponent() - p.BiasedExponent();
+  if (distance > 80 || distance < -80) return false;  // the smaller below a quarter of an ulp
+  __extension__ typedef unsigned __int128 U128;
+  const int low = std::min(c.BiasedExponent(), p.BiasedExponent());
+  const U128 x = static_cast<U128>(c.Significand()) << (c.BiasedExponent() - low);
+  const U128 y = static_cast<U128>(p.Significand()) << (p.BiasedExponent() - low);
+  const U128 sum = c.IsNegative() == p.IsNegative() ? x + y : (x > y ? x - y : y - x);
+  int length = 0;
+  while (length < 128 && (sum >> length) != 0) ++length;
+  if (length <= 40) return false;  // exact
+  const U128 below = sum & ((U128{1} << (length - 40)) - 1);
+  return below == U128{1} << (length - 41);
+}
+
+TEST_F(Real6MultiplyAdd, EachKernelStepIsMulThenAdd) {
+  const Real6 unit[2] = {kOne, kOne};
+  int overflows = 0;
+  int cancellations = 0;
+  int ties = 0;
+  int absorbed = 0;   // a non-zero product below half an ulp of c: only its sticky bit counts
+  int vanishing = 0;  // a product of non-zero factors that rounds below 2^-128
+  for (int trial = 0; trial < 2000000; ++trial) {
+    const Real6 a = Factor();
+    const Real6 f = Factor();
+    const Real6 c = Accumulated(a, f);
+    const Real6::Result product = Real6::Mul(a, f);
+    const Real6::Result sum = Real6::Add(c, product.value);
+    const bool overflow = product.overflow || sum.overflow;
+    Real6 entry[1] = {c};
+    const toolkit::Real6Range range = toolkit::AddMultiple(entry, &a, f);
+    ASSERT_EQ(range == toolkit::Real6Range::kOverflow, overflow)
+        << "trial " << trial << ": " << c.ExactDecimal() << " + " << a.ExactDecimal() << " x "
+        << f.ExactDecimal();
+    // The same step as the second of a sum of products, c x 1 being c.
+    const Real6 x[2] = {c, a};
+    const Real6 y[2] = {unit[0], f};
+    const Real6::Result dot = toolkit::SumOfProducts(x, y, 1);
+    ASSERT_EQ(dot.overflow, overflow) << "trial " << trial;
+    if (overflow) {
+      ++overflows;
+      continue;
+    }
+    ASSERT_EQ(entry[0], sum.value)
+        << "trial " << trial << ": " << c.ExactDecimal() << " + " << a.ExactDecimal() << " x "
+        << f.ExactDecimal() << " gave " << entry[0].ExactDecimal() << " instead of "
+        << sum.value.ExactDecimal();
+    ASSERT_EQ(dot.value, sum.value) << "trial " << trial;
+    if (sum.value.IsZero() && !c.IsZero()) ++cancellations;
+    if (IsTie(c, product.value)) ++ties;
+    if (sum.value == c && !c.IsZero() && !product.value.IsZero()) ++absorbed;
+    if (product.value.IsZero()) ++vanishing;
+  }
+  EXPECT_GT(overflows, 1000);
+  EXPECT_GT(cancellations, 1000);
+  EXPECT_GT(ties, 1000);
+  EXPECT_GT(absorbed, 1000);
+  EXPECT_GT(vanishing, 1000);
 }
 
 TEST(Real6KernelCases, EdgesOfTheLoop) {
