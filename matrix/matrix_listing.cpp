@@ -1,5 +1,9 @@
 #include "matrix/matrix_listing.h"
 
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
 #include "toolkit/number_printing.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
@@ -10,6 +14,43 @@ namespace {
 using toolkit::kScreenPauseLines;
 using toolkit::kValuesPerLine;
 using toolkit::Real6;
+
+// The fields of one listing line. To an output they are gathered and handed over in one write
+// (the output holds the same bytes); on the screen each goes out as it comes, as before.
+class ListingLine {
+ public:
+  explicit ListingLine(toolkit::OutputTarget& target) : target_(target) {}
+
+  void Add(std::string_view text) {
+    if (target_.ToScreen()) {
+      target_.Write(text);
+      return;
+    }
+    if (text.size() > sizeof(text_) - length_) Flush();
+    if (text.size() > sizeof(text_)) {
+      target_.Write(text);
+      return;
+    }
+    std::memcpy(text_ + length_, text.data(), text.size());
+    length_ += text.size();
+  }
+
+  void End() {
+    Flush();
+    target_.WriteLineEnd();
+  }
+
+ private:
+  void Flush() {
+    if (length_ == 0) return;
+    target_.Write({text_, length_});
+    length_ = 0;
+  }
+
+  toolkit::OutputTarget& target_;
+  char text_[kValuesPerLine * (1 + kFieldWidth)];
+  std::size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -34,16 +75,17 @@ void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t c
       target.Write(toolkit::IntText(i).view());
       target.WriteLineEnd();
     }
+    ListingLine line(target);
     for (int j = 1; j <= columns; ++j) {
-      target.Write(" ");
-      target.Write(FormatNumber(m.At(i, j), kFieldWidth, kFieldDecimals).view());
+      line.Add(" ");
+      line.Add(FormatNumber(m.At(i, j), kFieldWidth, kFieldDecimals).view());
       if (j % kValuesPerLine == 0) {
-        target.WriteLineEnd();
+        line.End();
         ++lineCounter;
       }
     }
     if (columns % kValuesPerLine != 0) {
-      target.WriteLineEnd();
+      line.End();
       ++lineCounter;
     }
     // Here the pause comes once more than kScreenPauseLines lines stand.
