@@ -19,20 +19,16 @@ using toolkit::Real6;
 // (the output holds the same bytes); on the screen each goes out as it comes, as before.
 class ListingLine {
  public:
-  explicit ListingLine(toolkit::OutputTarget& target) : target_(target) {}
+  explicit ListingLine(toolkit::OutputTarget& target)
+      : target_(target), gathered_(!target.ToScreen()) {}
 
   void Add(std::string_view text) {
-    if (target_.ToScreen()) {
-      target_.Write(text);
+    if (gathered_ && text.size() <= sizeof(text_) - length_) {
+      std::memcpy(text_ + length_, text.data(), text.size());
+      length_ += text.size();
       return;
     }
-    if (text.size() > sizeof(text_) - length_) Flush();
-    if (text.size() > sizeof(text_)) {
-      target_.Write(text);
-      return;
-    }
-    std::memcpy(text_ + length_, text.data(), text.size());
-    length_ += text.size();
+    AddAside(text);
   }
 
   void End() {
@@ -41,6 +37,17 @@ class ListingLine {
   }
 
  private:
+  // On the screen, or where the line is full: what was gathered goes out first.
+  void AddAside(std::string_view text) {
+    Flush();
+    if (gathered_ && text.size() <= sizeof(text_)) {
+      std::memcpy(text_, text.data(), text.size());
+      length_ = text.size();
+    } else {
+      target_.Write(text);
+    }
+  }
+
   void Flush() {
     if (length_ == 0) return;
     target_.Write({text_, length_});
@@ -48,6 +55,7 @@ class ListingLine {
   }
 
   toolkit::OutputTarget& target_;
+  bool gathered_;  // to an output, not the screen
   char text_[kValuesPerLine * (1 + kFieldWidth)];
   std::size_t length_ = 0;
 };

@@ -376,6 +376,13 @@ bool IsAscii(std::string_view text) {
     std::memcpy(&eight, text.data() + i, 8);
     codes |= eight;
   }
+  if (i < text.size() && text.size() >= 8) {
+    // The last eight codes, some of them seen before.
+    std::uint64_t eight;
+    std::memcpy(&eight, text.data() + text.size() - 8, 8);
+    codes |= eight;
+    i = text.size();
+  }
   for (; i < text.size(); ++i) codes |= static_cast<unsigned char>(text[i]);
   return (codes & 0x8080808080808080u) == 0;
 }
