@@ -337,9 +337,7 @@ bool WriteSignalsCanEndProcess() {
 
 }  // namespace
 
-FdTextOutput::FdTextOutput(int fd) : fd_(fd), holdSignals_(WriteSignalsCanEndProcess()) {
-  buffer_.reserve(kBufferSize);
-}
+FdTextOutput::FdTextOutput(int fd) : fd_(fd), holdSignals_(WriteSignalsCanEndProcess()) {}
 
 FdTextOutput::~FdTextOutput() {
   if (fd_ >= 0) {
@@ -351,15 +349,17 @@ FdTextOutput::~FdTextOutput() {
 void FdTextOutput::Append(std::string_view bytes) {
   taken_ += bytes.size();
   // Most texts are short and fit into the room left.
-  if (bytes.size() <= kBufferSize - buffer_.size()) {
-    buffer_.append(bytes);
+  if (bytes.size() <= kBufferSize - used_) {
+    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
     return;
   }
   // The buffer is written when it is full and more is to come, in pieces that fill it.
   while (!bytes.empty()) {
-    if (buffer_.size() >= kBufferSize) Flush();
-    const std::size_t piece = std::min(kBufferSize - buffer_.size(), bytes.size());
-    buffer_.append(bytes.substr(0, piece));
+    if (used_ >= kBufferSize) Flush();
+    const std::size_t piece = std::min(kBufferSize - used_, bytes.size());
+    std::memcpy(buffer_.data() + used_, bytes.data(), piece);
+    used_ += piece;
     bytes.remove_prefix(piece);
   }
 }
@@ -376,6 +376,13 @@ bool IsAscii(std::string_view text) {
     std::memcpy(&eight, text.data() + i, 8);
     codes |= eight;
   }
+  if (i < text.size() && text.size() >= 8) {
+    // The last eight codes, some of them seen before.
+    std::uint64_t eight;
+    std::memcpy(&eight, text.data() + text.size() - 8, 8);
+    codes |= eight;
+    i = text.size();
+  }
   for (; i < text.size(); ++i) codes |= static_cast<unsigned char>(text[i]);
   return (codes & 0x8080808080808080u) == 0;
 }
@@ -390,11 +397,18 @@ void FdTextOutput::Write(std::string_view cp437) {
   }
 }
 
-void FdTextOutput::WriteLineEnd() { Append("\n"); }
+void FdTextOutput::WriteLineEnd() {
+  if (used_ == kBufferSize) {
+    Append("\n");
+    return;
+  }
+  ++taken_;
+  buffer_[used_++] = '\n';
+}
 
 void FdTextOutput::Flush() {
-  if (buffer_.empty() || failed_ || fd_ < 0) {
-    buffer_.clear();
+  if (used_ == 0 || failed_ || fd_ < 0) {
+    used_ = 0;
     return;
   }
   // A pipe whose reader has gone, or a file at the size limit, must give a failed write (EPIPE,
@@ -407,8 +421,8 @@ void FdTextOutput::Flush() {
   sigaddset(&pipeSignal, SIGXFSZ);
   if (holdSignals_) pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
   std::size_t done = 0;
-  while (done < buffer_.size() && !failed_) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < used_ && !failed_) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       failed_ = true;
@@ -428,7 +442,7 @@ void FdTextOutput::Flush() {
   }
   // What could not be written is dropped, so that a full disk never makes the buffer grow;
   // the failure stays reported until the program tests it.
-  buffer_.clear();
+  used_ = 0;
 }
 
 bool FdTextOutput::Failed() {

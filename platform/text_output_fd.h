@@ -2,6 +2,8 @@
 // The building block of text files, devices and the printer outputs.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,7 +43,8 @@ class FdTextOutput : public TextOutput {
 
   int fd_;
   bool holdSignals_;  // SIGPIPE or SIGXFSZ would end the process: held back during writes
-  std::string buffer_;
+  std::array<char, kBufferSize> buffer_{};
+  std::size_t used_ = 0;  // the bytes of buffer_ not yet delivered
   bool failed_ = false;
   IoError error_;
   std::uint64_t taken_ = 0;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text_output_fd.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -300,6 +301,23 @@ TEST(TextOutputTest, BufferedWritesReachTheFileByFailedOrClose) {
   EXPECT_EQ(dir.Read("b.txt"), "");  // still in the 2048-byte buffer
   EXPECT_FALSE(out->Failed());
   EXPECT_EQ(dir.Read("b.txt"), "short");
+}
+
+TEST(TextOutputTest, TextAndLineEndsAtTheBufferEdgeComeWhole) {
+  constexpr std::size_t kBuffer = platform::FdTextOutput::kBufferSize;
+  for (const std::size_t length : {kBuffer - 1, kBuffer, kBuffer + 1, 2 * kBuffer}) {
+    SCOPED_TRACE(length);
+    testing_support::TempDir dir;
+    auto [out, error] = platform::CreateTextFile((dir.path() / "e.txt").string());
+    ASSERT_NE(out, nullptr);
+    const std::string text(length, 'b');
+    out->Write(text);
+    out->WriteLineEnd();
+    out->Write("c");
+    out->WriteLineEnd();
+    EXPECT_TRUE(out->Close());
+    EXPECT_EQ(dir.Read("e.txt"), text + "\nc\n");
+  }
 }
 
 TEST(TextOutputTest, WriteFailureOnAFullDeviceIsFoundByFailed) {
