@@ -56,6 +56,10 @@ void StartZoltaAtARow(VtermTerminal& term) {
   term.Send("A B = 1\x1b[D\x1b[D\x1b[D\x1b[D\x1b[D");
   ASSERT_TRUE(term.WaitForRow(10, "ROW02>A B = 1"));
   ASSERT_TRUE(term.WaitForKeyWait());
+  // Under a wrapper the sleeping foreground leader may be the wrapper, not zolta: the five
+  // moves left are only surely done when the cursor stands on the B.
+  ASSERT_TRUE(term.WaitFor([&] { return term.CursorRow() == 10 && term.CursorColumn() == 9; },
+                           "the cursor on the B"));
 }
 
 // Editing goes on where it stood: the cursor on the B, insert mode.
