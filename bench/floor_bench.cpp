@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/example_folder.h"
 #include "platform/console_factory.h"
 #include "platform/host.h"
 #include "platform/stream_console.h"
@@ -43,20 +44,7 @@ using Clock = std::chrono::steady_clock;
 using testing_support::FixedClock;
 using testing_support::NoPrinter;
 
-// A temporary folder holding copies of the examples.
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "floor-bench-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-    for (const char* name : {"sys30.txt", "matrices25.txt"}) {
-      fs::copy_file(fs::path(SOURCE_DIR) / "examples" / name, path / name);
-    }
-  }
-  ~Folder() { fs::remove_all(path); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-};
+using Folder = bench_support::ExampleFolder;
 
 // Spawns the program in the folder with the script on its standard input (a pipe) and its
 // output to /dev/null; the exit code, -1 when it did not end normally.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/example_folder.h"
 #include "matrix/matrix.h"
 #include "matrix/matrix_listing.h"
 #include "matrix/matrix_product.h"
@@ -41,20 +42,7 @@ using testing_support::FixedClock;
 using testing_support::NoPrinter;
 using toolkit::Real6;
 
-// A temporary folder holding copies of the examples.
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "run-cost-bench-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-    for (const char* name : {"sys30.txt", "matrices25.txt"}) {
-      fs::copy_file(fs::path(SOURCE_DIR) / "examples" / name, path / name);
-    }
-  }
-  ~Folder() { fs::remove_all(path); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-};
+using Folder = bench_support::ExampleFolder;
 
 std::optional<std::string> ValgrindPath() {
   for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {

@@ -486,6 +486,22 @@ def expected_listing(text, product_overflow="raise"):
     choice: with product_overflow "raise" Overflow is raised; with "omit" the listing holds the two
     matrices and no product (praxen reports the overflow on the screen and lists no product).
     """
+    pair = read_pair(text)
+    if pair is None:
+        return None
+    a, a_cols, b, b_cols = pair
+    listing = list_matrix(a, a_cols) + list_matrix(b, b_cols)
+    if a_cols == len(b):
+        try:
+            listing += list_matrix(multiply(a, a_cols, b, b_cols), b_cols)
+        except Overflow:
+            if product_overflow != "omit":
+                raise
+    return listing.encode("ascii")
+
+
+def read_pair(text):
+    """The two matrices of an input, (a, a_cols, b, b_cols), or None when praxen refuses it."""
     if isinstance(text, bytes):
         # An input file is read as UTF-8 when it is valid UTF-8, and as code page 437 otherwise.
         try:
@@ -502,33 +518,15 @@ def expected_listing(text, product_overflow="raise"):
             return None
     except ReadFailure:
         return None
-    listing = list_matrix(a, a_cols) + list_matrix(b, b_cols)
-    if a_cols == len(b):
-        try:
-            listing += list_matrix(multiply(a, a_cols, b, b_cols), b_cols)
-        except Overflow:
-            if product_overflow != "omit":
-                raise
-    return listing.encode("ascii")
+    return a, a_cols, b, b_cols
 
 
 def expected_exit_code(text):
     """0 when praxen lists both matrices and their product, 1 when the run ends without it."""
-    if isinstance(text, bytes):
-        try:
-            text = text.decode("utf-8")
-        except UnicodeDecodeError:
-            text = text.decode("cp437")
-    source = RowSource(text)
-    try:
-        a, a_cols = read_matrix(source)
-        if not a:
-            return 1
-        b, b_cols = read_matrix(source)
-        if not b:
-            return 1
-    except ReadFailure:
+    pair = read_pair(text)
+    if pair is None:
         return 1
+    a, a_cols, b, b_cols = pair
     if a_cols != len(b):
         return 1
     try:
