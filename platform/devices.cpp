@@ -67,17 +67,6 @@ std::optional<std::string> CurrentDirectory() {
   }
 }
 
-// Opens a device file without becoming its controlling terminal and without waiting for a
-// carrier, then makes it blocking again for ordinary writes.
-int OpenDevice(const std::string& path, int access) {
-  int fd = ::open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  }
-  return fd;
-}
-
 bool CanOpen(const std::string& hostPath, int access) {
   // Closed at once: it need not be made blocking again.
   int fd = ::open(hostPath.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -249,7 +238,7 @@ OpenedOutput OpenForWriting(std::string_view name, Console& console, Printer& pr
         return {nullptr, {ENODEV}};
       case DeviceKind::kNull:
       case DeviceKind::kPort: {
-        int fd = OpenDevice(device->hostPath, O_WRONLY);  // never creates a file in /dev
+        int fd = OpenWithoutWaiting(device->hostPath, O_WRONLY);  // never creates a file in /dev
         if (fd < 0) {
           return {nullptr, {errno}};
         }

@@ -29,17 +29,6 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;  // the kernel's own bound on a chain of links
 
-// Opens without waiting (a pipe without a reader, a port without a carrier), then makes the
-// descriptor blocking again for ordinary writes.
-int OpenAsNamed(const std::string& hostPath) {
-  int fd = ::open(hostPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd >= 0) {
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  }
-  return fd;
-}
-
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -473,7 +462,7 @@ OpenedOutput CreateOutputFile(const std::string& hostPath, bool mayReplace) {
   if (name.kind == OutputName::Kind::kAsNamed) {
     // A device, FIFO, terminal or a process's view takes the text as it comes; a directory is
     // refused here. Nothing is created.
-    const int fd = OpenAsNamed(hostPath);
+    const int fd = OpenWithoutWaiting(hostPath, O_WRONLY);
     if (fd < 0) {
       return {nullptr, {errno}};
     }

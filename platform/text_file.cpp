@@ -112,15 +112,13 @@ void MakeBlocking(int fd) {
   if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 }
 
-// Opens without waiting (a pipe without a writer, a port without a carrier), then makes the
-// descriptor blocking again for ordinary reads and writes.
-int OpenWithoutWaiting(const std::string& hostPath, int flags, mode_t mode = 0) {
+}  // namespace
+
+int OpenWithoutWaiting(const std::string& hostPath, int flags, unsigned mode) {
   int fd = ::open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
   if (fd >= 0) MakeBlocking(fd);
   return fd;
 }
-
-}  // namespace
 
 TextInput TextInput::FromBytes(std::string_view bytes) {
   TextInput input;

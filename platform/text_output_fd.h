@@ -12,6 +12,11 @@
 
 namespace platform {
 
+// Opens without waiting (a pipe without a writer, a port without a carrier) and without becoming
+// the controlling terminal, then makes the descriptor blocking again for ordinary reads and
+// writes; -1 with errno on failure.
+int OpenWithoutWaiting(const std::string& hostPath, int flags, unsigned mode = 0);
+
 class FdTextOutput : public TextOutput {
  public:
   static constexpr std::size_t kBufferSize = 2048;
