@@ -3,6 +3,7 @@
 #include "toolkit/real6.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -207,17 +208,17 @@ Real6::Result RoundPackWide(bool negative, U128 m, long scale, bool sticky) {
   const auto high = static_cast<std::uint64_t>(m >> 64);
   const auto low = static_cast<std::uint64_t>(m);
   const int length = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
-  // Bring the leading 1 to bit 62 of a 64-bit word, jamming what falls off into the lowest bit.
+  // Bring the leading 1 to bit 61 of a 64-bit word, jamming what falls off into the lowest bit.
   std::uint64_t sig;
-  const int shift = length - 63;
+  const int shift = length - 62;
   if (shift > 0) {
     const U128 lost = m & ((U128{1} << shift) - 1);
     sig = static_cast<std::uint64_t>(m >> shift) | ((lost != 0 || sticky) ? 1 : 0);
   } else {
     sig = (static_cast<std::uint64_t>(m) << (-shift)) | (sticky ? 1 : 0);
   }
-  // value = sig * 2^(scale + shift) = sig * 2^(exponent - 191)
-  const long exponent = scale + shift + 191;
+  // value = sig * 2^(scale + shift) = sig * 2^(exponent - 190)
+  const long exponent = scale + shift + 190;
   if (exponent < -1000) return Real6::Result{};
   if (exponent > 1000) return Real6::Result{Real6{}, true};
   return Packer::RoundPack(negative ? Packer::kSign : 0, static_cast<int>(exponent), sig);
@@ -435,31 +436,129 @@ std::string Real6::ExactDecimal() const {
   return out + "." + digits;
 }
 
+namespace {
+
+// Values at a time that the kernels on packed rows take apart on the stack.
+constexpr std::size_t kChunk = 32;
+
+// One multiply-add c + a x b off the kernels' common case, on the packed words (any exponents,
+// zeros, overflow): false on overflow, c then unchanged. Kept out of the loops, which it would
+// only crowd.
+[[gnu::noinline]] bool MulAddFar(Real6Sum& c, Real6 a, Real6 b) {
+  if (b.IsZero()) return true;  // a zero product leaves the sum as it is
+  const std::uint64_t w = Packer::MulAddWords(Packer::WordOf(c), Packer::Bits(a),
+                                              Packer::Unpack(Packer::Bits(b)));
+  if (w == Packer::kOverflow) return false;
+  c = Packer::SumOf(w);
+  return true;
+}
+
+}  // namespace
+
+Real6Exponents TakeApart(const Real6* values, std::ptrdiff_t stride,
+                         std::span<Real6Operand> operands) {
+  Real6Exponents range{256, 0};
+  bool zeros = false;
+  for (Real6Operand& operand : operands) {
+    operand = Packer::OperandOf(Packer::Bits(*values));
+    values += stride;
+    if (operand.value.IsZero()) {
+      zeros = true;
+    } else {
+      range.low = std::min(range.low, operand.exponent);
+      range.high = std::max(range.high, operand.exponent);
+    }
+  }
+  if (range.low > range.high) range = Real6Exponents{};  // no non-zero value
+  if (zeros) {
+    // A zero's product is 0 whatever its exponent; one within the range keeps it in the common
+    // case, where it leaves the sum as it is.
+    for (Real6Operand& operand : operands) {
+      if (operand.value.IsZero()) operand.exponent = range.high;
+    }
+  }
+  return range;
+}
+
+Real6Range AddMultiple(std::span<Real6Sum> row, const Real6Operand* source,
+                       Real6Exponents sourceRange, Real6 factor) {
+  if (factor.IsZero()) return Real6Range::kInRange;  // every product is 0: the row stays
+  const Real6Operand f = Packer::OperandOf(Packer::Bits(factor));
+  // The range of the products' exponents decided once for the row.
+  if (Packer::IsNear(sourceRange.low + f.exponent, sourceRange.high + f.exponent)) {
+    for (Real6Sum& c : row) {
+      const Real6Operand& a = *source++;
+      if (!Packer::MulAddNear(c, a.scaled, f.scaled, a.exponent + f.exponent) &&
+          !MulAddFar(c, a.value, factor)) [[unlikely]] {
+        return Real6Range::kOverflow;
+      }
+    }
+    return Real6Range::kInRange;
+  }
+  for (Real6Sum& c : row) {
+    if (!MulAddFar(c, (source++)->value, factor)) return Real6Range::kOverflow;
+  }
+  return Real6Range::kInRange;
+}
+
+Real6SumResult SumOfProducts(std::span<const Real6Operand> x, Real6Exponents xRange,
+                             const Real6Operand* y, Real6Exponents yRange, Real6Sum start) {
+  Real6SumResult result{start};
+  Real6Sum& s = result.sum;
+  if (x.empty()) return result;
+  // A zero sum may have any exponent: one that puts the first product in the common case.
+  if (s.scaled == 0) s.exponent = x[0].exponent + y[0].exponent - 129;
+  if (Packer::IsNear(xRange.low + yRange.low, xRange.high + yRange.high)) {
+    for (const Real6Operand& a : x) {
+      const Real6Operand& b = *y++;
+      if (!Packer::MulAddNear(s, a.scaled, b.scaled, a.exponent + b.exponent) &&
+          !MulAddFar(s, a.value, b.value)) [[unlikely]] {
+        result.range = Real6Range::kOverflow;
+        return result;
+      }
+    }
+    return result;
+  }
+  for (const Real6Operand& a : x) {
+    if (!MulAddFar(s, a.value, (y++)->value)) {
+      result.range = Real6Range::kOverflow;
+      return result;
+    }
+  }
+  return result;
+}
+
 Real6Range AddMultiple(std::span<Real6> row, const Real6* source, Real6 factor) {
   if (factor.IsZero()) return Real6Range::kInRange;  // every product is 0: the row stays
-  const Packer::Factor f = Packer::Unpack(Packer::Bits(factor));
-  for (Real6& entry : row) {
-    // A zero product leaves the entry as it is (inside MulAddWords, off its common case).
-    const std::uint64_t sum = Packer::MulAddWords(Packer::Bits(entry), Packer::Bits(*source++), f);
-    if (sum == Packer::kOverflow) [[unlikely]]
-      return Real6Range::kOverflow;
-    entry = Packer::FromBits(sum);
+  std::array<Real6Operand, kChunk> operands;
+  std::array<Real6Sum, kChunk> sums;
+  for (std::size_t done = 0; done < row.size(); done += kChunk) {
+    const std::span<Real6> part = row.subspan(done, std::min(kChunk, row.size() - done));
+    const std::span<Real6Sum> taken = std::span(sums).first(part.size());
+    const Real6Exponents range = TakeApart(source + done, 1, std::span(operands).first(part.size()));
+    std::transform(part.begin(), part.end(), taken.begin(), TakeSum);
+    const Real6Range r = AddMultiple(taken, operands.data(), range, factor);
+    // On overflow the entries from the one that overflowed on are as they were.
+    std::transform(taken.begin(), taken.end(), part.begin(), PackSum);
+    if (r == Real6Range::kOverflow) return r;
   }
   return Real6Range::kInRange;
 }
 
 Real6::Result SumOfProducts(std::span<const Real6> x, const Real6* y, std::ptrdiff_t yStride) {
-  std::uint64_t sum = 0;
-  for (const Real6 value : x) {
-    const std::uint64_t a = Packer::Bits(value);
-    const std::uint64_t b = Packer::Bits(*y);
-    y += yStride;
-    if (a == 0 || b == 0) continue;  // a zero product leaves the sum as it is
-    sum = Packer::MulAddNonZeroWords(sum, a, Packer::Unpack(b));
-    if (sum == Packer::kOverflow) [[unlikely]]
-      break;
+  std::array<Real6Operand, kChunk> xs;
+  std::array<Real6Operand, kChunk> ys;
+  Real6Sum s;
+  for (std::size_t done = 0; done < x.size(); done += kChunk) {
+    const std::size_t n = std::min(kChunk, x.size() - done);
+    const Real6Exponents xRange = TakeApart(x.data() + done, 1, std::span(xs).first(n));
+    const Real6Exponents yRange =
+        TakeApart(y + static_cast<std::ptrdiff_t>(done) * yStride, yStride, std::span(ys).first(n));
+    const Real6SumResult r = SumOfProducts(std::span(xs).first(n), xRange, ys.data(), yRange, s);
+    if (r.range == Real6Range::kOverflow) return Real6::Result{Real6{}, true};
+    s = r.sum;
   }
-  return Packer::ResultOf(sum);
+  return Real6::Result{PackSum(s), false};
 }
 
 Real6 Real6::Negated() const { return Packer::FromBits(bits_ == 0 ? 0 : bits_ ^ Packer::kSign); }

@@ -110,6 +110,29 @@ struct Real6::Parsed {
   bool overflow = false;
 };
 
+// The row kernels' forms of a Real6, taken apart once for a whole loop of multiply-adds.
+//
+// A running sum: +-r * 2^(exponent - 168) held as scaled = +-r * 2^21, r the rounded 40-bit
+// significand (2^40 after a rounding carry, the exponent then one lower than packed); zero is
+// scaled 0, with any exponent.
+struct Real6Sum {
+  std::int64_t scaled = 0;
+  std::int64_t exponent = 0;
+};
+// A factor of the kernels' products: scaled = +-s * 2^23, s the 40-bit significand (0 for zero),
+// exponent the biased exponent (for a zero one within the range of the row's others) and value
+// the Real6 itself, for the uncommon cases.
+struct Real6Operand {
+  std::int64_t scaled = 0;
+  std::int64_t exponent = 0;
+  Real6 value;
+};
+// The range of the exponents of a row of operands (of its non-zero ones).
+struct Real6Exponents {
+  std::int64_t low = 129;
+  std::int64_t high = 129;
+};
+
 // Implementation of Real6, not for callers. The arithmetic is inline: it is the inner loop of
 // both programs. Exact integer arithmetic on
 // the unpacked significands, one rounding to 40 bits (nearest, ties to even), then packing.
@@ -137,26 +160,35 @@ struct Real6Packer {
     return Real6::Result{FromBits(word & ~kOverflow), word == kOverflow};
   }
 
-  // The 40 bits of sig from its leading 1 at bit 62, rounded: in [2^39, 2^40]. The 23 bits below
-  // them decide the rounding, their lowest one standing for everything shifted out below it
-  // (sticky).
-  static std::uint64_t RoundTo40Bits(std::uint64_t sig) {
-    // Adding just under half, plus the lowest kept bit, carries into the kept bits exactly
-    // when the rest is above half, or is half and the kept bits are odd: nearest, ties to even.
+  // x rounded to 40 significant bits: x a two's complement integer whose magnitude has its
+  // leading 1 at bit 61 (a negative x may also be -2^62). The 22 bits below the kept ones decide,
+  // their lowest one standing for everything shifted out below it (sticky). The result lies in
+  // [2^39, 2^40] or [-2^40, -2^39] (2^40 in magnitude after a rounding carry).
+  static std::int64_t RoundTo40Bits(std::int64_t x) {
+    // Adding just under half, plus the lowest kept bit, and taking the floor carries into the
+    // kept bits exactly when the rest is above half, or is half and the kept bits are odd:
+    // nearest, ties to even. For a negative x the floor of the same sum is the negated rounding
+    // of its magnitude, since the lowest kept bit of x is that of its magnitude whenever the rest
+    // is half.
 #if defined(__x86_64__)
     // The same in three instructions: the lowest kept bit as the carry of the addition.
-    asm("btq $23, %0\n\tadcq $0x3fffff, %0\n\tshrq $23, %0" : "+r"(sig) : : "cc");
-    if (sig > kHidden << 1) __builtin_unreachable();  // what the compiler cannot see in it
-    return sig;
+    asm("btq $22, %0\n\tadcq $0x1fffff, %0\n\tsarq $22, %0" : "+r"(x) : : "cc");
+    return x;
 #else
-    return (sig + ((std::uint64_t{1} << 22) - 1) + ((sig >> 23) & 1)) >> 23;
+    return (x + ((std::int64_t{1} << 21) - 1) + ((x >> 22) & 1)) >> 22;
 #endif
   }
+  // The same for a magnitude: in [2^39, 2^40].
+  static std::uint64_t RoundMagnitude(std::uint64_t sig) {
+    const auto q = static_cast<std::uint64_t>(RoundTo40Bits(static_cast<std::int64_t>(sig)));
+    if (q > kHidden << 1) __builtin_unreachable();  // what the compiler cannot see in it
+    return q;
+  }
 
-  // Rounds sig * 2^(exponent - 191) to 40 bits and packs it with the sign bit. The leading 1 of
-  // sig is at bit 62, with the sticky bit as in RoundTo40Bits.
+  // Rounds sig * 2^(exponent - 190) to 40 bits and packs it with the sign bit. The leading 1 of
+  // sig is at bit 61, with the sticky bit as in RoundTo40Bits.
   static std::uint64_t RoundPackWord(std::uint64_t sign, std::int64_t exponent, std::uint64_t sig) {
-    const std::uint64_t q = RoundTo40Bits(sig);
+    const std::uint64_t q = RoundMagnitude(sig);
     // The hidden 1 of q adds one to the exponent field, so it is packed with exponent - 1; a
     // rounding carry to 2^40 then moves the field up by one as well, as it should.
     return PackWord(
@@ -175,6 +207,20 @@ struct Real6Packer {
     return ResultOf(RoundPackWord(sign, exponent, sig));
   }
 
+  // The sum of the significands xa (of the larger magnitude, exponent eBig) and yb, both with
+  // their leading 1 at bit 60 (room for a carry), yb shifted down by distance, what falls off
+  // sticky; subtracted when subtract is set. Rounded and packed with the sign bit.
+  static std::uint64_t AddAligned(std::uint64_t sign, std::int64_t eBig, std::uint64_t xa,
+                                  std::uint64_t yb, std::int64_t distance, bool subtract) {
+    const auto d = static_cast<unsigned>(std::min<std::int64_t>(distance, 63));
+    const std::uint64_t kept = yb >> d;
+    const std::uint64_t xb = kept | static_cast<std::uint64_t>((kept << d) != yb);
+    const std::uint64_t s = subtract ? xa - xb : xa + xb;
+    if (s == 0) return 0;                       // exact cancellation gives +0
+    const int shift = std::countl_zero(s) - 2;  // leading 1 to bit 61
+    return RoundPackWord(sign, eBig + 1 - shift, s << shift);
+  }
+
   // a + b for the words of a and b (b's sign already flipped for a subtraction; b may then be
   // the bare sign bit, a zero with a sign, which the magnitude test below treats as zero).
   static std::uint64_t AddWords(std::uint64_t a, std::uint64_t b) {
@@ -185,43 +231,21 @@ struct Real6Packer {
       std::swap(ma, mb);
     }
     if (mb == 0) return ma == 0 ? 0 : a;
-    const std::uint64_t sign = a & kSign;
-    const std::uint64_t big = ma;
-    const std::uint64_t small = mb;
-    const auto eBig = static_cast<std::int64_t>(big >> 39);  // no sign bit above the exponent
-    const auto distance = static_cast<unsigned>(
-        std::min<std::int64_t>(eBig - static_cast<std::int64_t>(small >> 39), 63));
-    // Both with the leading 1 at bit 61 (room for a carry); the smaller aligned to the larger,
-    // what falls off sticky.
-    const std::uint64_t xa = Significand(big) << 22;
-    const std::uint64_t yb = Significand(small) << 22;
-    const std::uint64_t kept = yb >> distance;
-    const std::uint64_t xb = kept | static_cast<std::uint64_t>((kept << distance) != yb);
-    const std::uint64_t s = ((a ^ b) & kSign) != 0 ? xa - xb : xa + xb;
-    if (s == 0) return 0;                       // exact cancellation gives +0
-    const int shift = std::countl_zero(s) - 1;  // leading 1 to bit 62
-    return RoundPackWord(sign, eBig + 1 - shift, s << shift);
+    const auto eBig = static_cast<std::int64_t>(ma >> 39);  // no sign bit above the exponent
+    return AddAligned(a & kSign, eBig, Significand(ma) << 21, Significand(mb) << 21,
+                      eBig - static_cast<std::int64_t>(mb >> 39), ((a ^ b) & kSign) != 0);
   }
   static Real6::Result Add(std::uint64_t a, std::uint64_t b) { return ResultOf(AddWords(a, b)); }
 
-  // A factor taken apart once for a loop of products with it (see MulWords and MulAddWords).
+  // A factor taken apart once for a loop of products with it (see MulWords).
   struct Factor {
-    std::uint64_t significand;  // the 40 bits, hidden 1 included, at bits 23 to 62
+    std::uint64_t significand;  // the 40 bits, hidden 1 included, at bits 22 to 61
     std::uint64_t sign;         // the sign bit
     std::int64_t exponent;      // the biased exponent less 129
-    // The biased exponents of the words a whose products fall in MulAddWords' common case:
-    // nearLow to nearLow + nearWidth, never 0, so that a zero a is never among them.
-    std::uint64_t nearLow;
-    std::uint64_t nearWidth;
   };
   static Factor Unpack(std::uint64_t b) {
-    const auto e = static_cast<std::int64_t>(Exponent(b));
-    // The product's exponent is that of a plus e - 129, and one more when the significands'
-    // product reaches 2.
-    const std::int64_t low = std::max<std::int64_t>(1, kNearLow + 129 - e);
-    return Factor{((b << 23) | (kTop >> 1)) & (kTop - 1), b & kSign, e - 129,
-                  static_cast<std::uint64_t>(low),
-                  static_cast<std::uint64_t>(kNearHigh + 128 - e - low)};
+    return Factor{((b << 22) | (kTop >> 2)) & ((kTop >> 1) - 1), b & kSign,
+                  static_cast<std::int64_t>(Exponent(b)) - 129};
   }
 
   // The product a x f rounded to 40 bits: q * 2^(exponent - 168), q in [2^39, 2^40] (2^40 after
@@ -231,17 +255,17 @@ struct Real6Packer {
     std::int64_t exponent;
   };
   static RoundedProduct RoundProduct(std::uint64_t a, const Factor& f) {
-    // The significands at bits 24 to 63 and 23 to 62: the high word of the product is the exact
-    // product over 2^17, in [2^61, 2^63), and the low word holds its last 17 bits at its top.
+    // The significands at bits 24 to 63 and 22 to 61: the high word of the product is the exact
+    // product over 2^18, in [2^60, 2^62), and the low word holds its last 18 bits at its top.
     const U128 p = static_cast<U128>((a << 24) | kTop) * f.significand;
     // The last bits or-ed in below the rounding position act as the sticky bit (they make the
     // bits there above half exactly when they are not 0 and those bits are half, and never lift
     // them to half).
     const std::uint64_t x0 =
-        static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 47);
-    const std::uint64_t top = x0 >> 62;        // the significands' product reached 2
-    const std::uint64_t x = (x0 << 1) >> top;  // the leading 1 to bit 62, without losing a bit
-    const std::uint64_t q = RoundTo40Bits(x);
+        static_cast<std::uint64_t>(p >> 64) | (static_cast<std::uint64_t>(p) >> 46);
+    const std::uint64_t top = x0 >> 61;        // the significands' product reached 2
+    const std::uint64_t x = (x0 << 1) >> top;  // the leading 1 to bit 61, without losing a bit
+    const std::uint64_t q = RoundMagnitude(x);
     return RoundedProduct{q, Exponent(a) + f.exponent + static_cast<std::int64_t>(top)};
   }
 
@@ -258,62 +282,13 @@ struct Real6Packer {
   }
 
   // c + a x f, the product rounded first and then the sum, as MulWords and AddWords one after
-  // the other; f must not be zero (a zero a leaves c). The rounded product goes into the sum as
-  // its significand and exponent, without being packed and taken apart again.
+  // the other, in general: any c, any exponents; f must not be zero (a zero a leaves c). The
+  // rounded product goes into the sum as its significand and exponent, without being packed and
+  // taken apart again.
   static std::uint64_t MulAddWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
-    // Outside the factor's window: a zero a, or a product off the common case.
-    if (static_cast<std::uint64_t>(Exponent(a)) - f.nearLow > f.nearWidth) [[unlikely]] {
-      return a == 0 ? c : AddProductWords(c, (a ^ f.sign) & kSign, RoundProduct(a, f));
-    }
-    return AddNearProduct(c, a, f, RoundProduct(a, f));
-  }
-  // The same for a non-zero a, the common case found from the product's exponent.
-  static std::uint64_t MulAddNonZeroWords(std::uint64_t c, std::uint64_t a, const Factor& f) {
+    if (a == 0) return c;
+    const std::uint64_t sp = (a ^ f.sign) & kSign;
     const RoundedProduct p = RoundProduct(a, f);
-    if (static_cast<std::uint64_t>(p.exponent - kNearLow) > kNearHigh - kNearLow) [[unlikely]] {
-      return AddProductWords(c, (a ^ f.sign) & kSign, p);
-    }
-    return AddNearProduct(c, a, f, p);
-  }
-  // c + p, p the rounded product a x f with an exponent from kNearLow to kNearHigh. The common
-  // case: c's exponent within 11 of the product's, both far enough inside the range that
-  // neither the product nor the sum can leave it. Then the product's q * 2^11 and c's
-  // significand shifted by the difference of the exponents both fit in one word, their sum is
-  // exact, and the one rounding left is that of the sum. A zero c is never within 11.
-  static std::uint64_t AddNearProduct(std::uint64_t c, std::uint64_t a, const Factor& f,
-                                      RoundedProduct p) {
-    // The distance from c's exponent to the product's, plus 11: from 0 to 22 in the common case.
-    const std::int64_t e = p.exponent + 11;
-    const std::int64_t distance = e - Exponent(c);
-    if (static_cast<std::uint64_t>(distance) > 22) [[unlikely]] {
-      return AddProductWords(c, (a ^ f.sign) & kSign, p);
-    }
-    // Both in units of 2^(p.exponent - 179); c's significand at bit 63 has 24 zero bits below
-    // it, so shifting it down by at most 24 loses nothing.
-    const std::uint64_t terms = ((c << 24) | kTop) >> (distance + 2);
-    // The product's term with c's sign as the reference: negated when the signs differ.
-    const std::uint64_t negate =
-        static_cast<std::uint64_t>(static_cast<std::int64_t>((a ^ c ^ f.sign) << 16) >> 63);
-    const std::uint64_t s = terms + (((p.q << 11) ^ negate) - negate);
-    // Below 2^63 in magnitude; negative when the product outweighs an opposite c.
-    const std::uint64_t below = static_cast<std::uint64_t>(static_cast<std::int64_t>(s) >> 63);
-    const std::uint64_t magnitude = (s ^ below) - below;
-    if (magnitude == 0) return 0;                      // exact cancellation gives +0
-    const int lift = std::countl_zero(magnitude) - 1;  // leading 1 to bit 62
-    const std::uint64_t sig = magnitude << lift;
-    const std::uint64_t r = RoundTo40Bits(sig);
-    // r's hidden 1 adds one to the exponent field, a rounding carry one more (see
-    // RoundPackWord); the window keeps the field within 1 to 255.
-    return ((c ^ below) & kSign) | ((static_cast<std::uint64_t>(e - lift) << 39) + r);
-  }
-  // The product exponents of MulAddWords' common case: from kNearLow the smallest non-zero sum
-  // (one unit of 2^(exponent - 179)) is at least 2^-128; up to kNearHigh both terms are below
-  // 2^(kNearHigh + 11 - 128) and their rounded sum is at most the largest Real6.
-  static constexpr std::int64_t kNearLow = 51;
-  static constexpr std::int64_t kNearHigh = 242;
-
-  // c + the rounded product with the sign bit sp, in general: any c, any exponents.
-  static std::uint64_t AddProductWords(std::uint64_t c, std::uint64_t sp, RoundedProduct p) {
     const std::uint64_t q = p.q;
     const std::int64_t ep = p.exponent;
     // Its packed magnitude: for the range, and to order it against c.
@@ -328,42 +303,100 @@ struct Real6Packer {
     // The sum as in AddWords, the larger magnitude first (a product that carried to 2^40 is
     // never below a c of its own exponent, so the distance is never negative).
     const auto ec = static_cast<std::int64_t>(mc >> 39);
-    const bool productFirst = static_cast<std::uint64_t>(mp) > mc;
-    const std::uint64_t sc = Significand(mc) << 22;
-    const std::uint64_t sq = q << 22;
-    const std::int64_t eBig = productFirst ? ep : ec;
-    const std::uint64_t xa = productFirst ? sq : sc;
-    const std::uint64_t yb = productFirst ? sc : sq;
-    const auto distance =
-        static_cast<unsigned>(std::min<std::int64_t>(productFirst ? ep - ec : ec - ep, 63));
-    const std::uint64_t sign = productFirst ? sp : c & kSign;
-    const std::uint64_t kept = yb >> distance;
-    const std::uint64_t xb = kept | static_cast<std::uint64_t>((kept << distance) != yb);
-    const std::uint64_t s = sp != (c & kSign) ? xa - xb : xa + xb;
-    if (s == 0) return 0;                       // exact cancellation gives +0
-    const int shift = std::countl_zero(s) - 1;  // leading 1 to bit 62
-    return RoundPackWord(sign, eBig + 1 - shift, s << shift);
+    const bool subtract = sp != (c & kSign);
+    if (static_cast<std::uint64_t>(mp) > mc) {
+      return AddAligned(sp, ep, q << 21, Significand(mc) << 21, ep - ec, subtract);
+    }
+    return AddAligned(c & kSign, ec, Significand(mc) << 21, q << 21, ec - ep, subtract);
   }
 
   static Real6::Result Div(std::uint64_t a, std::uint64_t b) {
     if (b == 0) return Real6::Result{Real6{}, true};
     if (a == 0) return Real6::Result{};
-    // sa / sb lies in (1/2, 2), so the quotient of sa * 2^62 by sb lies in (2^61, 2^63).
+    // sa / sb lies in (1/2, 2), so the quotient of sa * 2^61 by sb lies in (2^60, 2^62).
     const std::uint64_t sa = Significand(a);
     const std::uint64_t sb = Significand(b);
     std::uint64_t q;
     std::uint64_t r;
 #if defined(__x86_64__)
-    // One 128-by-64-bit division; the high word sa >> 2 is below sb, so q fits in 64 bits.
-    asm("divq %4" : "=a"(q), "=d"(r) : "a"(sa << 62), "d"(sa >> 2), "rm"(sb) : "cc");
+    // One 128-by-64-bit division; the high word sa >> 3 is below sb, so q fits in 64 bits.
+    asm("divq %4" : "=a"(q), "=d"(r) : "a"(sa << 61), "d"(sa >> 3), "rm"(sb) : "cc");
 #else
-    const U128 n = static_cast<U128>(sa) << 62;
+    const U128 n = static_cast<U128>(sa) << 61;
     q = static_cast<std::uint64_t>(n / sb);
     r = static_cast<std::uint64_t>(n - static_cast<U128>(q) * sb);
 #endif
-    const int low = static_cast<int>(1 - (q >> 62));  // leading 1 at bit 61: shift up once
+    const int low = static_cast<int>(1 - (q >> 61));  // leading 1 at bit 60: shift up once
     q = (q << low) | static_cast<std::uint64_t>(r != 0);
     return RoundPack((a ^ b) & kSign, Exponent(a) - Exponent(b) + 129 - low, q);
+  }
+
+  // The row kernels' steps on the forms above (see Real6Sum and Real6Operand).
+  __extension__ typedef __int128 I128;
+
+  static Real6Sum SumOf(std::uint64_t w) {
+    if (w == 0) return Real6Sum{};
+    const auto r = static_cast<std::int64_t>(Significand(w));
+    return Real6Sum{((w & kSign) != 0 ? -r : r) * (std::int64_t{1} << 21), Exponent(w)};
+  }
+  static std::uint64_t WordOf(Real6Sum s) {
+    const std::int64_t r = s.scaled >> 21;
+    if (r == 0) return 0;
+    const std::uint64_t sign = r < 0 ? kSign : 0;
+    const auto magnitude = static_cast<std::uint64_t>(r < 0 ? -r : r);
+    // r's hidden 1 adds one to the exponent field, a rounding carry one more.
+    return sign | ((static_cast<std::uint64_t>(s.exponent - 1) << 39) + magnitude);
+  }
+  static Real6Operand OperandOf(std::uint64_t w) {
+    const auto s = static_cast<std::int64_t>(Significand(w)) * (std::int64_t{1} << 23);
+    return Real6Operand{w == 0 ? 0 : (w & kSign) != 0 ? -s : s, Exponent(w), FromBits(w)};
+  }
+
+  // Whether every product of operands whose exponents sum to low .. high has an exponent from
+  // kNearLow to kNearHigh: then MulAddNear can neither overflow nor underflow.
+  static bool IsNear(std::int64_t low, std::int64_t high) {
+    return low - 129 >= kNearLow && high - 128 <= kNearHigh;
+  }
+  // The product exponents of MulAddNear's common case: from kNearLow the smallest non-zero sum
+  // (one unit of 2^(exponent - 178)) is at least 2^-128; up to kNearHigh both terms are below
+  // 2^(kNearHigh + 11 - 128) and their rounded sum is at most the largest Real6.
+  static constexpr std::int64_t kNearLow = 51;
+  static constexpr std::int64_t kNearHigh = 242;
+
+  // c + a x b, the product rounded first and then the sum, for the scaled significands a and b
+  // of two operands whose exponents sum to e (the product's exponent within kNearLow ..
+  // kNearHigh). The common case: c's exponent from 10 below the product's to 11 above it. Then
+  // the rounded product q * 2^10 and c's scaled significand shifted by the difference of the
+  // exponents are both exact in one word, and so is their sum: the one rounding left is that of
+  // the sum, all on signed integers. False, c unchanged, off the common case.
+  static bool MulAddNear(Real6Sum& c, std::int64_t a, std::int64_t b, std::int64_t e) {
+    // +-(the significands' product) * 2^46: the high word in +-[2^60, 2^62), the low word's 18
+    // bits or-ed in below the rounding position (sticky, as in RoundProduct).
+    const I128 p = static_cast<I128>(a) * b;
+    const auto x0 = static_cast<std::int64_t>(static_cast<std::uint64_t>(p >> 64) |
+                                              (static_cast<std::uint64_t>(p) >> 46));
+    // Whether the magnitude reached 2^61: bit 61 of a positive x0, the complement of it for a
+    // negative one (-2^61 itself counts as below, its rounding then carrying to 2^40).
+    const auto u = static_cast<std::uint64_t>(x0);
+    const auto top = static_cast<int>((u ^ (u << 2)) >> 63);
+    const std::int64_t q = RoundTo40Bits((x0 * 2) >> top);
+    // The product's exponent plus 11; c's distance below it from 0 to 21 in the common case.
+    const std::int64_t ep = e + top - 118;
+    const auto distance = static_cast<std::uint64_t>(ep - c.exponent);
+    if (distance > 21) [[unlikely]]
+      return false;
+    // Both in units of 2^(ep - 189): c's scaled significand has 21 zero bits below it.
+    const std::int64_t s = (c.scaled >> distance) + q * (std::int64_t{1} << 10);
+    // s itself when positive, |s| - 1 when negative: the position of its leading bit, and never 0
+    // but for s = 0 (s is even or beyond 2^48 in magnitude).
+    const auto n = static_cast<std::uint64_t>(s ^ (s >> 63));
+    if (n == 0) {  // exact cancellation gives +0
+      c = Real6Sum{0, ep};
+      return true;
+    }
+    const int lead = 63 - std::countl_zero(n);
+    c = Real6Sum{RoundTo40Bits(s << (61 - lead)) * (std::int64_t{1} << 21), ep - 60 + lead};
+    return true;
   }
 };
 
@@ -402,6 +435,32 @@ enum class Real6Range : std::uint8_t { kInRange, kOverflow };
 // rounded, then each sum): the final s, or overflow.
 [[nodiscard]] Real6::Result SumOfProducts(std::span<const Real6> x, const Real6* y,
                                           std::ptrdiff_t yStride);
+
+// The same on operands taken apart once for all the rows they enter (TakeApart) and on sums
+// kept taken apart between calls (TakeSum, PackSum): the loops then do no unpacking and no
+// packing of their own.
+
+// operands[k] := values[k * stride] taken apart, for k below operands.size(): the range of the
+// exponents of the non-zero ones, which the zero ones are given as well.
+Real6Exponents TakeApart(const Real6* values, std::ptrdiff_t stride,
+                         std::span<Real6Operand> operands);
+inline Real6Sum TakeSum(Real6 value) { return Real6Packer::SumOf(Real6Packer::Bits(value)); }
+inline Real6 PackSum(Real6Sum sum) { return Real6Packer::FromBits(Real6Packer::WordOf(sum)); }
+
+// row[c] := row[c] + source[c] x factor for every c, as AddMultiple above; source (with the
+// range of its exponents) has at least as many entries as row.
+[[nodiscard]] Real6Range AddMultiple(std::span<Real6Sum> row, const Real6Operand* source,
+                                     Real6Exponents sourceRange, Real6 factor);
+
+// s := x[k] x y[k] + s for k from 0 to x.size() - 1, as SumOfProducts above, s starting at
+// start; y has at least as many entries as x.
+struct Real6SumResult {
+  Real6Sum sum;
+  Real6Range range = Real6Range::kInRange;
+};
+[[nodiscard]] Real6SumResult SumOfProducts(std::span<const Real6Operand> x, Real6Exponents xRange,
+                                           const Real6Operand* y, Real6Exponents yRange,
+                                           Real6Sum start = Real6Sum{});
 
 // A chain of operations with a sticky overflow flag, for algorithms that test for overflow
 // once at the end: after an overflow the operations go on with 0 and overflowed() stays true.
