@@ -8,6 +8,7 @@
 namespace solver {
 
 using toolkit::Real6;
+using toolkit::Real6Sum;
 
 Real6 PivotEpsilon() {
   static const Real6 epsilon = Real6::Constant("1.0E-7");
@@ -18,15 +19,27 @@ namespace {
 
 // The working copy of the problem and the result being built. Row r of the table holds the
 // coefficients in columns 1..n and the right-hand side in column n + 1, so that one row
-// operation and one row exchange take the right-hand side along.
+// operation and one row exchange take the right-hand side along. During the elimination the
+// rows not yet used as pivot rows are kept taken apart (sums), so that the row operations on
+// them neither unpack nor pack; a row is packed into the table when it becomes the pivot row.
 struct Work {
   int n;
   std::array<std::array<Real6, kMaxVariables + 2>, kMaxEquations + 1> a;
+  std::array<std::array<Real6Sum, kMaxVariables + 2>, kMaxEquations + 1> sums;
   SolveResult result;
   Real6 epsilon = PivotEpsilon();
 
   Real6& b(int r) { return a[static_cast<std::size_t>(r)][static_cast<std::size_t>(n + 1)]; }
   Real6& At(int r, int c) { return a[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]; }
+  Real6Sum& SumAt(int r, int c) {
+    return sums[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+  }
+  // The value in row r, column c of a row not yet packed.
+  Real6 Pending(int r, int c) { return toolkit::PackSum(SumAt(r, c)); }
+  // Row r from column c on packed into the table.
+  void PackRow(int r, int c) {
+    for (; c <= n + 1; ++c) At(r, c) = Pending(r, c);
+  }
   // Takes one operation's value; an overflow becomes the outcome.
   bool Take(Real6::Result r, Real6& into) {
     if (r.overflow) {
@@ -68,22 +81,31 @@ bool SolveSingle(Work& w) {
 void FindPivotRow(Work& w, int i) {
   w.result.outcome = SolveOutcome::NoSolution;
   for (int k = i + 1; k <= w.n; ++k) {
-    if (w.At(k, i).Magnitude() > w.epsilon) {
-      std::swap(w.a[static_cast<std::size_t>(i)], w.a[static_cast<std::size_t>(k)]);
+    if (w.Pending(k, i).Magnitude() > w.epsilon) {
+      std::swap(w.sums[static_cast<std::size_t>(i)], w.sums[static_cast<std::size_t>(k)]);
+      w.PackRow(i, i);
       w.result.outcome = SolveOutcome::Solved;
       return;
     }
   }
 }
 
+// Pivot row i from column i + 1 on, taken apart once for all the rows below it.
+struct PivotRow {
+  std::array<toolkit::Real6Operand, kMaxVariables + 1> operands;
+  toolkit::Real6Exponents range;
+  std::size_t size;
+};
+
 // Row j := row j + f * row i (each product first, then the sum), over columns i+1..n and the
 // right-hand side: the columns up to i of rows below i are never read again, by the
 // elimination or the substitution.
-bool EliminateRow(Work& w, int j, int i) {
+bool EliminateRow(Work& w, int j, int i, const PivotRow& pivot, Real6 entry) {
   Real6 f;
-  if (!w.Take(Real6::Div(w.At(j, i).Negated(), w.At(i, i)), f)) return false;
-  const std::span<Real6> rest(&w.At(j, i + 1), static_cast<std::size_t>(w.n - i + 1));
-  if (toolkit::AddMultiple(rest, &w.At(i, i + 1), f) == toolkit::Real6Range::kOverflow) {
+  if (!w.Take(Real6::Div(entry.Negated(), w.At(i, i)), f)) return false;
+  const std::span<Real6Sum> rest(&w.SumAt(j, i + 1), pivot.size);
+  if (toolkit::AddMultiple(rest, pivot.operands.data(), pivot.range, f) ==
+      toolkit::Real6Range::kOverflow) {
     w.result.outcome = SolveOutcome::Overflow;
     return false;
   }
@@ -91,15 +113,24 @@ bool EliminateRow(Work& w, int j, int i) {
 }
 
 void EliminateForward(Work& w) {
+  for (int r = 1; r <= w.n; ++r) {
+    for (int c = 1; c <= w.n + 1; ++c) w.SumAt(r, c) = toolkit::TakeSum(w.At(r, c));
+  }
+  PivotRow pivot;
   for (int i = 1; i <= w.n - 1 && w.result.outcome == SolveOutcome::Solved; ++i) {
+    w.PackRow(i, i);
     if (w.At(i, i).Magnitude() < w.epsilon) {
       FindPivotRow(w, i);
       if (w.result.outcome != SolveOutcome::Solved) break;
     }
+    pivot.size = static_cast<std::size_t>(w.n - i + 1);
+    pivot.range = toolkit::TakeApart(&w.At(i, i + 1), 1, std::span(pivot.operands).first(pivot.size));
     for (int j = i + 1; j <= w.n; ++j) {
-      if (w.At(j, i).Magnitude() > w.epsilon && !EliminateRow(w, j, i)) return;
+      const Real6 entry = w.Pending(j, i);
+      if (entry.Magnitude() > w.epsilon && !EliminateRow(w, j, i, pivot, entry)) return;
     }
   }
+  w.PackRow(w.n, w.n);
   if (w.At(w.n, w.n).Magnitude() < w.epsilon) w.result.outcome = SolveOutcome::NoSolution;
 }
 
@@ -124,7 +155,7 @@ void SubstituteBack(Work& w) {
 
 SolveResult SolveSystem(std::int16_t n, const CoefficientTable& coefficients,
                         const RightHandSides& rightHandSides) {
-  Work w{n < kMaxEquations ? n : kMaxEquations, {}, {}};
+  Work w{n < kMaxEquations ? n : kMaxEquations, {}, {}, {}};
   // Only the top-left n by n block and the right-hand sides are copied; nothing else of the
   // working table is read.
   for (int r = 1; r <= w.n; ++r) {

@@ -444,10 +444,13 @@ constexpr std::size_t kChunk = 32;
 // One multiply-add c + a x b off the kernels' common case, on the packed words (any exponents,
 // zeros, overflow): false on overflow, c then unchanged. Kept out of the loops, which it would
 // only crowd.
-[[gnu::noinline]] bool MulAddFar(Real6Sum& c, Real6 a, Real6 b) {
-  if (b.IsZero()) return true;  // a zero product leaves the sum as it is
-  const std::uint64_t w = Packer::MulAddWords(Packer::WordOf(c), Packer::Bits(a),
-                                              Packer::Unpack(Packer::Bits(b)));
+[[gnu::noinline]] std::uint64_t MulAddFarWord(Real6Sum c, Real6Operand a, Real6Operand b) {
+  const std::uint64_t w = Packer::WordOf(c);
+  if (b.scaled == 0) return w;  // a zero product leaves the sum as it is
+  return Packer::MulAddWords(w, Packer::WordOf(a), Packer::Unpack(Packer::WordOf(b)));
+}
+bool MulAddFar(Real6Sum& c, const Real6Operand* a, const Real6Operand* b) {
+  const std::uint64_t w = MulAddFarWord(c, *a, *b);
   if (w == Packer::kOverflow) return false;
   c = Packer::SumOf(w);
   return true;
@@ -462,7 +465,7 @@ Real6Exponents TakeApart(const Real6* values, std::ptrdiff_t stride,
   for (Real6Operand& operand : operands) {
     operand = Packer::OperandOf(Packer::Bits(*values));
     values += stride;
-    if (operand.value.IsZero()) {
+    if (operand.scaled == 0) {
       zeros = true;
     } else {
       range.low = std::min(range.low, operand.exponent);
@@ -474,7 +477,7 @@ Real6Exponents TakeApart(const Real6* values, std::ptrdiff_t stride,
     // A zero's product is 0 whatever its exponent; one within the range keeps it in the common
     // case, where it leaves the sum as it is.
     for (Real6Operand& operand : operands) {
-      if (operand.value.IsZero()) operand.exponent = range.high;
+      if (operand.scaled == 0) operand.exponent = range.high;
     }
   }
   return range;
@@ -486,46 +489,42 @@ Real6Range AddMultiple(std::span<Real6Sum> row, const Real6Operand* source,
   const Real6Operand f = Packer::OperandOf(Packer::Bits(factor));
   // The range of the products' exponents decided once for the row.
   if (Packer::IsNear(sourceRange.low + f.exponent, sourceRange.high + f.exponent)) {
-    for (Real6Sum& c : row) {
-      const Real6Operand& a = *source++;
-      if (!Packer::MulAddNear(c, a.scaled, f.scaled, a.exponent + f.exponent) &&
-          !MulAddFar(c, a.value, factor)) [[unlikely]] {
-        return Real6Range::kOverflow;
-      }
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      if (Packer::MulAddNear(row[k], source[k].scaled, f.scaled, source[k].exponent + f.exponent))
+          [[likely]]
+        continue;
+      if (!MulAddFar(row[k], &source[k], &f)) return Real6Range::kOverflow;
     }
     return Real6Range::kInRange;
   }
   for (Real6Sum& c : row) {
-    if (!MulAddFar(c, (source++)->value, factor)) return Real6Range::kOverflow;
+    if (!MulAddFar(c, source++, &f)) return Real6Range::kOverflow;
   }
   return Real6Range::kInRange;
 }
 
 Real6SumResult SumOfProducts(std::span<const Real6Operand> x, Real6Exponents xRange,
                              const Real6Operand* y, Real6Exponents yRange, Real6Sum start) {
-  Real6SumResult result{start};
-  Real6Sum& s = result.sum;
-  if (x.empty()) return result;
+  if (x.empty()) return Real6SumResult{start};
+  Real6Sum s = start;
   // A zero sum may have any exponent: one that puts the first product in the common case.
-  if (s.scaled == 0) s.exponent = x[0].exponent + y[0].exponent - 129;
+  if (s.scaled == 0) s.exponent = x[0].exponent + y[0].exponent + 10;
   if (Packer::IsNear(xRange.low + yRange.low, xRange.high + yRange.high)) {
-    for (const Real6Operand& a : x) {
-      const Real6Operand& b = *y++;
-      if (!Packer::MulAddNear(s, a.scaled, b.scaled, a.exponent + b.exponent) &&
-          !MulAddFar(s, a.value, b.value)) [[unlikely]] {
-        result.range = Real6Range::kOverflow;
-        return result;
-      }
+    // Counting up to the ends of both rows: one index for both.
+    const Real6Operand* const xEnd = x.data() + x.size();
+    const Real6Operand* const yEnd = y + x.size();
+    for (auto k = -static_cast<std::ptrdiff_t>(x.size()); k != 0; ++k) {
+      if (Packer::MulAddNear(s, xEnd[k].scaled, yEnd[k].scaled, xEnd[k].exponent + yEnd[k].exponent))
+          [[likely]]
+        continue;
+      if (!MulAddFar(s, &xEnd[k], &yEnd[k])) return Real6SumResult{s, Real6Range::kOverflow};
     }
-    return result;
+    return Real6SumResult{s};
   }
   for (const Real6Operand& a : x) {
-    if (!MulAddFar(s, a.value, (y++)->value)) {
-      result.range = Real6Range::kOverflow;
-      return result;
-    }
+    if (!MulAddFar(s, &a, y++)) return Real6SumResult{s, Real6Range::kOverflow};
   }
-  return result;
+  return Real6SumResult{s};
 }
 
 Real6Range AddMultiple(std::span<Real6> row, const Real6* source, Real6 factor) {

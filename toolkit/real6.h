@@ -112,25 +112,25 @@ struct Real6::Parsed {
 
 // The row kernels' forms of a Real6, taken apart once for a whole loop of multiply-adds.
 //
-// A running sum: +-r * 2^(exponent - 168) held as scaled = +-r * 2^21, r the rounded 40-bit
-// significand (2^40 after a rounding carry, the exponent then one lower than packed); zero is
-// scaled 0, with any exponent.
+// A running sum: scaled * 2^(exponent - 189), scaled = +-r, r the rounded 40-bit significand
+// (2^40 after a rounding carry, the exponent then one lower than packed); so exponent is the
+// biased exponent plus 21. Zero is scaled 0, with any exponent.
 struct Real6Sum {
   std::int64_t scaled = 0;
   std::int64_t exponent = 0;
 };
 // A factor of the kernels' products: scaled = +-s * 2^23, s the 40-bit significand (0 for zero),
-// exponent the biased exponent (for a zero one within the range of the row's others) and value
-// the Real6 itself, for the uncommon cases.
+// and exponent the biased exponent less 59, so that the exponents of two operands sum to that of
+// their product plus 11, where the kernels' sums are aligned (for a zero, an exponent within the
+// range of the row's others).
 struct Real6Operand {
   std::int64_t scaled = 0;
   std::int64_t exponent = 0;
-  Real6 value;
 };
 // The range of the exponents of a row of operands (of its non-zero ones).
 struct Real6Exponents {
-  std::int64_t low = 129;
-  std::int64_t high = 129;
+  std::int64_t low = 129 - 59;
+  std::int64_t high = 129 - 59;
 };
 
 // Implementation of Real6, not for callers. The arithmetic is inline: it is the inner loop of
@@ -337,25 +337,34 @@ struct Real6Packer {
   static Real6Sum SumOf(std::uint64_t w) {
     if (w == 0) return Real6Sum{};
     const auto r = static_cast<std::int64_t>(Significand(w));
-    return Real6Sum{((w & kSign) != 0 ? -r : r) * (std::int64_t{1} << 21), Exponent(w)};
+    return Real6Sum{(w & kSign) != 0 ? -r : r, Exponent(w) + kSumOffset};
   }
+  static constexpr std::int64_t kSumOffset = 21;
   static std::uint64_t WordOf(Real6Sum s) {
-    const std::int64_t r = s.scaled >> 21;
+    const std::int64_t r = s.scaled;
     if (r == 0) return 0;
     const std::uint64_t sign = r < 0 ? kSign : 0;
     const auto magnitude = static_cast<std::uint64_t>(r < 0 ? -r : r);
     // r's hidden 1 adds one to the exponent field, a rounding carry one more.
-    return sign | ((static_cast<std::uint64_t>(s.exponent - 1) << 39) + magnitude);
+    return sign | ((static_cast<std::uint64_t>(s.exponent - kSumOffset - 1) << 39) + magnitude);
   }
+  static constexpr std::int64_t kOperandOffset = 59;
   static Real6Operand OperandOf(std::uint64_t w) {
     const auto s = static_cast<std::int64_t>(Significand(w)) * (std::int64_t{1} << 23);
-    return Real6Operand{w == 0 ? 0 : (w & kSign) != 0 ? -s : s, Exponent(w), FromBits(w)};
+    return Real6Operand{w == 0 ? 0 : (w & kSign) != 0 ? -s : s, Exponent(w) - kOperandOffset};
+  }
+  static std::uint64_t WordOf(Real6Operand a) {
+    if (a.scaled == 0) return 0;
+    const auto magnitude = static_cast<std::uint64_t>(a.scaled < 0 ? -a.scaled : a.scaled) >> 23;
+    return (a.scaled < 0 ? kSign : 0) |
+           ((static_cast<std::uint64_t>(a.exponent + kOperandOffset) << 39) + (magnitude & kFraction));
   }
 
   // Whether every product of operands whose exponents sum to low .. high has an exponent from
   // kNearLow to kNearHigh: then MulAddNear can neither overflow nor underflow.
   static bool IsNear(std::int64_t low, std::int64_t high) {
-    return low - 129 >= kNearLow && high - 128 <= kNearHigh;
+    return low + 2 * kOperandOffset - 129 >= kNearLow &&
+           high + 2 * kOperandOffset - 128 <= kNearHigh;
   }
   // The product exponents of MulAddNear's common case: from kNearLow the smallest non-zero sum
   // (one unit of 2^(exponent - 178)) is at least 2^-128; up to kNearHigh both terms are below
@@ -380,22 +389,24 @@ struct Real6Packer {
     const auto u = static_cast<std::uint64_t>(x0);
     const auto top = static_cast<int>((u ^ (u << 2)) >> 63);
     const std::int64_t q = RoundTo40Bits((x0 * 2) >> top);
-    // The product's exponent plus 11; c's distance below it from 0 to 21 in the common case.
-    const std::int64_t ep = e + top - 118;
-    const auto distance = static_cast<std::uint64_t>(ep - c.exponent);
+    // The product's exponent plus 11, and how far c's significand stands above the product's
+    // lowest bit less 10: from 0 to 21 in the common case.
+    const std::int64_t ep = e + top;
+    const auto distance = static_cast<std::uint64_t>(c.exponent - ep);
     if (distance > 21) [[unlikely]]
       return false;
-    // Both in units of 2^(ep - 189): c's scaled significand has 21 zero bits below it.
-    const std::int64_t s = (c.scaled >> distance) + q * (std::int64_t{1} << 10);
+    // Both in units of 2^(ep - 189).
+    const std::int64_t s = c.scaled * (std::int64_t{1} << distance) + q * (std::int64_t{1} << 10);
     // s itself when positive, |s| - 1 when negative: the position of its leading bit, and never 0
     // but for s = 0 (s is even or beyond 2^48 in magnitude).
     const auto n = static_cast<std::uint64_t>(s ^ (s >> 63));
     if (n == 0) {  // exact cancellation gives +0
-      c = Real6Sum{0, ep};
+      c = Real6Sum{0, ep + 10};
       return true;
     }
-    const int lead = 63 - std::countl_zero(n);
-    c = Real6Sum{RoundTo40Bits(s << (61 - lead)) * (std::int64_t{1} << 21), ep - 60 + lead};
+    // The leading bit of the magnitude to bit 61.
+    const auto zeros = static_cast<std::uint64_t>(std::countl_zero(n)) & 63;
+    c = Real6Sum{RoundTo40Bits(s << (zeros - 2)), ep + 24 - static_cast<std::int64_t>(zeros)};
     return true;
   }
 };
