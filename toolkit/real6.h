@@ -112,9 +112,9 @@ struct Real6::Parsed {
 
 // The row kernels' forms of a Real6, taken apart once for a whole loop of multiply-adds.
 //
-// A running sum: scaled * 2^(exponent - 189), scaled = +-r, r the rounded 40-bit significand
+// A running sum: scaled * 2^(exponent - 185), scaled = +-r, r the rounded 40-bit significand
 // (2^40 after a rounding carry, the exponent then one lower than packed); so exponent is the
-// biased exponent plus 21. Zero is scaled 0, with any exponent.
+// biased exponent plus 17. Zero is scaled 0, with any exponent.
 struct Real6Sum {
   std::int64_t scaled = 0;
   std::int64_t exponent = 0;
@@ -335,11 +335,13 @@ struct Real6Packer {
   __extension__ typedef __int128 I128;
 
   static Real6Sum SumOf(std::uint64_t w) {
-    if (w == 0) return Real6Sum{};
+    // Zero may have any exponent: that of 1, where the products of the usual problems lie, so
+    // that it is in their common case.
+    if (w == 0) return Real6Sum{0, 129 + kSumOffset};
     const auto r = static_cast<std::int64_t>(Significand(w));
     return Real6Sum{(w & kSign) != 0 ? -r : r, Exponent(w) + kSumOffset};
   }
-  static constexpr std::int64_t kSumOffset = 21;
+  static constexpr std::int64_t kSumOffset = 17;
   static std::uint64_t WordOf(Real6Sum s) {
     const std::int64_t r = s.scaled;
     if (r == 0) return 0;
@@ -367,17 +369,18 @@ struct Real6Packer {
            high + 2 * kOperandOffset - 128 <= kNearHigh;
   }
   // The product exponents of MulAddNear's common case: from kNearLow the smallest non-zero sum
-  // (one unit of 2^(exponent - 178)) is at least 2^-128; up to kNearHigh both terms are below
-  // 2^(kNearHigh + 11 - 128) and their rounded sum is at most the largest Real6.
+  // (one unit of 2^(exponent - 174)) is at least 2^-128; up to kNearHigh both terms are below
+  // 2^(kNearHigh + 15 - 128) and their rounded sum is at most the largest Real6.
   static constexpr std::int64_t kNearLow = 51;
-  static constexpr std::int64_t kNearHigh = 242;
+  static constexpr std::int64_t kNearHigh = 238;
 
   // c + a x b, the product rounded first and then the sum, for the scaled significands a and b
   // of two operands whose exponents sum to e (the product's exponent within kNearLow ..
-  // kNearHigh). The common case: c's exponent from 10 below the product's to 11 above it. Then
-  // the rounded product q * 2^10 and c's scaled significand shifted by the difference of the
-  // exponents are both exact in one word, and so is their sum: the one rounding left is that of
-  // the sum, all on signed integers. False, c unchanged, off the common case.
+  // kNearHigh). The common case: c's exponent from 6 below the product's to 15 above it (a
+  // sum is more often above the next product than below it). Then the rounded product q * 2^6
+  // and c's scaled significand shifted by the difference of the exponents are both exact in one
+  // word, and so is their sum: the one rounding left is that of the sum, all on signed
+  // integers. False, c unchanged, off the common case.
   static bool MulAddNear(Real6Sum& c, std::int64_t a, std::int64_t b, std::int64_t e) {
     // +-(the significands' product) * 2^46: the high word in +-[2^60, 2^62), the low word's 18
     // bits or-ed in below the rounding position (sticky, as in RoundProduct).
@@ -389,16 +392,16 @@ struct Real6Packer {
     const auto u = static_cast<std::uint64_t>(x0);
     const auto top = static_cast<int>((u ^ (u << 2)) >> 63);
     const std::int64_t q = RoundTo40Bits((x0 * 2) >> top);
-    // The product's exponent plus 11, and how far c's significand stands above the product's
-    // lowest bit less 10: from 0 to 21 in the common case.
+    // The product's exponent plus 11, and how far c's significand is shifted up to stand in the
+    // units of q * 2^6: from 0 to 21 in the common case.
     const std::int64_t ep = e + top;
     const auto distance = static_cast<std::uint64_t>(c.exponent - ep);
     if (distance > 21) [[unlikely]]
       return false;
-    // Both in units of 2^(ep - 189).
-    const std::int64_t s = c.scaled * (std::int64_t{1} << distance) + q * (std::int64_t{1} << 10);
+    // Both in units of 2^(ep - 185).
+    const std::int64_t s = c.scaled * (std::int64_t{1} << distance) + q * (std::int64_t{1} << 6);
     // s itself when positive, |s| - 1 when negative: the position of its leading bit, and never 0
-    // but for s = 0 (s is even or beyond 2^48 in magnitude).
+    // but for s = 0 (s is even or beyond 2^44 in magnitude).
     const auto n = static_cast<std::uint64_t>(s ^ (s >> 63));
     if (n == 0) {  // exact cancellation gives +0
       c = Real6Sum{0, ep + 10};
