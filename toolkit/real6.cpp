@@ -489,11 +489,11 @@ Real6Range AddMultiple(std::span<Real6Sum> row, const Real6Operand* source,
   const Real6Operand f = Packer::OperandOf(Packer::Bits(factor));
   // The range of the products' exponents decided once for the row.
   if (Packer::IsNear(sourceRange.low + f.exponent, sourceRange.high + f.exponent)) {
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      if (Packer::MulAddNear(row[k], source[k].scaled, f.scaled, source[k].exponent + f.exponent))
-          [[likely]]
+    for (Real6Sum& c : row) {
+      const Real6Operand* const a = source++;
+      if (Packer::MulAddNear(c, a->scaled, f.scaled, a->exponent + f.exponent)) [[likely]]
         continue;
-      if (!MulAddFar(row[k], &source[k], &f)) return Real6Range::kOverflow;
+      if (!MulAddFar(c, a, &f)) return Real6Range::kOverflow;
     }
     return Real6Range::kInRange;
   }
@@ -510,14 +510,11 @@ Real6SumResult SumOfProducts(std::span<const Real6Operand> x, Real6Exponents xRa
   // A zero sum may have any exponent: one that puts the first product in the common case.
   if (s.scaled == 0) s.exponent = x[0].exponent + y[0].exponent + 10;
   if (Packer::IsNear(xRange.low + yRange.low, xRange.high + yRange.high)) {
-    // Counting up to the ends of both rows: one index for both.
-    const Real6Operand* const xEnd = x.data() + x.size();
-    const Real6Operand* const yEnd = y + x.size();
-    for (auto k = -static_cast<std::ptrdiff_t>(x.size()); k != 0; ++k) {
-      if (Packer::MulAddNear(s, xEnd[k].scaled, yEnd[k].scaled, xEnd[k].exponent + yEnd[k].exponent))
-          [[likely]]
+    for (const Real6Operand& a : x) {
+      const Real6Operand* const b = y++;
+      if (Packer::MulAddNear(s, a.scaled, b->scaled, a.exponent + b->exponent)) [[likely]]
         continue;
-      if (!MulAddFar(s, &xEnd[k], &yEnd[k])) return Real6SumResult{s, Real6Range::kOverflow};
+      if (!MulAddFar(s, &a, b)) return Real6SumResult{s, Real6Range::kOverflow};
     }
     return Real6SumResult{s};
   }

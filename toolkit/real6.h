@@ -381,6 +381,17 @@ struct Real6Packer {
   // and c's scaled significand shifted by the difference of the exponents are both exact in one
   // word, and so is their sum: the one rounding left is that of the sum, all on signed
   // integers. False, c unchanged, off the common case.
+  // The position of the leading 1 of n, which is not 0.
+  static std::int64_t LeadingBit(std::uint64_t n) {
+#if defined(__x86_64__)
+    // One instruction, where the compiler would count the zeros above it and subtract.
+    std::uint64_t bit;
+    asm("bsrq %1, %0" : "=r"(bit) : "rm"(n) : "cc");
+    return static_cast<std::int64_t>(bit);
+#else
+    return 63 - std::countl_zero(n);
+#endif
+  }
   static bool MulAddNear(Real6Sum& c, std::int64_t a, std::int64_t b, std::int64_t e) {
     // +-(the significands' product) * 2^46: the high word in +-[2^60, 2^62), the low word's 18
     // bits or-ed in below the rounding position (sticky, as in RoundProduct).
@@ -408,8 +419,8 @@ struct Real6Packer {
       return true;
     }
     // The leading bit of the magnitude to bit 61.
-    const auto zeros = static_cast<std::uint64_t>(std::countl_zero(n)) & 63;
-    c = Real6Sum{RoundTo40Bits(s << (zeros - 2)), ep + 24 - static_cast<std::int64_t>(zeros)};
+    const std::int64_t lead = LeadingBit(n);
+    c = Real6Sum{RoundTo40Bits(s << (61 - lead)), ep - 39 + lead};
     return true;
   }
 };
