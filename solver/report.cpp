@@ -1,5 +1,6 @@
 #include "solver/report.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -208,11 +209,21 @@ Inaccuracy ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficient
                              const RightHandSides& rightHandSides, const Solution& solution) {
   Inaccuracy result;
   const auto size = static_cast<std::size_t>(n);
+  // The solution taken apart once for every row, each row once.
+  std::array<toolkit::Real6Operand, kMaxVariables> xs;
+  std::array<toolkit::Real6Operand, kMaxVariables> row;
+  const toolkit::Real6Exponents xRange = toolkit::TakeApart(&solution[1], 1, std::span(xs).first(size));
   for (int i = 1; i <= n; ++i) {
-    const Real6::Result r =
-        toolkit::SumOfProducts(std::span(&coefficients[i][1], size), &solution[1], 1);
-    if (r.overflow) result.status = InaccuracyStatus::kOverflow;
-    result.residuals[i] = r.value;
+    const toolkit::Real6Exponents rowRange =
+        toolkit::TakeApart(&coefficients[i][1], 1, std::span(row).first(size));
+    const toolkit::Real6SumResult r =
+        toolkit::SumOfProducts(std::span(row).first(size), rowRange, xs.data(), xRange);
+    if (r.range == toolkit::Real6Range::kOverflow) {
+      result.status = InaccuracyStatus::kOverflow;
+      result.residuals[i] = Real6();
+    } else {
+      result.residuals[i] = toolkit::PackSum(r.sum);
+    }
   }
   toolkit::Real6Arithmetic arithmetic;
   for (int i = 1; i <= n; ++i) {

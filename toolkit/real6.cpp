@@ -544,7 +544,7 @@ Real6Range AddMultiple(std::span<Real6> row, const Real6* source, Real6 factor) 
 Real6::Result SumOfProducts(std::span<const Real6> x, const Real6* y, std::ptrdiff_t yStride) {
   std::array<Real6Operand, kChunk> xs;
   std::array<Real6Operand, kChunk> ys;
-  Real6Sum s;
+  Real6Sum s{};
   for (std::size_t done = 0; done < x.size(); done += kChunk) {
     const std::size_t n = std::min(kChunk, x.size() - done);
     const Real6Exponents xRange = TakeApart(x.data() + done, 1, std::span(xs).first(n));

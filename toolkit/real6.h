@@ -114,18 +114,19 @@ struct Real6::Parsed {
 //
 // A running sum: scaled * 2^(exponent - 185), scaled = +-r, r the rounded 40-bit significand
 // (2^40 after a rounding carry, the exponent then one lower than packed); so exponent is the
-// biased exponent plus 17. Zero is scaled 0, with any exponent.
+// biased exponent plus 17. Zero is scaled 0, with any exponent. (No initializers of their
+// own, so that the kernels' tables are not cleared before they are filled.)
 struct Real6Sum {
-  std::int64_t scaled = 0;
-  std::int64_t exponent = 0;
+  std::int64_t scaled;
+  std::int64_t exponent;
 };
 // A factor of the kernels' products: scaled = +-s * 2^23, s the 40-bit significand (0 for zero),
 // and exponent the biased exponent less 59, so that the exponents of two operands sum to that of
 // their product plus 11, where the kernels' sums are aligned (for a zero, an exponent within the
 // range of the row's others).
 struct Real6Operand {
-  std::int64_t scaled = 0;
-  std::int64_t exponent = 0;
+  std::int64_t scaled;
+  std::int64_t exponent;
 };
 // The range of the exponents of a row of operands (of its non-zero ones).
 struct Real6Exponents {
@@ -469,6 +470,9 @@ enum class Real6Range : std::uint8_t { kInRange, kOverflow };
 // exponents of the non-zero ones, which the zero ones are given as well.
 Real6Exponents TakeApart(const Real6* values, std::ptrdiff_t stride,
                          std::span<Real6Operand> operands);
+inline Real6Operand TakeOperand(Real6 value) {
+  return Real6Packer::OperandOf(Real6Packer::Bits(value));
+}
 inline Real6Sum TakeSum(Real6 value) { return Real6Packer::SumOf(Real6Packer::Bits(value)); }
 inline Real6 PackSum(Real6Sum sum) { return Real6Packer::FromBits(Real6Packer::WordOf(sum)); }
 
@@ -480,7 +484,7 @@ inline Real6 PackSum(Real6Sum sum) { return Real6Packer::FromBits(Real6Packer::W
 // s := x[k] x y[k] + s for k from 0 to x.size() - 1, as SumOfProducts above, s starting at
 // start; y has at least as many entries as x.
 struct Real6SumResult {
-  Real6Sum sum;
+  Real6Sum sum{};
   Real6Range range = Real6Range::kInRange;
 };
 [[nodiscard]] Real6SumResult SumOfProducts(std::span<const Real6Operand> x, Real6Exponents xRange,
