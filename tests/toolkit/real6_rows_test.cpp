@@ -1,0 +1,303 @@
+// The row kernels on values taken apart once (TakeApart, TakeSum, PackSum): every step the
+// result of Mul and then Add on the packed values, in and out of the loops' common case.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <span>
+#include <vector>
+
+#include "toolkit/real6.h"
+
+using toolkit::Real6;
+using toolkit::Real6Operand;
+using toolkit::Real6Range;
+using toolkit::Real6Sum;
+
+namespace {
+
+constexpr std::uint64_t kAllOnes = (std::uint64_t{1} << 40) - 1;
+
+// (-1)^negative * significand * 2^(exponent - 168), significand with its hidden bit at bit 39.
+Real6 Make(bool negative, int exponent, std::uint64_t significand) {
+  std::uint64_t m =
+      (significand & ((std::uint64_t{1} << 39) - 1)) | (negative ? std::uint64_t{1} << 39 : 0);
+  Real6::Bytes b{};
+  b[0] = static_cast<std::uint8_t>(exponent);
+  for (std::size_t i = 1; i <= 5; ++i) {
+    b[i] = static_cast<std::uint8_t>(m & 0xFF);
+    m >>= 8;
+  }
+  return Real6::FromBytes(b);
+}
+
+Real6 Pow2(int k) { return Make(false, k + 129, std::uint64_t{1} << 39); }
+
+const Real6 kLargest = Make(false, 255, kAllOnes);
+const Real6 kOne = Real6::FromInt(1);
+
+Real6 Value(Real6::Result r) {
+  EXPECT_FALSE(r.overflow);
+  return r.value;
+}
+
+// c + a x f as Mul and then Add; overflow when either overflows.
+Real6::Result MulThenAdd(Real6 c, Real6 a, Real6 f) {
+  const Real6::Result product = Real6::Mul(a, f);
+  if (product.overflow) return product;
+  return Real6::Add(c, product.value);
+}
+
+std::vector<Real6Operand> Operands(const std::vector<Real6>& values, toolkit::Real6Exponents& range) {
+  std::vector<Real6Operand> operands(values.size());
+  range = toolkit::TakeApart(values.data(), 1, operands);
+  return operands;
+}
+
+// Values of every kind: near 1, anywhere, at given exponents (the edges of the common case),
+// with significands of few bits (ties), all ones (carries) or any, and zeros.
+class Real6Rows : public ::testing::Test {
+ protected:
+  std::uint64_t Significand() {
+    switch (engine_() % 4) {
+      case 0: {
+        std::uint64_t s = std::uint64_t{1} << 39;
+        for (int bits = static_cast<int>(engine_() % 3); bits > 0; --bits) {
+          s |= std::uint64_t{1} << (engine_() % 39);
+        }
+        return s;
+      }
+      case 1:
+        return kAllOnes - engine_() % 3;
+      default:
+        return (std::uint64_t{1} << 39) | (engine_() & kAllOnes);
+    }
+  }
+  Real6 At(int exponent) {
+    if (exponent < 1 || exponent > 255) return Real6();
+    return Make(engine_() % 2 != 0, exponent, Significand());
+  }
+  // Near 1, anywhere, or at one of the given exponents.
+  Real6 Any(const std::vector<int>& edges) {
+    switch (engine_() % 8) {
+      case 0:
+        return Real6();
+      case 1:
+        return At(1 + static_cast<int>(engine_() % 255));
+      case 2:
+      case 3:
+        if (!edges.empty()) return At(edges[engine_() % edges.size()]);
+        [[fallthrough]];
+      default:
+        return At(110 + static_cast<int>(engine_() % 40));
+    }
+  }
+  std::mt19937_64 engine_{20270102};
+};
+
+// The source exponents at which the products with a factor of exponent ef leave the range in
+// which the loop needs no test of its own (product exponents 51 to 238), and their neighbours.
+std::vector<int> EdgesFor(int ef) {
+  std::vector<int> edges;
+  for (const int edge : {51 + 129 - ef, 238 + 128 - ef}) {
+    for (int e = edge - 2; e <= edge + 2; ++e) edges.push_back(e);
+  }
+  return edges;
+}
+
+}  // namespace
+
+TEST(Real6RowsForms, TakeSumAndPackSumGiveTheValueBack) {
+  const Real6 values[] = {Real6(),
+                          kOne,
+                          kOne.Negated(),
+                          kLargest,
+                          kLargest.Negated(),
+                          Pow2(-128),
+                          Pow2(-128).Negated(),
+                          Make(true, 200, kAllOnes),
+                          Make(false, 3, (std::uint64_t{1} << 39) | 12345)};
+  for (const Real6 v : values) {
+    EXPECT_EQ(toolkit::PackSum(toolkit::TakeSum(v)), v) << v.ExactDecimal();
+  }
+}
+
+// Rows kept taken apart across several row operations, as the elimination keeps them, against
+// the packed values stepped with Mul and Add.
+TEST_F(Real6Rows, AddMultipleOnSumsIsMulThenAddStepByStep) {
+  int overflows = 0;
+  int far = 0;  // rows whose exponents reach beyond the common case
+  for (int trial = 0; trial < 20000; ++trial) {
+    const std::size_t n = 1 + engine_() % 31;
+    std::vector<Real6> expected(n);
+    for (Real6& v : expected) v = Any({});
+    std::vector<Real6Sum> row(n);
+    for (std::size_t c = 0; c < n; ++c) row[c] = toolkit::TakeSum(expected[c]);
+    bool overflow = false;
+    for (int step = 0; step < 3 && !overflow; ++step) {
+      const Real6 f = Any({});
+      const std::vector<int> edges = EdgesFor(f.BiasedExponent());
+      std::vector<Real6> source(n);
+      for (Real6& v : source) v = Any(edges);
+      toolkit::Real6Exponents range;
+      const std::vector<Real6Operand> operands = Operands(source, range);
+      if (range.low + 59 + f.BiasedExponent() - 129 < 51 ||
+          range.high + 59 + f.BiasedExponent() - 128 > 238) {
+        ++far;
+      }
+      std::size_t stop = n;  // the entry that overflowed
+      for (std::size_t c = 0; c < n && stop == n; ++c) {
+        const Real6::Result r = MulThenAdd(expected[c], source[c], f);
+        if (r.overflow) {
+          stop = c;
+        } else {
+          expected[c] = r.value;
+        }
+      }
+      overflow = stop < n;
+      const Real6Range got = toolkit::AddMultiple(row, operands.data(), range, f);
+      ASSERT_EQ(got == Real6Range::kOverflow, overflow) << "trial " << trial << ", step " << step;
+      // On overflow the entries before it are done and the others are as they were.
+      for (std::size_t c = 0; c < n; ++c) {
+        ASSERT_EQ(toolkit::PackSum(row[c]), expected[c])
+            << "trial " << trial << ", step " << step << ", entry " << c << ": "
+            << toolkit::PackSum(row[c]).ExactDecimal() << " instead of "
+            << expected[c].ExactDecimal();
+      }
+    }
+    if (overflow) ++overflows;
+  }
+  EXPECT_GT(overflows, 100);
+  EXPECT_GT(far, 1000);
+}
+
+TEST_F(Real6Rows, SumOfProductsOnOperandsIsMulThenAddInOrder) {
+  int overflows = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const std::size_t n = engine_() % 26;
+    const Real6 start = Any({});
+    const std::vector<int> edges = EdgesFor(110 + static_cast<int>(engine_() % 40));
+    std::vector<Real6> x(n);
+    std::vector<Real6> y(n);
+    for (Real6& v : x) v = Any(edges);
+    for (Real6& v : y) v = Any({});
+    Real6 expected = start;
+    bool overflow = false;
+    for (std::size_t k = 0; k < n && !overflow; ++k) {
+      const Real6::Result r = MulThenAdd(expected, x[k], y[k]);
+      overflow = r.overflow;
+      expected = r.value;
+    }
+    toolkit::Real6Exponents xRange;
+    toolkit::Real6Exponents yRange;
+    const std::vector<Real6Operand> xs = Operands(x, xRange);
+    const std::vector<Real6Operand> ys = Operands(y, yRange);
+    const toolkit::Real6SumResult got =
+        toolkit::SumOfProducts(xs, xRange, ys.data(), yRange, toolkit::TakeSum(start));
+    ASSERT_EQ(got.range == Real6Range::kOverflow, overflow) << "trial " << trial;
+    if (overflow) {
+      ++overflows;
+      continue;
+    }
+    ASSERT_EQ(toolkit::PackSum(got.sum), expected)
+        << "trial " << trial << ": " << toolkit::PackSum(got.sum).ExactDecimal() << " instead of "
+        << expected.ExactDecimal();
+  }
+  EXPECT_GT(overflows, 100);
+}
+
+// An overflowing product or sum at the first or the last entry: the loop stops there, the entries
+// before it done, that one and those after it as they were.
+TEST(Real6RowsCases, OverflowAtTheFirstAndTheLastEntry) {
+  struct Case {
+    const char* what;
+    std::size_t at;
+    Real6 entry;   // the entry at which it overflows
+    Real6 source;  // its source entry
+  };
+  const Case cases[] = {
+      {"product, first", 0, kOne, kLargest},
+      {"product, last", 4, kOne, kLargest},
+      {"sum, first", 0, kLargest, Pow2(125)},
+      {"sum, last", 4, kLargest, Pow2(125)},
+  };
+  const Real6 factor = Real6::FromInt(2);
+  for (const Case& c : cases) {
+    std::vector<Real6> values(5, kOne);
+    std::vector<Real6> source(5, kOne);
+    values[c.at] = c.entry;
+    source[c.at] = c.source;
+    toolkit::Real6Exponents range;
+    const std::vector<Real6Operand> operands = Operands(source, range);
+    std::vector<Real6Sum> row(5);
+    for (std::size_t k = 0; k < 5; ++k) row[k] = toolkit::TakeSum(values[k]);
+    EXPECT_EQ(toolkit::AddMultiple(row, operands.data(), range, factor), Real6Range::kOverflow)
+        << c.what;
+    for (std::size_t k = 0; k < 5; ++k) {
+      EXPECT_EQ(toolkit::PackSum(row[k]), k < c.at ? Real6::FromInt(3) : values[k])
+          << c.what << ", entry " << k;
+    }
+    // The source entries times the factor summed onto the largest value: the products overflow
+    // there, or the sum when it reaches the large product.
+    const std::vector<Real6> factors(5, factor);
+    toolkit::Real6Exponents factorRange;
+    const std::vector<Real6Operand> fs = Operands(factors, factorRange);
+    Real6 expected = kLargest;
+    bool overflow = false;
+    for (std::size_t k = 0; k < 5 && !overflow; ++k) {
+      const Real6::Result r = MulThenAdd(expected, source[k], factor);
+      overflow = r.overflow;
+      expected = r.value;
+    }
+    EXPECT_TRUE(overflow) << c.what;
+    const toolkit::Real6SumResult sum =
+        toolkit::SumOfProducts(operands, range, fs.data(), factorRange, toolkit::TakeSum(kLargest));
+    EXPECT_EQ(sum.range, Real6Range::kOverflow) << c.what;
+  }
+}
+
+// Zeros in the source row (their products 0, whatever exponent they were given), zero entries,
+// a zero factor, a rounding carry held in a sum, cancellation to +0, and products of powers of
+// two of either sign.
+TEST(Real6RowsCases, ZerosCarriesAndPowersOfTwo) {
+  struct Case {
+    const char* what;
+    Real6 entry;
+    Real6 source;
+    Real6 factor;
+  };
+  const Real6 belowTwo = Make(false, 129, kAllOnes);  // 2 - 2^-39
+  const Case cases[] = {
+      {"zero source", kOne, Real6(), Real6::FromInt(3)},
+      {"zero entry", Real6(), Real6::FromInt(5), Real6::FromInt(3)},
+      {"both zero", Real6(), Real6(), Real6::FromInt(3)},
+      {"zero factor", kOne, Real6::FromInt(5), Real6()},
+      {"carry to 2", belowTwo, Pow2(-40), kOne},
+      {"carry to -2", belowTwo.Negated(), Pow2(-40).Negated(), kOne},
+      {"cancellation", Real6::FromInt(6), Real6::FromInt(-2), Real6::FromInt(3)},
+      {"-1 x 2^k", Real6::FromInt(3), kOne.Negated(), Pow2(5)},
+      {"-2^k x -2^k", Pow2(-20), Pow2(-3).Negated(), Pow2(-3).Negated()},
+      {"power of two below", Pow2(60), kOne.Negated(), Pow2(20)},
+  };
+  for (const Case& c : cases) {
+    const Real6 expected = MulThenAdd(c.entry, c.source, c.factor).value;
+    // One entry beside a row of ones, so that the range of the source row is that of the ones
+    // or of the entry's own source.
+    const std::vector<Real6> source{kOne, c.source, kOne};
+    toolkit::Real6Exponents range;
+    const std::vector<Real6Operand> operands = Operands(source, range);
+    std::vector<Real6Sum> row{toolkit::TakeSum(kOne), toolkit::TakeSum(c.entry),
+                              toolkit::TakeSum(kOne)};
+    ASSERT_EQ(toolkit::AddMultiple(row, operands.data(), range, c.factor), Real6Range::kInRange)
+        << c.what;
+    EXPECT_EQ(toolkit::PackSum(row[1]), expected) << c.what;
+    // The sum as it was left goes on into a further step: 1 x 1 added.
+    const Real6 next = Value(Real6::Add(expected, kOne));
+    const std::vector<Real6Operand> ones = Operands(std::vector<Real6>{kOne, kOne, kOne}, range);
+    ASSERT_EQ(toolkit::AddMultiple(row, ones.data(), range, kOne), Real6Range::kInRange);
+    EXPECT_EQ(toolkit::PackSum(row[1]), next) << c.what;
+    if (expected.IsZero()) {
+      EXPECT_FALSE(toolkit::PackSum(row[1]).IsNegative());
+    }
+  }
+}
