@@ -129,8 +129,10 @@ TEST_F(Real6Rows, AddMultipleOnSumsIsMulThenAddStepByStep) {
   int far = 0;  // rows whose exponents reach beyond the common case
   for (int trial = 0; trial < 20000; ++trial) {
     const std::size_t n = 1 + engine_() % 31;
+    // Entries also where sums with the products at the edges overflow or fall below 2^-128.
+    const std::vector<int> entryEdges{2, 30, 44, 45, 46, 47, 48, 250, 251, 252, 253, 254, 255};
     std::vector<Real6> expected(n);
-    for (Real6& v : expected) v = Any({});
+    for (Real6& v : expected) v = Any(entryEdges);
     std::vector<Real6Sum> row(n);
     for (std::size_t c = 0; c < n; ++c) row[c] = toolkit::TakeSum(expected[c]);
     bool overflow = false;
