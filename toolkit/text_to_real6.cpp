@@ -70,7 +70,8 @@ Real6Conversion TextToReal6(std::string_view text) {
   Real6Conversion result;
   const std::size_t n = text.size();
   if (n == 0) return result;
-  const std::size_t start = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  const bool negative = text[0] == '-';
+  const std::size_t start = (negative || text[0] == '+') ? 1 : 0;
   // The integer part: its first 12 digits read as an integer on the way.
   std::size_t i = start;
   std::int64_t exact = 0;
@@ -90,17 +91,19 @@ Real6Conversion TextToReal6(std::string_view text) {
   }
   if (!digit || point - start > kMaxIntegerDigits) return result;
 
-  Real6 v = Real6::FromInt(exact);
-  if (exactEnd < point || point + 1 < n) {
-    const Real6::Result stepped = RoundedSteps(text, v, exactEnd, point);
-    // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
-    if (stepped.overflow) return result;
-    v = stepped.value;
-  }
-
-  if (text[0] == '-' && !v.IsZero()) v = v.Negated();
-  result.value = v;
   result.status = ConversionStatus::kConverted;
+  if (exactEnd == point && point + 1 >= n) {
+    // A whole number of at most 12 digits is exact, and so is its negation (0 stays 0).
+    result.value = Real6::FromInt(negative ? -exact : exact);
+    return result;
+  }
+  const Real6::Result stepped = RoundedSteps(text, Real6::FromInt(exact), exactEnd, point);
+  // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
+  if (stepped.overflow) {
+    result.status = ConversionStatus::kRefused;
+    return result;
+  }
+  result.value = negative ? stepped.value.Negated() : stepped.value;
   return result;
 }
 
