@@ -344,8 +344,8 @@ void TakeBackNewNames(ProblemSoFar& problem, ParsedRow& parsed) {
 // The terms of a left-hand side that ends with the "=" at e, the first one signed at s (0: not
 // signed), into parsed: true when every term was accepted, else the refused term's message has
 // been shown (parsed.termCount counts the terms accepted before it).
-bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e,
-                       ProblemSoFar& problem, ParsedRow& parsed) {
+bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, ProblemSoFar& problem,
+                       ParsedRow& parsed) {
   // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
   // copied and marked. The bounds of the row have been checked: every term lies before e.
   const char* const chars = row.chars.data();
@@ -396,8 +396,8 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e,
 
 // Splits a checked row into its terms (coefficient and name each) and its right-hand side:
 // true when they were all accepted, else the first fault has been shown.
-bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length,
-                ProblemSoFar& problem, ParsedRow& parsed) {
+bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, ProblemSoFar& problem,
+                ParsedRow& parsed) {
   parsed.termCount = 0;
   parsed.duplicate = 0;
   parsed.reserved = 0;
