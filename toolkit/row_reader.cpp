@@ -61,13 +61,16 @@ class RowPrompts {
     blanks_[size_ - 1] = '>';
   }
   static constexpr std::size_t kMaxChars = 10;
+  static constexpr std::size_t kRoom = 16;
+  // The prompt's characters and some behind it, to be copied as one block.
+  const char* Room(bool continued) const { return continued ? blanks_.data() : label_.data(); }
   std::string_view Prompt(bool continued) const {
     return {continued ? blanks_.data() : label_.data(), size_};
   }
 
  private:
-  // "ROW", at most six characters of an int16_t, ">".
-  std::array<char, kMaxChars> label_{}, blanks_{};
+  // "ROW", at most six characters of an int16_t, ">"; room to copy all of it at once.
+  std::array<char, kRoom> label_{}, blanks_{};
   std::size_t size_ = 0;
 };
 
@@ -204,7 +207,7 @@ class RowReading {
         read = source_.file->ReadLineView(kMaxReadChars);
         if (source_.file->Failed()) session_.console.Write(prompt);
         StopOnReadFailure();
-        EchoLine(prompt, read);
+        EchoLine(prompts, pending, read);
       } else {
         typed = ReadKeyboardLine(CountedString(prompt), lineCounter);
         read = typed->view();
@@ -286,11 +289,13 @@ class RowReading {
   }
 
   // Shows the prompt and the line behind it as one line of the screen.
-  void EchoLine(std::string_view prompt, std::string_view read) {
-    std::array<char, RowPrompts::kMaxChars + kMaxReadChars> text;
-    prompt.copy(text.data(), prompt.size());
-    read.copy(text.data() + prompt.size(), std::min(read.size(), kMaxReadChars));
-    session_.console.WriteLine({text.data(), prompt.size() + std::min(read.size(), kMaxReadChars)});
+  void EchoLine(const RowPrompts& prompts, bool continued, std::string_view read) {
+    std::array<char, RowPrompts::kRoom + kMaxReadChars> text;
+    const std::string_view prompt = prompts.Prompt(continued);
+    std::memcpy(text.data(), prompts.Room(continued), RowPrompts::kRoom);
+    const std::size_t size = std::min(read.size(), kMaxReadChars);
+    read.copy(text.data() + prompt.size(), size);
+    session_.console.WriteLine({text.data(), prompt.size() + size});
   }
 
   // Whether the input file is over; a read of it that failed ends the run.
