@@ -18,7 +18,6 @@ struct [[nodiscard]] DecimalConversion {
 struct DecimalMantissa {
   std::string_view text;   // the digits and the point
   std::uint64_t held = 0;  // the first 19 significant digits as an integer
-  int heldCount = 0;       // how many digits held holds (zeros in front not counted)
   int exponent = 0;        // the mantissa is held * 10^exponent, and more beyond
   bool more = false;       // whether a significant digit beyond the 19 is not 0
   bool digit = false;      // whether the text has a digit at all
