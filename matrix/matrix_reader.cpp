@@ -1,10 +1,12 @@
 #include "matrix/matrix_reader.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "matrix/help_texts.h"
 #include "matrix/number_syntax.h"
+#include "toolkit/counted_string.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
@@ -15,7 +17,12 @@ namespace {
 using toolkit::CountedString;
 using toolkit::Session;
 
-bool IsSeparator(char c) { return c == ' ' || c == ','; }
+// Blank and comma are the only separators; every character above the comma is none, so that
+// one comparison settles the usual digits, points and signs "-".
+bool IsSeparator(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code <= ',' && (code == ' ' || code == ',');
+}
 
 }  // namespace
 
@@ -36,31 +43,37 @@ toolkit::RowReaderProfile MatrixRowProfile() { return PraxenRowProfile(ShowMatri
 
 SplitRow SplitItems(Session& session, std::string_view combinedRow, ItemTable& items) {
   int itemCount = 0;
-  const std::size_t end = combinedRow.size();  // the end marker stands here
-  std::size_t i = 0;
+  const char* const begin = combinedRow.data();
+  const char* const end = begin + combinedRow.size();  // the end marker stands here
+  const char* p = begin;
   while (true) {
-    while (i < end && IsSeparator(combinedRow[i])) ++i;
-    if (i == end) return {SplitStatus::kSplit, itemCount};
+    while (p != end && IsSeparator(*p)) ++p;
+    if (p == end) return {SplitStatus::kSplit, itemCount};
     if (itemCount == kMaxItems) {
       session.console.WriteLine("OVER " + toolkit::IntText(kMaxItems).str() + " ITEMS ON A ROW");
       return {SplitStatus::kTooManyItems, itemCount};
     }
-    const std::size_t start = i;
-    while (i < end && !IsSeparator(combinedRow[i])) ++i;
-    items[static_cast<std::size_t>(itemCount)] =
-        CountedString(combinedRow.substr(start, i - start));
+    const char* const start = p;
+    while (p != end && !IsSeparator(*p)) ++p;
+    const auto length = std::min(static_cast<std::size_t>(p - start), CountedString::kMaxLength);
+    items[static_cast<std::size_t>(itemCount)] = std::string_view(start, length);
     ++itemCount;
-    if (i == end) return {SplitStatus::kSplit, itemCount};
-    if (i > end) ReportProgramFailure(session);  // the scan passed the marker
+    if (p == end) return {SplitStatus::kSplit, itemCount};
+    if (p > end) ReportProgramFailure(session);  // the scan passed the marker
   }
 }
 
 bool ConvertItems(Session& session, int itemCount, const ItemTable& items, RowValues& values) {
   for (int k = 0; k < itemCount; ++k) {
     // An item that begins with "." is read and shown with a "0" in front.
-    const std::string_view text = items[static_cast<std::size_t>(k)].view();
-    const std::string withZero = !text.empty() && text[0] == '.' ? "0" + std::string(text) : "";
-    const std::string_view item = withZero.empty() ? text : std::string_view(withZero);
+    const std::string_view text = items[static_cast<std::size_t>(k)];
+    char withZero[CountedString::kMaxLength + 1];
+    std::string_view item = text;
+    if (!text.empty() && text[0] == '.') {
+      withZero[0] = '0';
+      std::copy(text.begin(), text.end(), withZero + 1);
+      item = std::string_view(withZero, text.size() + 1);
+    }
     const ItemConversion converted = ConvertNumber(item);
     if (converted.status == ItemStatus::kRefused) {
       session.console.WriteLine("ERROR IN VALUE");

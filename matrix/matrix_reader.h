@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "matrix/matrix.h"
-#include "toolkit/counted_string.h"
 #include "toolkit/real6.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
@@ -18,7 +17,9 @@ namespace matrix {
 inline constexpr int kMaxItems = 25;
 inline constexpr int kRowCapacity = 1024;
 
-using ItemTable = std::array<toolkit::CountedString, kMaxItems>;
+// The items of a row, each the text it has in the combined row (at most its first 255
+// characters): views into the row they were cut from, valid while that row stays.
+using ItemTable = std::array<std::string_view, kMaxItems>;
 using RowValues = std::array<toolkit::Real6, kMaxItems>;
 
 // The row reader's settings in praxen: trailing blanks dropped, a comma where a continuation
@@ -55,7 +56,8 @@ struct SplitRow {
   int itemCount = 0;  // the items stored in the table; meaningful for kSplit
 };
 
-// Cuts the combined row into items at blanks and commas, into items.
+// Cuts the combined row into items at blanks and commas, into items (which then refer to
+// combinedRow).
 [[nodiscard]] SplitRow SplitItems(toolkit::Session& session, std::string_view combinedRow,
                                   ItemTable& items);
 

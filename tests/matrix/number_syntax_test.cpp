@@ -179,11 +179,11 @@ TEST_F(ConvertItemsTest, RowsAreSplitAtBlanksAndCommasIntoAtMost25Items) {
     EXPECT_EQ(rowScreen.Transcript(), "") << c.row;
     if (c.row == twentyFive) {
       ASSERT_EQ(split.itemCount, 25);
-      EXPECT_EQ(items[24].str(), "25");
+      EXPECT_EQ(items[24], "25");
       continue;
     }
     ASSERT_EQ(split.itemCount, static_cast<int>(c.items.size())) << c.row;
-    for (std::size_t k = 0; k < c.items.size(); ++k) EXPECT_EQ(items[k].str(), c.items[k]) << c.row;
+    for (std::size_t k = 0; k < c.items.size(); ++k) EXPECT_EQ(items[k], c.items[k]) << c.row;
   }
 }
 
