@@ -28,23 +28,31 @@ constexpr auto kPowersOfTen = PowersOf<U128, 10, kMaxPowerOfTen + 1>();
 
 // The one rounding: (m + f) * 2^exponent2 to 40 bits, nearest, ties to even, where 0 < f < 1
 // when sticky is set and f = 0 otherwise. With sticky set m has at least 41 bits, so that f
-// lies below the rounding bit. m comes down (or up) to the 63 bits that the Real6's own rounding
-// takes, whatever is shifted out joining the sticky bit, and is rounded and packed there.
-DecimalConversion RoundToReal6(bool negative, U128 m, int exponent2, bool sticky) {
+// lies below the rounding bit. m goes to the 63 bits that the Real6's own rounding takes (its
+// leading 1 at bit 62), a bit shifted out joining the sticky bit, and is rounded and packed there.
+inline DecimalConversion RoundToReal6(bool negative, std::uint64_t m, int exponent2, bool sticky) {
   if (m == 0) return {};
-  const int excess = BitWidth(m) - 63;  // the leading 1 goes to bit 62
-  std::uint64_t sig = 0;
+  const int excess = 1 - std::countl_zero(m);
   if (excess > 0) {
-    sticky = sticky || (m & ((U128{1} << excess) - 1)) != 0;
-    sig = static_cast<std::uint64_t>(m >> excess);
+    sticky = sticky || (m & 1) != 0;
+    m >>= 1;
   } else {
-    sig = static_cast<std::uint64_t>(m) << -excess;
+    m <<= -excess;
   }
-  sig |= sticky ? 1 : 0;  // below the 40 kept bits and the rounding bit: it only breaks a tie
-  const std::uint64_t word = Real6Packer::RoundPackWord(negative ? Real6Packer::kSign : 0,
-                                                        exponent2 + excess + 191, sig);
-  const Real6::Result rounded = Real6Packer::ResultOf(word);
-  return {rounded.value, rounded.overflow ? DecimalStatus::kOverflow : DecimalStatus::kConverted};
+  m |= sticky ? 1 : 0;  // below the 40 kept bits and the rounding bit: it only breaks a tie
+  const std::uint64_t word =
+      Real6Packer::RoundPackWord(negative ? Real6Packer::kSign : 0, exponent2 + excess + 191, m);
+  if (word == Real6Packer::kOverflow) return {Real6(), DecimalStatus::kOverflow};
+  return {Real6Packer::FromBits(word), DecimalStatus::kConverted};
+}
+
+// The same for a wider m: the bits beyond 64 are shifted out into the sticky bit first.
+DecimalConversion RoundToReal6(bool negative, U128 m, int exponent2, bool sticky) {
+  const int excess = BitWidth(m) - 64;
+  if (excess <= 0) return RoundToReal6(negative, static_cast<std::uint64_t>(m), exponent2, sticky);
+  sticky = sticky || (m & ((U128{1} << excess) - 1)) != 0;
+  return RoundToReal6(negative, static_cast<std::uint64_t>(m >> excess), exponent2 + excess,
+                      sticky);
 }
 
 // (high * 2^64 + low) / divisor for high < divisor: the quotient and whether a remainder is left.
@@ -183,10 +191,6 @@ DecimalConversion WideNearest(bool negative, std::string_view digits, int expone
   return RoundToReal6(negative, quotient, -scale, !numerator.IsZero());
 }
 
-// The significant digits held as an integer: 19 of them, below 10^19 < 2^64. held has all 19
-// once it reaches 10^18; until then one more digit fits.
-constexpr std::uint64_t kHeldFull = kPowersOfFive[18] << 18;  // 10^18
-
 int DigitCount(std::uint64_t n) {
   int count = 0;
   for (; n != 0; n /= 10) ++count;
@@ -212,41 +216,10 @@ DecimalConversion WideNearestOf(bool negative, const DecimalMantissa& mantissa, 
     }
     std::reverse(buffer, buffer + count);
   }
-  return WideNearest(negative, std::string_view(buffer, count),
-                     lead - static_cast<int>(count) + 1);
+  return WideNearest(negative, std::string_view(buffer, count), lead - static_cast<int>(count) + 1);
 }
 
 }  // namespace
-
-DecimalMantissa ReadMantissa(std::string_view text) {
-  // The significant digits: the first 19 as an integer (held * 10^exponent), and whether any
-  // further one is not 0. Zeros in front leave held at 0 and so are not counted.
-  std::uint64_t held = 0;
-  int exponent = 0;
-  bool more = false;
-  int point = 0;  // 1 once the point has been passed
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-    if (digit > 9) {
-      if (text[i] != '.' || point != 0) break;
-      point = 1;
-    } else if (held < kHeldFull) {
-      held = held * 10 + digit;
-      exponent -= point;
-    } else {
-      more = more || digit != 0;
-      exponent += 1 - point;
-    }
-  }
-  DecimalMantissa m;
-  m.text = text.substr(0, i);
-  m.held = held;
-  m.exponent = exponent;
-  m.more = more;
-  m.digit = i > static_cast<std::size_t>(point);  // something beside the point
-  return m;
-}
 
 DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exponent10) {
   return NearestReal6(negative, ReadMantissa(mantissa), exponent10);

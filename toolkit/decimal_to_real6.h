@@ -1,6 +1,7 @@
 // The Real6 nearest to a decimal number, in exact integer arithmetic.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -23,8 +24,40 @@ struct DecimalMantissa {
   bool digit = false;      // whether the text has a digit at all
 };
 
-// Reads digits and at most one point from the front of the text, as far as they go.
-DecimalMantissa ReadMantissa(std::string_view text);
+// Reads digits and at most one point from the front of the text, as far as they go. Inline, as
+// the loop over every digit of every number read.
+inline DecimalMantissa ReadMantissa(std::string_view text) {
+  // The significant digits: the first 19 as an integer (held * 10^exponent), and whether any
+  // further one is not 0. Below 10^18 held takes one more digit, so it holds 19 once it reaches
+  // 10^18 (19 digits < 10^19 < 2^64); zeros in front leave it at 0 and so are not counted.
+  constexpr std::uint64_t kHeldFull = 1'000'000'000'000'000'000;
+  std::uint64_t held = 0;
+  int exponent = 0;
+  bool more = false;
+  int point = 0;  // 1 once the point has been passed
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) {
+      if (*p != '.' || point != 0) break;
+      point = 1;
+    } else if (held < kHeldFull) {
+      held = held * 10 + digit;
+      exponent -= point;
+    } else {
+      more = more || digit != 0;
+      exponent += 1 - point;
+    }
+  }
+  const auto length = static_cast<std::size_t>(p - begin);
+  return DecimalMantissa{.text = text.substr(0, length),
+                         .held = held,
+                         .exponent = exponent,
+                         .more = more,
+                         .digit = length > static_cast<std::size_t>(point)};  // beside the point
+}
 
 // The Real6 nearest to +-(mantissa) * 10^exponent10, rounded once to 40 bits, ties to even.
 DecimalConversion NearestReal6(bool negative, const DecimalMantissa& mantissa, int exponent10);
