@@ -1,6 +1,7 @@
 // The Real6 nearest to a decimal number, in exact integer arithmetic.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -28,27 +29,43 @@ struct DecimalMantissa {
 // the loop over every digit of every number read.
 inline DecimalMantissa ReadMantissa(std::string_view text) {
   // The significant digits: the first 19 as an integer (held * 10^exponent), and whether any
-  // further one is not 0. Below 10^18 held takes one more digit, so it holds 19 once it reaches
-  // 10^18 (19 digits < 10^19 < 2^64); zeros in front leave it at 0 and so are not counted.
+  // further one is not 0. A digit joins held while held is below 10^18, so that held keeps 19
+  // (< 10^19 < 2^64); zeros in front leave it at 0 and so are not counted. The digits among the
+  // first 19 characters, at most 19, always join: they are taken without that test, the whole
+  // part and then the fraction, and only a longer text goes on digit by digit with it.
   constexpr std::uint64_t kHeldFull = 1'000'000'000'000'000'000;
-  std::uint64_t held = 0;
-  int exponent = 0;
-  bool more = false;
-  int point = 0;  // 1 once the point has been passed
+  constexpr std::size_t kAlwaysHeld = 19;
+  const auto digitOf = [](char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+  };
   const char* const begin = text.data();
   const char* const end = begin + text.size();
+  const char* const quickEnd = begin + std::min(text.size(), kAlwaysHeld);
+  std::uint64_t held = 0;
+  int exponent = 0;
+  int point = 0;  // 1 once the point has been passed
   const char* p = begin;
-  for (; p != end; ++p) {
-    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (digit > 9) {
-      if (*p != '.' || point != 0) break;
-      point = 1;
-    } else if (held < kHeldFull) {
-      held = held * 10 + digit;
-      exponent -= point;
-    } else {
-      more = more || digit != 0;
-      exponent += 1 - point;
+  for (; p != quickEnd && digitOf(*p) <= 9; ++p) held = held * 10 + digitOf(*p);
+  if (p != quickEnd && *p == '.') {
+    point = 1;
+    const char* const fraction = ++p;
+    for (; p != quickEnd && digitOf(*p) <= 9; ++p) held = held * 10 + digitOf(*p);
+    exponent = -static_cast<int>(p - fraction);
+  }
+  bool more = false;
+  if (p == quickEnd) {
+    for (; p != end; ++p) {
+      const unsigned digit = digitOf(*p);
+      if (digit > 9) {
+        if (*p != '.' || point != 0) break;
+        point = 1;
+      } else if (held < kHeldFull) {
+        held = held * 10 + digit;
+        exponent -= point;
+      } else {
+        more = more || digit != 0;
+        exponent += 1 - point;
+      }
     }
   }
   const auto length = static_cast<std::size_t>(p - begin);
