@@ -42,9 +42,13 @@ toolkit::RowReaderProfile PraxenRowProfile(std::function<void(Session&)> helpRou
 toolkit::RowReaderProfile MatrixRowProfile() { return PraxenRowProfile(ShowMatrixHelp); }
 
 SplitRow SplitItems(Session& session, std::string_view combinedRow, ItemTable& items) {
+  // The copy with the end marker: a blank, so that the scan of an item stops there at the
+  // latest and needs no test of the end for each character.
+  if (combinedRow.size() >= items.row.size()) ReportProgramFailure(session);
+  char* const begin = items.row.data();
+  char* const end = std::copy(combinedRow.begin(), combinedRow.end(), begin);
+  *end = ' ';
   int itemCount = 0;
-  const char* const begin = combinedRow.data();
-  const char* const end = begin + combinedRow.size();  // the end marker stands here
   const char* p = begin;
   while (true) {
     while (p != end && IsSeparator(*p)) ++p;
@@ -54,7 +58,7 @@ SplitRow SplitItems(Session& session, std::string_view combinedRow, ItemTable& i
       return {SplitStatus::kTooManyItems, itemCount};
     }
     const char* const start = p;
-    while (p != end && !IsSeparator(*p)) ++p;
+    while (!IsSeparator(*p)) ++p;
     const auto length = std::min(static_cast<std::size_t>(p - start), CountedString::kMaxLength);
     items[static_cast<std::size_t>(itemCount)] = std::string_view(start, length);
     ++itemCount;
