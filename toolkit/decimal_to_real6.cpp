@@ -6,72 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "toolkit/powers.h"
-
 namespace toolkit {
 
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
-
-int BitWidth(U128 x) {
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
-                   : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(x)));
-}
-
-constexpr int kMaxPowerOfFive = 27;  // 5^27 < 2^64
-constexpr auto kPowersOfFive = PowersOf<std::uint64_t, 5, kMaxPowerOfFive + 1>();
-
-constexpr int kMaxPowerOfTen = 38;  // 10^38 < 2^127
-constexpr auto kPowersOfTen = PowersOf<U128, 10, kMaxPowerOfTen + 1>();
-
-// The one rounding: (m + f) * 2^exponent2 to 40 bits, nearest, ties to even, where 0 < f < 1
-// when sticky is set and f = 0 otherwise. With sticky set m has at least 41 bits, so that f
-// lies below the rounding bit. m goes to the 63 bits that the Real6's own rounding takes (its
-// leading 1 at bit 62), a bit shifted out joining the sticky bit, and is rounded and packed there.
-inline DecimalConversion RoundToReal6(bool negative, std::uint64_t m, int exponent2, bool sticky) {
-  if (m == 0) return {};
-  const int excess = 1 - std::countl_zero(m);
-  if (excess > 0) {
-    sticky = sticky || (m & 1) != 0;
-    m >>= 1;
-  } else {
-    m <<= -excess;
-  }
-  m |= sticky ? 1 : 0;  // below the 40 kept bits and the rounding bit: it only breaks a tie
-  const std::uint64_t word =
-      Real6Packer::RoundPackWord(negative ? Real6Packer::kSign : 0, exponent2 + excess + 191, m);
-  if (word == Real6Packer::kOverflow) return {Real6(), DecimalStatus::kOverflow};
-  return {Real6Packer::FromBits(word), DecimalStatus::kConverted};
-}
-
-// The same for a wider m: the bits beyond 64 are shifted out into the sticky bit first.
-DecimalConversion RoundToReal6(bool negative, U128 m, int exponent2, bool sticky) {
-  const int excess = BitWidth(m) - 64;
-  if (excess <= 0) return RoundToReal6(negative, static_cast<std::uint64_t>(m), exponent2, sticky);
-  sticky = sticky || (m & ((U128{1} << excess) - 1)) != 0;
-  return RoundToReal6(negative, static_cast<std::uint64_t>(m >> excess), exponent2 + excess,
-                      sticky);
-}
-
-// (high * 2^64 + low) / divisor for high < divisor: the quotient and whether a remainder is left.
-struct Quotient {
-  std::uint64_t q = 0;
-  bool remainder = false;
-};
-Quotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
-  std::uint64_t q = 0;
-  std::uint64_t r = 0;
-#if defined(__x86_64__)
-  asm("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(divisor) : "cc");
-#else
-  const U128 n = (static_cast<U128>(high) << 64) | low;
-  q = static_cast<std::uint64_t>(n / divisor);
-  r = static_cast<std::uint64_t>(n - static_cast<U128>(q) * divisor);
-#endif
-  return {q, r != 0};
-}
+using decimal_detail::RoundToReal6;
+using decimal_detail::U128;
 
 // A non-negative integer of up to kLimbs 32-bit limbs (least significant first), for the values
 // whose exact quotient does not fit into 128 bits: at most 255 digits scaled by 2^67 and up to
@@ -197,9 +137,16 @@ int DigitCount(std::uint64_t n) {
   return count;
 }
 
+}  // namespace
+
+DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exponent10) {
+  return NearestReal6(negative, ReadMantissa(mantissa), exponent10);
+}
+
 // The wide way for held digits (and the digits of the text beyond them, when more is set) times
 // 10^exponent, held * 10^exponent being in [10^lead, 10^(lead + 1)).
-DecimalConversion WideNearestOf(bool negative, const DecimalMantissa& mantissa, int exponent) {
+DecimalConversion decimal_detail::WideNearestOf(bool negative, const DecimalMantissa& mantissa,
+                                                int exponent) {
   const int heldCount = DigitCount(mantissa.held);
   const int lead = heldCount - 1 + exponent;
   if (lead >= 39) return {Real6(), DecimalStatus::kOverflow};  // beyond the largest, 1.7E38
@@ -217,38 +164,6 @@ DecimalConversion WideNearestOf(bool negative, const DecimalMantissa& mantissa, 
     std::reverse(buffer, buffer + count);
   }
   return WideNearest(negative, std::string_view(buffer, count), lead - static_cast<int>(count) + 1);
-}
-
-}  // namespace
-
-DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exponent10) {
-  return NearestReal6(negative, ReadMantissa(mantissa), exponent10);
-}
-
-DecimalConversion NearestReal6(bool negative, const DecimalMantissa& mantissa, int exponent10) {
-  const std::uint64_t held = mantissa.held;
-  const int exponent = mantissa.exponent + exponent10;
-  if (held == 0) return {};  // zero, whatever its sign
-  if (mantissa.more) return WideNearestOf(negative, mantissa, exponent);
-  if (exponent >= 0) {  // a whole number: exact in 128 bits, or beyond the largest Real6
-    U128 m = 0;
-    if (exponent > kMaxPowerOfTen ||
-        __builtin_mul_overflow(static_cast<U128>(held),
-                               kPowersOfTen[static_cast<std::size_t>(exponent)], &m)) {
-      return {Real6(), DecimalStatus::kOverflow};
-    }
-    return RoundToReal6(negative, m, 0, false);
-  }
-  const int fives = -exponent;  // held / 10^fives = held / 5^fives * 2^-fives
-  if (fives > kMaxPowerOfFive) return WideNearestOf(negative, mantissa, exponent);
-  // held * 2^scale / 5^fives in [2^62, 2^64): one 128-by-64-bit division.
-  const std::uint64_t power = kPowersOfFive[static_cast<std::size_t>(fives)];
-  const int scale =
-      63 + static_cast<int>(std::bit_width(power)) - static_cast<int>(std::bit_width(held));
-  const U128 numerator = static_cast<U128>(held) << scale;
-  const Quotient q = DivideWide(static_cast<std::uint64_t>(numerator >> 64),
-                                static_cast<std::uint64_t>(numerator), power);
-  return RoundToReal6(negative, q.q, -scale - fives, q.remainder);
 }
 
 }  // namespace toolkit

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "toolkit/powers.h"
 #include "toolkit/real6.h"
 
 namespace toolkit {
@@ -76,8 +78,105 @@ inline DecimalMantissa ReadMantissa(std::string_view text) {
                          .digit = length > static_cast<std::size_t>(point)};  // beside the point
 }
 
+// The exact conversion, inline where held and a power of ten meet in 64 or 128 bits, as they do
+// for every usual number; the rest goes the wide way (decimal_to_real6.cpp).
+namespace decimal_detail {
+
+__extension__ typedef unsigned __int128 U128;
+
+inline constexpr int kMaxPowerOfFive = 27;  // 5^27 < 2^64
+inline constexpr auto kPowersOfFive = PowersOf<std::uint64_t, 5, kMaxPowerOfFive + 1>();
+
+inline constexpr int kMaxPowerOfTen = 38;  // 10^38 < 2^127
+inline constexpr auto kPowersOfTen = PowersOf<U128, 10, kMaxPowerOfTen + 1>();
+
+inline int BitWidth(U128 x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
+                   : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(x)));
+}
+
+// The one rounding: (m + f) * 2^exponent2 to 40 bits, nearest, ties to even, where 0 < f < 1
+// when sticky is set and f = 0 otherwise. With sticky set m has at least 41 bits, so that f
+// lies below the rounding bit. m goes to the 63 bits that the Real6's own rounding takes (its
+// leading 1 at bit 62), a bit shifted out joining the sticky bit, and is rounded and packed there.
+inline DecimalConversion RoundToReal6(bool negative, std::uint64_t m, int exponent2, bool sticky) {
+  if (m == 0) return {};
+  const int excess = 1 - std::countl_zero(m);
+  if (excess > 0) {
+    sticky = sticky || (m & 1) != 0;
+    m >>= 1;
+  } else {
+    m <<= -excess;
+  }
+  m |= sticky ? 1 : 0;  // below the 40 kept bits and the rounding bit: it only breaks a tie
+  const std::uint64_t word =
+      Real6Packer::RoundPackWord(negative ? Real6Packer::kSign : 0, exponent2 + excess + 191, m);
+  if (word == Real6Packer::kOverflow) return {Real6(), DecimalStatus::kOverflow};
+  return {Real6Packer::FromBits(word), DecimalStatus::kConverted};
+}
+
+// The same for a wider m: the bits beyond 64 are shifted out into the sticky bit first.
+inline DecimalConversion RoundToReal6(bool negative, U128 m, int exponent2, bool sticky) {
+  const int excess = BitWidth(m) - 64;
+  if (excess <= 0) return RoundToReal6(negative, static_cast<std::uint64_t>(m), exponent2, sticky);
+  sticky = sticky || (m & ((U128{1} << excess) - 1)) != 0;
+  return RoundToReal6(negative, static_cast<std::uint64_t>(m >> excess), exponent2 + excess,
+                      sticky);
+}
+
+// (high * 2^64 + low) / divisor for high < divisor: the quotient and whether a remainder is left.
+struct Quotient {
+  std::uint64_t q = 0;
+  bool remainder = false;
+};
+inline Quotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+#if defined(__x86_64__)
+  asm("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(divisor) : "cc");
+#else
+  const U128 n = (static_cast<U128>(high) << 64) | low;
+  q = static_cast<std::uint64_t>(n / divisor);
+  r = static_cast<std::uint64_t>(n - static_cast<U128>(q) * divisor);
+#endif
+  return {q, r != 0};
+}
+
+// The wide way: held (and, when more is set, all the digits of the text) times 10^exponent,
+// exactly, in as many limbs as it takes.
+DecimalConversion WideNearestOf(bool negative, const DecimalMantissa& mantissa, int exponent);
+
+}  // namespace decimal_detail
+
 // The Real6 nearest to +-(mantissa) * 10^exponent10, rounded once to 40 bits, ties to even.
-DecimalConversion NearestReal6(bool negative, const DecimalMantissa& mantissa, int exponent10);
+inline DecimalConversion NearestReal6(bool negative, const DecimalMantissa& mantissa,
+                                      int exponent10) {
+  using namespace decimal_detail;
+  const std::uint64_t held = mantissa.held;
+  const int exponent = mantissa.exponent + exponent10;
+  if (held == 0) return {};  // zero, whatever its sign
+  if (mantissa.more) return WideNearestOf(negative, mantissa, exponent);
+  if (exponent >= 0) {  // a whole number: exact in 128 bits, or beyond the largest Real6
+    U128 m = 0;
+    if (exponent > kMaxPowerOfTen ||
+        __builtin_mul_overflow(static_cast<U128>(held),
+                               kPowersOfTen[static_cast<std::size_t>(exponent)], &m)) {
+      return {Real6(), DecimalStatus::kOverflow};
+    }
+    return RoundToReal6(negative, m, 0, false);
+  }
+  const int fives = -exponent;  // held / 10^fives = held / 5^fives * 2^-fives
+  if (fives > kMaxPowerOfFive) return WideNearestOf(negative, mantissa, exponent);
+  // held * 2^scale / 5^fives in [2^62, 2^64): one 128-by-64-bit division.
+  const std::uint64_t power = kPowersOfFive[static_cast<std::size_t>(fives)];
+  const int scale =
+      63 + static_cast<int>(std::bit_width(power)) - static_cast<int>(std::bit_width(held));
+  const U128 numerator = static_cast<U128>(held) << scale;
+  const Quotient q = DivideWide(static_cast<std::uint64_t>(numerator >> 64),
+                                static_cast<std::uint64_t>(numerator), power);
+  return RoundToReal6(negative, q.q, -scale - fives, q.remainder);
+}
 
 // The Real6 nearest to +-(mantissa) * 10^exponent10, the mantissa being decimal digits with at
 // most one point (digits on either side may be missing), rounded once to 40 bits, ties to even.
