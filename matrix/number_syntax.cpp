@@ -17,11 +17,11 @@ int HexDigitValue(char c) {
 constexpr int kExponentCap = 1000;
 
 ItemConversion Refuse(int position) {
-  return ItemConversion{ItemStatus::kRefused, toolkit::Real6(), position};
+  return ItemConversion{toolkit::Real6(), ItemStatus::kRefused, position};
 }
 
 ItemConversion Converted(toolkit::Real6 value) {
-  return ItemConversion{ItemStatus::kConverted, value, 0};
+  return ItemConversion{value, ItemStatus::kConverted, 0};
 }
 
 // The exponent part: its value, or the position where it was refused (0 when accepted).

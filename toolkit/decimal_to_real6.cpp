@@ -145,22 +145,20 @@ DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exp
 
 // The wide way for held digits (and the digits of the text beyond them, when more is set) times
 // 10^exponent, held * 10^exponent being in [10^lead, 10^(lead + 1)).
-DecimalConversion decimal_detail::WideNearestOf(bool negative, const DecimalMantissa& mantissa,
-                                                int exponent) {
-  const int heldCount = DigitCount(mantissa.held);
+DecimalConversion decimal_detail::WideNearestOf(bool negative, std::string_view text,
+                                                std::uint64_t held, bool more, int exponent) {
+  const int heldCount = DigitCount(held);
   const int lead = heldCount - 1 + exponent;
   if (lead >= 39) return {Real6(), DecimalStatus::kOverflow};  // beyond the largest, 1.7E38
   if (lead <= -40) return {};  // below 1E-39, which rounds below the smallest, 2.9E-39
   char buffer[256];
   std::size_t count = 0;
-  if (mantissa.more) {  // all the significant digits of the text
-    for (const char c : mantissa.text) {
+  if (more) {  // all the significant digits of the text
+    for (const char c : text) {
       if (c != '.' && (count > 0 || c != '0') && count < sizeof buffer) buffer[count++] = c;
     }
   } else {
-    for (std::uint64_t n = mantissa.held; n != 0; n /= 10) {
-      buffer[count++] = static_cast<char>('0' + n % 10);
-    }
+    for (std::uint64_t n = held; n != 0; n /= 10) buffer[count++] = static_cast<char>('0' + n % 10);
     std::reverse(buffer, buffer + count);
   }
   return WideNearest(negative, std::string_view(buffer, count), lead - static_cast<int>(count) + 1);

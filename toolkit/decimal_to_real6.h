@@ -144,8 +144,9 @@ inline Quotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t 
 }
 
 // The wide way: held (and, when more is set, all the digits of the text) times 10^exponent,
-// exactly, in as many limbs as it takes.
-DecimalConversion WideNearestOf(bool negative, const DecimalMantissa& mantissa, int exponent);
+// exactly, in as many limbs as it takes. The mantissa's fields come apart, in registers.
+DecimalConversion WideNearestOf(bool negative, std::string_view text, std::uint64_t held, bool more,
+                                int exponent);
 
 }  // namespace decimal_detail
 
@@ -156,7 +157,9 @@ inline DecimalConversion NearestReal6(bool negative, const DecimalMantissa& mant
   const std::uint64_t held = mantissa.held;
   const int exponent = mantissa.exponent + exponent10;
   if (held == 0) return {};  // zero, whatever its sign
-  if (mantissa.more) return WideNearestOf(negative, mantissa, exponent);
+  if (mantissa.more) {
+    return WideNearestOf(negative, mantissa.text, held, mantissa.more, exponent);
+  }
   if (exponent >= 0) {  // a whole number: exact in 128 bits, or beyond the largest Real6
     U128 m = 0;
     if (exponent > kMaxPowerOfTen ||
@@ -167,7 +170,9 @@ inline DecimalConversion NearestReal6(bool negative, const DecimalMantissa& mant
     return RoundToReal6(negative, m, 0, false);
   }
   const int fives = -exponent;  // held / 10^fives = held / 5^fives * 2^-fives
-  if (fives > kMaxPowerOfFive) return WideNearestOf(negative, mantissa, exponent);
+  if (fives > kMaxPowerOfFive) {
+    return WideNearestOf(negative, mantissa.text, held, mantissa.more, exponent);
+  }
   // held * 2^scale / 5^fives in [2^62, 2^64): one 128-by-64-bit division.
   const std::uint64_t power = kPowersOfFive[static_cast<std::size_t>(fives)];
   const int scale =
