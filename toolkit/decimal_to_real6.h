@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +87,21 @@ __extension__ typedef unsigned __int128 U128;
 
 inline constexpr int kMaxPowerOfFive = 27;  // 5^27 < 2^64
 inline constexpr auto kPowersOfFive = PowersOf<std::uint64_t, 5, kMaxPowerOfFive + 1>();
+
+// 5^k with its leading 1 moved up to bit 63, and how far it was moved: the divisors of the
+// quotients below.
+struct ShiftedPower {
+  std::uint64_t power = 0;
+  int shift = 0;
+};
+inline constexpr auto kShiftedPowersOfFive = [] {
+  std::array<ShiftedPower, kMaxPowerOfFive + 1> table{};
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const int shift = std::countl_zero(kPowersOfFive[k]);
+    table[k] = {kPowersOfFive[k] << shift, shift};
+  }
+  return table;
+}();
 
 inline constexpr int kMaxPowerOfTen = 38;  // 10^38 < 2^127
 inline constexpr auto kPowersOfTen = PowersOf<U128, 10, kMaxPowerOfTen + 1>();
@@ -184,14 +200,14 @@ inline DecimalConversion NearestReal6(bool negative, const DecimalMantissa& mant
   if (fives > kMaxPowerOfFive) {
     return WideNearestOf(negative, mantissa.text, held, mantissa.more, exponent);
   }
-  // held * 2^scale / 5^fives in [2^62, 2^64): one 128-by-64-bit division.
-  const std::uint64_t power = kPowersOfFive[static_cast<std::size_t>(fives)];
-  const int scale =
-      63 + static_cast<int>(std::bit_width(power)) - static_cast<int>(std::bit_width(held));
-  const U128 numerator = static_cast<U128>(held) << scale;
-  const Quotient q = DivideWide(static_cast<std::uint64_t>(numerator >> 64),
-                                static_cast<std::uint64_t>(numerator), power);
-  return RoundToReal6(negative, q.q, -scale - fives, q.remainder);
+  // One 128-by-64-bit division: held and 5^fives both with their leading 1 at bit 63, held then
+  // times 2^63, so that its high half lies below the divisor and the quotient in (2^62, 2^64).
+  // The remainder is 0 exactly when 5^fives divides held.
+  const ShiftedPower divisor = kShiftedPowersOfFive[static_cast<std::size_t>(fives)];
+  const int heldShift = std::countl_zero(held);
+  const std::uint64_t top = held << heldShift;
+  const Quotient q = DivideWide(top >> 1, top << 63, divisor.power);
+  return RoundToReal6(negative, q.q, divisor.shift - heldShift - 63 - fives, q.remainder);
 }
 
 // The Real6 nearest to +-(mantissa) * 10^exponent10, the mantissa being decimal digits with at
