@@ -74,9 +74,11 @@ bool ConvertItems(Session& session, int itemCount, const ItemTable& items, RowVa
     char withZero[CountedString::kMaxLength + 1];
     std::string_view item = text;
     if (!text.empty() && text[0] == '.') {
+      // An item holds at most 255 characters, so that with its "0" it fits the buffer.
+      const std::string_view kept = text.substr(0, CountedString::kMaxLength);
       withZero[0] = '0';
-      std::copy(text.begin(), text.end(), withZero + 1);
-      item = std::string_view(withZero, text.size() + 1);
+      std::copy(kept.begin(), kept.end(), withZero + 1);
+      item = std::string_view(withZero, kept.size() + 1);
     }
     const ItemConversion converted = ConvertNumber(item);
     if (converted.status == ItemStatus::kRefused) {

@@ -253,6 +253,23 @@ TEST_F(ConvertItemsTest, ItemsBeginningWithAPointGetALeadingZero) {
   EXPECT_EQ(screen.Transcript(), "");
 }
 
+TEST_F(ConvertItemsTest, AnItemSetLongerThan255CharactersIsReadAsItsFirst255) {
+  const std::string longItem = "." + std::string(299, '5');  // 0.555..., 255 characters kept
+  EXPECT_TRUE(Convert({longItem.c_str(), "-.25"}));
+  EXPECT_EQ(values[0], Real6::Constant("0." + std::string(254, '5')));
+  EXPECT_EQ(values[1], Real6::Constant("-0.25"));
+  // The 255th character refused: shown with the "0" in front, 256 characters, and the caret
+  // under the X in column 256 (the screen's rows of 80 wrap both; blank rows end empty).
+  const std::string refused = "." + std::string(253, '5') + "X" + std::string(10, '5');
+  EXPECT_FALSE(Convert({refused.c_str()}));
+  std::string shown = screen.Transcript();
+  const std::string caretRow = std::string((256 - 1) % 80, ' ') + "^\n";
+  ASSERT_TRUE(shown.ends_with("\n" + caretRow)) << shown;
+  shown.resize(shown.size() - caretRow.size());
+  std::erase(shown, '\n');
+  EXPECT_EQ(shown, "ERROR IN VALUE0." + std::string(253, '5') + "X");
+}
+
 TEST_F(ConvertItemsTest, TheFirstRefusedItemIsShownWithACaretAndStopsTheConversion) {
   EXPECT_FALSE(Convert({"1", ".5X", "Y"}));
   EXPECT_EQ(screen.Transcript(), "ERROR IN VALUE\n0.5X\n   ^\n");
