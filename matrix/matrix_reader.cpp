@@ -17,8 +17,8 @@ namespace {
 using toolkit::CountedString;
 using toolkit::Session;
 
-// Blank and comma are the only separators; every character above the comma is none, so that
-// one comparison settles the usual digits, points and signs "-".
+// Blank and comma are the only separators. No character above the comma is one, so a single
+// comparison settles digits, points, "-" and letters.
 bool IsSeparator(char c) {
   const auto code = static_cast<unsigned char>(c);
   return code <= ',' && (code == ' ' || code == ',');
