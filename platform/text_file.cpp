@@ -134,9 +134,14 @@ FoundByte FirstLineByte(const char* bytes, std::uint64_t odd) {
 std::optional<std::size_t> AsciiLineEnd(const char* bytes, std::size_t size, std::size_t readable) {
   std::size_t i = 0;
   FoundByte found;
-  for (; i + 8 <= size && found.kind == LineByte::kText; i += 8) {
+  for (; i + 8 <= size; i += 8) {
     const std::uint64_t odd = ControlOrHighBytes(LittleEndianWord(bytes + i));
-    if (odd != 0) found = FirstLineByte(bytes + i, odd);
+    if (odd == 0) continue;
+    found = FirstLineByte(bytes + i, odd);
+    if (found.kind != LineByte::kText) {
+      i += 8;
+      break;
+    }
   }
   if (found.kind == LineByte::kText && i < size) {
     if (i + 8 <= readable) {
