@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -87,24 +88,78 @@ const char* LineEndOrCtrlZ(const char* from, const char* to) {
   return ctrlZ != nullptr ? static_cast<const char*>(ctrlZ) : stop;
 }
 
-// Whether every byte is below 0x80 and none is a Ctrl-Z, tested eight bytes at a time.
-bool IsAsciiWithoutCtrlZ(std::string_view bytes) {
+// Eight bytes as a word whose low byte is the first of them, on any machine.
+std::uint64_t LittleEndianWord(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
+    word = reversed;
+  }
+  return word;
+}
+
+// The high bit of each byte of the word below 32 or from 128 on: the line end, Ctrl-Z, the other
+// control codes and the bytes that are not ASCII. Exact in every byte: nothing borrows.
+std::uint64_t ControlOrHighBytes(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = kOnes * 0x80;
-  std::uint64_t seen = 0, ctrlZ = 0;
+  const std::uint64_t below32 = ~((word | kHighBits) - kOnes * 32) & ~word & kHighBits;
+  return below32 | (word & kHighBits);
+}
+
+// What the first of some bytes other than printable ASCII, marked in odd for the eight at
+// bytes, does to a line: nothing (tab, CR and the other control codes are text), or it is the
+// line's LF, or the line must be decoded (not ASCII) or the text ends (Ctrl-Z) before it.
+enum class LineByte { kText, kLineEnd, kNotPlain };
+struct FoundByte {
+  LineByte kind = LineByte::kText;
+  std::size_t at = 0;
+};
+
+FoundByte FirstLineByte(const char* bytes, std::uint64_t odd) {
+  for (; odd != 0; odd &= odd - 1) {
+    const auto k = static_cast<std::size_t>(std::countr_zero(odd)) / 8;
+    const auto c = static_cast<unsigned char>(bytes[k]);
+    if (c == '\n') return {LineByte::kLineEnd, k};
+    if (c == kCtrlZ || c >= 0x80) return {LineByte::kNotPlain, k};
+  }
+  return {};
+}
+
+// Where the LF of a line stands among the first size bytes, when every byte before it is ASCII
+// and none is a Ctrl-Z; nothing otherwise (no LF there, or a byte that the line must be decoded
+// for, or that ends the text). Read eight bytes at a time, of the readable ones (at least size):
+// the usual byte is printable ASCII, and only the others are looked at one by one.
+std::optional<std::size_t> AsciiLineEnd(const char* bytes, std::size_t size, std::size_t readable) {
   std::size_t i = 0;
-  for (; i + sizeof seen <= bytes.size(); i += sizeof seen) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    seen |= word;
-    // A byte of word ^ 26...26 is 0 where word holds a Ctrl-Z: its high bit is set here.
-    const std::uint64_t z = word ^ (kOnes * kCtrlZ);
-    ctrlZ |= (z - kOnes) & ~z;
+  FoundByte found;
+  for (; i + 8 <= size; i += 8) {
+    const std::uint64_t odd = ControlOrHighBytes(LittleEndianWord(bytes + i));
+    if (odd == 0) continue;
+    found = FirstLineByte(bytes + i, odd);
+    if (found.kind != LineByte::kText) {
+      i += 8;
+      break;
+    }
   }
-  for (; i < bytes.size(); ++i) {
-    seen |= static_cast<unsigned char>(bytes[i]);
-    if (bytes[i] == kCtrlZ) ctrlZ = kHighBits;
+  if (found.kind == LineByte::kText && i < size) {
+    if (i + 8 <= readable) {
+      // The bytes behind the size are read but not looked at.
+      const std::uint64_t inSize = (std::uint64_t{1} << (8 * (size - i))) - 1;
+      found = FirstLineByte(bytes + i, ControlOrHighBytes(LittleEndianWord(bytes + i)) & inSize);
+    } else {
+      std::uint64_t odd = 0;  // the same marks, made byte by byte
+      for (std::size_t k = i; k < size; ++k) {
+        const auto c = static_cast<unsigned char>(bytes[k]);
+        if (c < 32 || c >= 0x80) odd |= std::uint64_t{0x80} << (8 * (k - i));
+      }
+      found = FirstLineByte(bytes + i, odd);
+    }
+    i += 8;
   }
-  return ((seen | ctrlZ) & kHighBits) == 0;
+  if (found.kind != LineByte::kLineEnd) return std::nullopt;
+  return i - 8 + found.at;
 }
 
 void MakeBlocking(int fd) {
@@ -257,10 +312,10 @@ std::string_view TextInput::ReadLineView(std::size_t maxChars) {
 std::optional<std::string_view> TextInput::TakeWholeAsciiLine(std::size_t maxChars) {
   // A line of at most maxChars bytes has its LF among the first maxChars + 1.
   const char* from = buffer_.data() + start_;
-  const void* lf = std::memchr(from, '\n', std::min(end_ - start_, maxChars + 1));
-  if (lf == nullptr) return std::nullopt;
-  std::string_view line(from, static_cast<std::size_t>(static_cast<const char*>(lf) - from));
-  if (!IsAsciiWithoutCtrlZ(line)) return std::nullopt;
+  const std::size_t window = std::min(end_ - start_, maxChars + 1);
+  const std::optional<std::size_t> lf = AsciiLineEnd(from, window, buffer_.size() - start_);
+  if (!lf) return std::nullopt;
+  std::string_view line(from, *lf);
   start_ += line.size() + 1;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF
   return line;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -93,7 +94,7 @@ constexpr std::size_t kKeyedNameLength = 15;
 static_assert(kMaxNameLength <= static_cast<int>(kKeyedNameLength));
 
 // name: at most kKeyedNameLength characters (the rows refuse longer names before keying).
-constexpr NameKey KeyOf(std::string_view name) {
+constexpr NameKey KeyOfChars(std::string_view name) {
   NameKey key;
   for (std::size_t i = 0; i < name.size() && i < kKeyedNameLength; ++i) {
     const std::uint64_t c = static_cast<unsigned char>(name[i]);
@@ -107,19 +108,54 @@ constexpr NameKey KeyOf(std::string_view name) {
   return key;
 }
 
-// The names of the row being parsed: where each stands (in the row, or in the caller's name
-// table) and its key, so that the names are checked and entered without copying them.
-struct RowTerm {
-  std::string_view name;
-  NameKey key;
-};
-using RowTerms = OneBased<RowTerm, kMaxRowTerms>;
+// The same out of line, for the few names too near the end of the row buffer to be read as words.
+[[gnu::noinline]] NameKey KeyOf(std::string_view name) { return KeyOfChars(name); }
 
-// The numbers (1 to 30) of up to 30 names by a hash of their keys, so that a name is found
-// without comparing it with every name before it.
-class NameIndex {
+// Eight characters as a word whose low byte is the first of them, on any machine.
+std::uint64_t LittleEndianWord(const char* chars) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, chars, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
+    word = reversed;
+  }
+  return word;
+}
+
+// KeyOf for a name of at most 15 characters at position n of the row, from two words read
+// where the row buffer holds 16 characters from n on (the usual name, which stands well before
+// the end of the buffer).
+NameKey KeyInRow(const RowBuffer& row, int n, std::string_view name) {
+  if (static_cast<std::size_t>(n) + 16 > row.chars.size()) return KeyOf(name);
+  const char* at = row.chars.data() + n;
+  const std::size_t size = name.size();
+  // The characters behind the name are masked off: size bytes of the first word, size - 8 of
+  // the second (shifts of 64 bits or more are avoided).
+  const auto lowBytes = [](std::size_t bytes) {
+    return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+  };
+  NameKey key;
+  key.low = LittleEndianWord(at) & lowBytes(size);
+  key.high = size > 8 ? LittleEndianWord(at + 8) & lowBytes(size - 8) : 0;
+  key.high |= static_cast<std::uint64_t>(size) << 56;
+  return key;
+}
+
+// The names a problem's rows are looked up in, numbered: its variables (1 to the variable count),
+// the new names of the row being parsed (numbered on from there, until the row is entered or
+// refused) and the reserved names (numbers from kFirstReserved on). A hash of the keys finds a
+// name without comparing it with every name before it.
+class NameTable {
  public:
-  static constexpr int kCapacity = 30;
+  static constexpr int kFirstReserved = kMaxVariables + kMaxRowTerms + 1;
+  static constexpr int kNumbers = kFirstReserved + static_cast<int>(std::size(kReservedNames));
+
+  NameTable() {
+    for (std::size_t i = 0; i < std::size(kReservedNames); ++i) {
+      Insert(KeyOfChars(kReservedNames[i]), kFirstReserved + static_cast<int>(i));
+    }
+  }
 
   // The number of the name, 0 when it has none.
   int Find(const NameKey& key) const {
@@ -128,25 +164,32 @@ class NameIndex {
       if (number == 0 || keys_[static_cast<std::size_t>(number)] == key) return number;
     }
   }
-  // Gives the name (not yet in the index) its number.
+  // Gives a name not in the table its number: the last one given is the first taken back.
   void Insert(const NameKey& key, int number) {
     std::size_t slot = SlotOf(key);
     while (numbers_[slot] != 0) slot = (slot + 1) % kSlots;
     numbers_[slot] = static_cast<std::int8_t>(number);
     keys_[static_cast<std::size_t>(number)] = key;
   }
+  // Takes back the number of a name, in the reverse order of Insert: every name inserted later,
+  // which may have passed its slot on the way to its own, is gone already.
+  void Remove(const NameKey& key) {
+    std::size_t slot = SlotOf(key);
+    while (keys_[static_cast<std::size_t>(numbers_[slot])] != key) slot = (slot + 1) % kSlots;
+    numbers_[slot] = 0;
+  }
 
  private:
-  static constexpr std::size_t kSlots = 64;  // at most half full: short probe runs
+  static constexpr std::size_t kSlots = 128;  // at most half full: short probe runs
   static std::size_t SlotOf(const NameKey& key) {
-    // Fibonacci hashing: the top 6 bits of the product, 0..63.
-    return static_cast<std::size_t>(((key.low + key.high) * 0x9E3779B97F4A7C15ull) >> 58);
+    // Fibonacci hashing: the top 7 bits of the product, 0..127.
+    return static_cast<std::size_t>(((key.low + key.high) * 0x9E3779B97F4A7C15ull) >> 57);
   }
   std::array<std::int8_t, kSlots> numbers_{};
-  std::array<NameKey, kCapacity + 1> keys_;  // keys_[number]; entry 0 unused
+  std::array<NameKey, kNumbers> keys_{};  // keys_[number]; entry 0 unused
 };
 
-static_assert(kMaxVariables <= NameIndex::kCapacity && kMaxRowTerms <= NameIndex::kCapacity);
+static_assert(2 * NameTable::kNumbers <= 128);
 
 void SetName(CountedString& entry, std::string_view name) {
   entry.Clear();
@@ -245,19 +288,64 @@ CoefficientText CoefficientOf(const char* chars, int s, int n) {
   return {RowPart(chars, first, n - 1), first};
 }
 
+// The problem as read so far: the tables the accepted rows stand in, and the names known.
+struct ProblemSoFar {
+  CoefficientTable& coefficients;
+  VariableNames& variableNames;
+  NameTable names{};
+  std::int16_t variableCount = 0;
+  std::int16_t equationCount = 0;
+};
+
 // The row being parsed: the coefficients of its terms (in the caller's block), their names as
-// views into the row, and its right-hand side.
+// views into the row with their numbers in the problem's name table, what the name checks
+// found, and its right-hand side.
 struct ParsedRow {
   RowCoefficients& coefficients;
-  RowTerms terms{};
+  OneBased<std::string_view, kMaxRowTerms> names{};
+  OneBased<int, kMaxRowTerms> numbers{};
   std::int16_t termCount = 0;
+  // The names new to the problem, numbered after its variables while the row is parsed: taken
+  // back from the name table (in the reverse order) when the row is refused.
+  OneBased<NameKey, kMaxRowTerms> newKeys{};
+  int newNames = 0;
+  int duplicate = 0;  // the first term whose name comes again later in the row (0: none)
+  int reserved = 0;   // the first term with a reserved name (0: none)
+  std::array<std::int8_t, NameTable::kNumbers> termOfNumber{};  // the first term with a number
   Real6 rightHandSide{};
 };
+
+// Looks up the name of term k (numbering it when it is new) and notes what the duplicate and
+// reserved-name checks will report.
+void NumberTerm(const NameKey& key, int k, ProblemSoFar& problem, ParsedRow& parsed) {
+  int number = problem.names.Find(key);
+  if (number == 0) {
+    number = problem.variableCount + ++parsed.newNames;
+    problem.names.Insert(key, number);
+    parsed.newKeys[parsed.newNames] = key;
+  }
+  parsed.numbers[k] = number;
+  const int first = parsed.termOfNumber[static_cast<std::size_t>(number)];
+  if (first == 0) {
+    parsed.termOfNumber[static_cast<std::size_t>(number)] = static_cast<std::int8_t>(k);
+  } else if (parsed.duplicate == 0 || first < parsed.duplicate) {
+    parsed.duplicate = first;
+  }
+  if (number >= NameTable::kFirstReserved && parsed.reserved == 0) parsed.reserved = k;
+}
+
+// Takes the names numbered for a refused row back out of the name table.
+void TakeBackNewNames(ProblemSoFar& problem, ParsedRow& parsed) {
+  for (; parsed.newNames > 0; --parsed.newNames) {
+    problem.names.Remove(parsed.newKeys[parsed.newNames]);
+  }
+}
 
 // The terms of a left-hand side that ends with the "=" at e, the first one signed at s (0: not
 // signed), into parsed: true when every term was accepted, else the refused term's message has
 // been shown (parsed.termCount counts the terms accepted before it).
-bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, ParsedRow& parsed) {
+bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, ProblemSoFar& problem,
+                       ParsedRow& parsed) {
   // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
   // copied and marked. The bounds of the row have been checked: every term lies before e.
   const char* const chars = row.chars.data();
@@ -266,23 +354,25 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Par
       session.console.WriteLine(Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
       return false;
     }
-    // n: the first letter of the term's name (0: none); t: the sign behind the term, or e.
-    // Both scans stop at e at the latest, since the "=" there ends a term.
+    // n: the first letter of the term's name; t: the sign behind the term, or e. Both scans
+    // stop at e at the latest, since the "=" there ends a term.
     if (s >= e) InternalStop(session, "PROGRAM FAILURE");
     int i = s + 1;
     while (TermCharOf(chars[i]) == 0) ++i;
-    const int n = TermCharOf(chars[i]) == kNameStart ? i : 0;
-    while (TermCharOf(chars[i]) != kTermEnd) ++i;
-    const int t = i;
-    if (n == 0) {
+    if (TermCharOf(chars[i]) != kNameStart) {
       session.console.WriteLine("MISSING VARIABLE NAME");
       return false;
     }
+    const int n = i;
+    while (TermCharOf(chars[++i]) != kTermEnd) {
+    }
+    const int t = i;
 
     const CoefficientText coefficientText = CoefficientOf(chars, s, n);
     const toolkit::Real6Conversion coefficient = toolkit::TextToReal6(coefficientText.text);
     if (coefficient.status != toolkit::ConversionStatus::kConverted ||
-        (coefficientText.first > 0 && !HiddenTailIsDigits(row, coefficientText.first, n - 1))) {
+        (coefficientText.text.size() == CountedString::kMaxLength &&
+         !HiddenTailIsDigits(row, coefficientText.first, n - 1))) {
       session.console.WriteLine("ILLEGAL REAL VALUE " + std::string(coefficientText.text));
       return false;
     }
@@ -295,7 +385,8 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Par
           Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
       return false;
     }
-    parsed.terms[k] = {name, KeyOf(name)};
+    parsed.names[k] = name;
+    NumberTerm(KeyInRow(row, n, name), k, problem, parsed);
     parsed.termCount = static_cast<std::int16_t>(k);
 
     if (t == e || chars[t] == kEndMark) return true;
@@ -305,8 +396,12 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Par
 
 // Splits a checked row into its terms (coefficient and name each) and its right-hand side:
 // true when they were all accepted, else the first fault has been shown.
-bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, ParsedRow& parsed) {
+bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, ProblemSoFar& problem,
+                ParsedRow& parsed) {
   parsed.termCount = 0;
+  parsed.duplicate = 0;
+  parsed.reserved = 0;
+  parsed.termOfNumber.fill(0);
   const int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
 
   const int e = FindCharInRow('=', row, length);
@@ -320,55 +415,18 @@ bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, Par
     session.console.WriteLine("ILLEGAL REAL VALUE " + std::string(rightText));
     return false;
   }
-  return SplitLeftHandSide(session, row, s, e, parsed);
+  return SplitLeftHandSide(session, row, s, e, problem, parsed);
 }
 
-constexpr std::array<NameKey, std::size(kReservedNames)> kReservedKeys = [] {
-  std::array<NameKey, std::size(kReservedNames)> keys{};
-  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = KeyOf(kReservedNames[i]);
-  return keys;
-}();
-
-bool IsReserved(const NameKey& key) {
-  for (const NameKey& reserved : kReservedKeys) {
-    if (key == reserved) return true;
-  }
-  return false;
-}
-
-// What the two name checks look for, found in one pass over the terms: the first term whose
-// name comes again later in the row, and the first term whose name is reserved (0: none).
-struct NameFaults {
-  int duplicate = 0;
-  int reserved = 0;
-};
-
-NameFaults FindNameFaults(const ParsedRow& parsed) {
-  NameFaults faults;
-  NameIndex firstTerms;
-  for (int j = 1; j <= parsed.termCount; ++j) {
-    const NameKey& key = parsed.terms[j].key;
-    const int first = firstTerms.Find(key);
-    if (first == 0) {
-      firstTerms.Insert(key, j);
-    } else if (faults.duplicate == 0 || first < faults.duplicate) {
-      faults.duplicate = first;
-    }
-    if (faults.reserved == 0 && IsReserved(key)) faults.reserved = j;
-  }
-  return faults;
-}
-
-// The duplicate check, then the reserved-name check, from one pass over the terms: true when
-// the names pass both, else the first fault has been shown.
+// The duplicate check, then the reserved-name check, from what the split found: true when the
+// names pass both, else the first fault has been shown.
 bool CheckNames(Session& session, const ParsedRow& parsed) {
-  const NameFaults faults = FindNameFaults(parsed);
-  if (faults.duplicate != 0) {
-    session.console.WriteLine("DUPLICATE " + std::string(parsed.terms[faults.duplicate].name));
+  if (parsed.duplicate != 0) {
+    session.console.WriteLine("DUPLICATE " + std::string(parsed.names[parsed.duplicate]));
     return false;
   }
-  if (faults.reserved != 0) {
-    session.console.WriteLine("String " + std::string(parsed.terms[faults.reserved].name) +
+  if (parsed.reserved != 0) {
+    session.console.WriteLine("String " + std::string(parsed.names[parsed.reserved]) +
                               " is reserved");
     return false;
   }
@@ -379,44 +437,24 @@ void RefuseEquationNumber(Session& session) {
   session.console.WriteLine(Message("MORE THAN ", kMaxEquations, " EQUATIONS"));
 }
 
-// The problem as read so far: the tables the accepted rows stand in, and the index of the
-// variable names known, kept up to date with variableNames.
-struct ProblemSoFar {
-  CoefficientTable& coefficients;
-  VariableNames& variableNames;
-  NameIndex variableIndex{};
-  std::int16_t variableCount = 0;
-  std::int16_t equationCount = 0;
-};
-
-// Enters the parsed row as the next equation, numbering new names after the known ones: true
+// Enters the parsed row as the next equation, its new names becoming the next variables: true
 // when entered, false (nothing changed, the message shown) when a 31st distinct variable would
 // be needed. ReadEquations has made sure that there is room for the equation.
-bool EnterRow(Session& session, const ParsedRow& parsed, ProblemSoFar& problem) {
-  // First count the new names, so that a refused row changes nothing; the names of one row
-  // are distinct (CheckNames), so every unknown name is one new variable.
-  OneBased<int, kMaxRowTerms> columns;
-  int newNames = 0;
-  for (int k = 1; k <= parsed.termCount; ++k) {
-    columns[k] = problem.variableIndex.Find(parsed.terms[k].key);
-    if (columns[k] == 0) ++newNames;
-  }
-  if (problem.variableCount + newNames > kMaxVariables) {
+bool EnterRow(Session& session, ParsedRow& parsed, ProblemSoFar& problem) {
+  // The names of one row are distinct (CheckNames), so every new name is one new variable.
+  if (problem.variableCount + parsed.newNames > kMaxVariables) {
     session.console.WriteLine(
         Message("ERROR: MORE THAN ", kMaxVariables, " VARIABLES IN THE PROBLEM"));
     return false;
   }
   const int equation = problem.equationCount + 1;
   for (int k = 1; k <= parsed.termCount; ++k) {
-    int j = columns[k];
-    if (j == 0) {
-      ++problem.variableCount;
-      j = problem.variableCount;
-      SetName(problem.variableNames[j], parsed.terms[k].name);
-      problem.variableIndex.Insert(parsed.terms[k].key, j);
-    }
+    const int j = parsed.numbers[k];
+    if (j > problem.variableCount) SetName(problem.variableNames[j], parsed.names[k]);
     problem.coefficients[equation][j] = parsed.coefficients[k];
   }
+  problem.variableCount = static_cast<std::int16_t>(problem.variableCount + parsed.newNames);
+  parsed.newNames = 0;
   problem.equationCount = static_cast<std::int16_t>(equation);
   return true;
 }
@@ -481,9 +519,10 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
     }
 
     const bool accepted = CheckEquationCharacters(session, row, read.length) &&
-                          ParseTerms(session, row, read.length, parsed) &&
+                          ParseTerms(session, row, read.length, problem, parsed) &&
                           CheckNames(session, parsed) && EnterRow(session, parsed, problem);
     if (!accepted) {
+      TakeBackNewNames(problem, parsed);
       if (refused()) return result;
       continue;
     }

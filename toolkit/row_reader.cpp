@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <string_view>
@@ -58,26 +60,53 @@ class RowPrompts {
     blanks_.fill(' ');
     blanks_[size_ - 1] = '>';
   }
+  static constexpr std::size_t kMaxChars = 10;
+  static constexpr std::size_t kRoom = 16;
+  // The prompt's characters and some behind it, to be copied as one block.
+  const char* Room(bool continued) const { return continued ? blanks_.data() : label_.data(); }
   std::string_view Prompt(bool continued) const {
     return {continued ? blanks_.data() : label_.data(), size_};
   }
 
  private:
-  // "ROW", at most six characters of an int16_t, ">".
-  std::array<char, 10> label_{}, blanks_{};
+  // "ROW", at most six characters of an int16_t, ">"; room to copy all of it at once.
+  std::array<char, kRoom> label_{}, blanks_{};
   std::size_t size_ = 0;
+};
+
+// Which byte of a word (in memory order) holds the lowest bit set in bits (not 0).
+std::size_t ByteOfLowestBit(std::uint64_t bits) {
+  const auto byte = static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+  return std::endian::native == std::endian::little ? byte : 7 - byte;
+}
+
+// Where the first "!", "&" and "*" of a line stand (from 0; npos where absent).
+struct LineMarks {
+  static constexpr std::size_t npos = std::string_view::npos;
+  std::size_t comment = npos, ampersand = npos, asterisk = npos;
 };
 
 // One physical line as the steps change it, in place: at most 255 characters.
 class LineText {
  public:
-  explicit LineText(std::string_view text) : size_(std::min(text.size(), chars_.size())) {
-    text.copy(chars_.data(), size_);
-  }
-  // The characters of text but its blanks.
-  static LineText Squeezed(std::string_view text) {
+  // The line with its blanks gone (all of them, or the trailing ones) and upper-cased, as the
+  // profile says.
+  static LineText Normalised(std::string_view read, const RowReaderProfile& profile) {
     LineText line;
-    line.size_ = SqueezeBlanks(text.substr(0, line.chars_.size()), line.chars_);
+    const std::string_view kept = read.substr(0, CountedString::kMaxLength);
+    if (profile.dropAllBlanks) {
+      line.size_ = SqueezeUpperCase(kept, line.chars_, profile.nordicLetters);
+      line.ClearRoom();
+      return line;
+    }
+    line.size_ = TrimTrailingBlanks(std::span<const char>(kept));
+    kept.copy(line.chars_.data(), line.size_);
+    if (profile.nordicLetters) {
+      UpperCaseNordic(line.chars());
+    } else {
+      UpperCaseAscii(line.chars());
+    }
+    line.ClearRoom();
     return line;
   }
   std::string_view view() const { return {chars_.data(), size_}; }
@@ -87,15 +116,42 @@ class LineText {
   void Truncate(std::size_t length) { size_ = std::min(size_, length); }
   // Appending stops silently at 255 characters, as on a CountedString.
   void Append(std::string_view more) {
-    const std::size_t n = std::min(more.size(), chars_.size() - size_);
+    const std::size_t n = std::min(more.size(), CountedString::kMaxLength - size_);
     more.copy(chars_.data() + size_, n);
     size_ += n;
+  }
+
+  // The marks, looked for eight characters at a time: most words hold none of the codes from
+  // "!" (33) to "*" (42), and in one that does only those are looked at.
+  LineMarks Marks() const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = kOnes * 0x80;
+    LineMarks marks;
+    for (std::size_t i = 0; i < size_; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, chars_.data() + i, sizeof word);  // the room behind the line is 0
+      // The high bit of each byte from 33 to 42 (exact in every byte: nothing borrows).
+      const std::uint64_t low = word | kHighBits;
+      std::uint64_t inRange = (low - kOnes * '!') & ~(low - kOnes * ('*' + 1)) & ~word & kHighBits;
+      for (; inRange != 0; inRange &= inRange - 1) {
+        const std::size_t k = i + ByteOfLowestBit(inRange);
+        const char c = chars_[k];
+        if (c == '!') marks.comment = std::min(marks.comment, k);
+        if (c == '&') marks.ampersand = std::min(marks.ampersand, k);
+        if (c == '*') marks.asterisk = std::min(marks.asterisk, k);
+      }
+    }
+    return marks;
   }
 
  private:
   LineText() = default;
 
-  std::array<char, CountedString::kMaxLength> chars_;  // only the first size_ are the line's
+  // Sets the eight characters behind the line to 0, so that a word read at any of its
+  // characters is known.
+  void ClearRoom() { std::memset(chars_.data() + size_, 0, 8); }
+
+  // Only the first size_ are the line's; eight more make room to read a word at any of them.
+  std::array<char, CountedString::kMaxLength + 8> chars_;
   std::size_t size_ = 0;
 };
 
@@ -143,15 +199,15 @@ class RowReading {
         return Finish(RowStatus::kEnd);
       }
       const std::string_view prompt = prompts.Prompt(pending);
-      if (fromFile_) session_.console.Write(prompt);
       if (lineCounter < kRecallSlots) ++lineCounter;
 
       std::optional<CountedString> typed;
       std::string_view read;  // the line as read
       if (fromFile_) {
         read = source_.file->ReadLineView(kMaxReadChars);
+        if (source_.file->Failed()) session_.console.Write(prompt);
         StopOnReadFailure();
-        session_.console.WriteLine(read);
+        EchoLine(prompts, pending, read);
       } else {
         typed = ReadKeyboardLine(CountedString(prompt), lineCounter);
         read = typed->view();
@@ -171,21 +227,16 @@ class RowReading {
       }
 
       // The blanks go on the way in: all of them, or the trailing ones.
-      LineText line =
-          profile_.dropAllBlanks
-              ? LineText::Squeezed(read)
-              : LineText(read.substr(0, TrimTrailingBlanks(std::span<const char>(read))));
-      if (profile_.nordicLetters) {
-        UpperCaseNordic(line.chars());
-      } else {
-        UpperCaseAscii(line.chars());
-      }
+      LineText line = LineText::Normalised(read, profile_);
+      LineMarks marks = line.Marks();
 
-      const std::int16_t comment = PositionOf(line.view(), "!");
-      if (comment == 1) continue;
-      if (comment > 1) {
-        line.Truncate(static_cast<std::size_t>(comment - 1));
+      if (marks.comment == 0) continue;
+      if (marks.comment != LineMarks::npos) {
+        line.Truncate(marks.comment);
         line.Truncate(TrimTrailingBlanks(line.chars()));
+        // The marks behind the comment are gone with it.
+        if (marks.ampersand > marks.comment) marks.ampersand = LineMarks::npos;
+        if (marks.asterisk > marks.comment) marks.asterisk = LineMarks::npos;
       }
 
       if (IsEndRow(line.view())) {
@@ -196,17 +247,16 @@ class RowReading {
       }
       if (line.empty()) continue;
 
-      const std::int16_t ampersand = PositionOf(line.view(), "&");
-      const std::int16_t asterisk = PositionOf(line.view(), "*");
-      std::int16_t mark = ampersand > 0 ? ampersand : asterisk;
-      if (ampersand > 0 && asterisk > 0) mark = MinInt(ampersand, asterisk);
+      // The first of the marks (positions from 1; 0 for none).
+      const std::size_t first = std::min(marks.ampersand, marks.asterisk);
+      const std::size_t mark = first == LineMarks::npos ? 0 : first + 1;
       if (mark > 0) {
         pending = true;
-        if (static_cast<std::size_t>(mark) != line.size()) {
+        if (mark != line.size()) {
           return Error("MISPLACED CONTINUATION MARK (& or *)", BeepAt::kBefore);
         }
         if (mark == 1) continue;
-        line.Truncate(static_cast<std::size_t>(mark - 1));
+        line.Truncate(mark - 1);
         line.Truncate(TrimTrailingBlanks(line.chars()));
         line.Append(profile_.jointText);
       }
@@ -236,6 +286,16 @@ class RowReading {
       std::fill_n(row_.chars.begin() + 1, row_.used, ' ');
     }
     row_.used = 0;
+  }
+
+  // Shows the prompt and the line behind it as one line of the screen.
+  void EchoLine(const RowPrompts& prompts, bool continued, std::string_view read) {
+    std::array<char, RowPrompts::kRoom + kMaxReadChars> text;
+    const std::string_view prompt = prompts.Prompt(continued);
+    std::memcpy(text.data(), prompts.Room(continued), RowPrompts::kRoom);
+    const std::size_t size = std::min(read.size(), kMaxReadChars);
+    read.copy(text.data() + prompt.size(), size);
+    session_.console.WriteLine({text.data(), prompt.size() + size});
   }
 
   // Whether the input file is over; a read of it that failed ends the run.

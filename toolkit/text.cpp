@@ -19,67 +19,124 @@ constexpr unsigned char UpperAscii(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
-bool IsBlankOrControl(unsigned char c) { return c <= 32; }
+constexpr bool IsBlankOrControl(unsigned char c) { return c <= 32; }
 
 std::span<char> Chars(CountedString& s) { return {s.data(), s.size()}; }
 
-// Upper-cases the characters with upper, eight at a time where all eight are ASCII (the usual
-// row): in those only a-z change, and they change alike in both routines.
-template <typename Map>
-void UpperCaseWords(std::span<char> chars, Map upper) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = kOnes * 0x80;
-  std::size_t i = 0;
-  for (; i + 8 <= chars.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, chars.data() + i, sizeof word);
-    if ((word & kHighBits) != 0) {
-      MapBytes(chars.subspan(i, 8), upper);
-      continue;
-    }
-    // The high bit of each byte: set from 'a' on, and set above 'z' (no byte carries into the
-    // next, all being below 128).
-    const std::uint64_t fromA = word + kOnes * (0x80 - 'a');
-    const std::uint64_t aboveZ = word + kOnes * (0x80 - 'z' - 1);
-    const std::uint64_t lower = fromA & ~aboveZ & kHighBits;
-    word -= lower >> 2;  // 'a' - 'A' is 0x20, the high bit shifted by two
-    std::memcpy(chars.data() + i, &word, sizeof word);
+// The upper-case code of every code: a-z, and with nordic the Nordic letters beside them.
+using CodeTable = std::array<unsigned char, 256>;
+constexpr CodeTable UpperTable(bool nordic) {
+  CodeTable upper{};
+  for (std::size_t c = 0; c < upper.size(); ++c) {
+    upper[c] = UpperAscii(static_cast<unsigned char>(c));
   }
-  MapBytes(chars.subspan(i), upper);
-}
-
-unsigned char UpperNordic(unsigned char code) {
-  // A table of all 256 codes, the Nordic letters beside a-z.
-  static constexpr std::array<unsigned char, 256> kUpper = [] {
-    std::array<unsigned char, 256> upper{};
-    for (std::size_t c = 0; c < upper.size(); ++c) {
-      upper[c] = UpperAscii(static_cast<unsigned char>(c));
-    }
+  if (nordic) {
     upper[132] = 142;  // ä -> Ä
     upper[134] = 143;  // å -> Å
     upper[148] = 153;  // ö -> Ö
-    return upper;
-  }();
-  return kUpper[code];
+  }
+  return upper;
 }
+constexpr CodeTable kUpperAscii = UpperTable(false);
+constexpr CodeTable kUpperNordic = UpperTable(true);
+
+// Upper-cases eight ASCII codes of a word: in those only a-z change, and they change alike in
+// both routines. The high bit of each byte is set from 'a' on, and set above 'z' (no byte carries
+// into the next, all being below 128).
+std::uint64_t UpperAsciiWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = kOnes * 0x80;
+  const std::uint64_t fromA = word + kOnes * (0x80 - 'a');
+  const std::uint64_t aboveZ = word + kOnes * (0x80 - 'z' - 1);
+  const std::uint64_t lower = fromA & ~aboveZ & kHighBits;
+  return word - (lower >> 2);  // 'a' - 'A' is 0x20, the high bit shifted by two
+}
+
+void UpperByTable(std::span<char> chars, const CodeTable& upper) {
+  for (char& c : chars) c = static_cast<char>(upper[static_cast<unsigned char>(c)]);
+}
+
+// Upper-cases the characters by the table, eight at a time where all eight are ASCII (the usual
+// row). A last part shorter than eight is taken as the last eight characters, some of them
+// upper-cased already: upper-casing them again changes nothing.
+void UpperCaseWords(std::span<char> chars, const CodeTable& upper) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  if (chars.size() < 8) {
+    UpperByTable(chars, upper);
+    return;
+  }
+  for (std::size_t i = 0; i < chars.size(); i += 8) {
+    i = std::min(i, chars.size() - 8);
+    std::uint64_t word = 0;
+    std::memcpy(&word, chars.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) {
+      UpperByTable(chars.subspan(i, 8), upper);
+    } else {
+      word = UpperAsciiWord(word);
+      std::memcpy(chars.data() + i, &word, sizeof word);
+    }
+  }
+}
+
+// The characters of from but the blanks, each mapped, to the front of to: their number. Every
+// character is stored and the kept ones counted: no branch on what a row holds. In place, a
+// character is stored no later than where it was read.
+template <typename Map>
+std::size_t SqueezeMapped(std::span<const char> from, std::span<char> to, Map map) {
+  std::size_t length = 0;
+  auto keep = [&](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    to[length] = static_cast<char>(map(code));
+    length += IsBlankOrControl(code) ? 0 : 1;
+  };
+  std::size_t i = 0;
+  // Four at a time, read before any is stored, so that they need not be read again.
+  for (; i + 4 <= from.size(); i += 4) {
+    const char a = from[i], b = from[i + 1], c = from[i + 2], d = from[i + 3];
+    keep(a);
+    keep(b);
+    keep(c);
+    keep(d);
+  }
+  for (; i < from.size(); ++i) keep(from[i]);
+  return length;
+}
+
+// For each code: its upper-case code in the low byte, and 1 in the high byte when it is kept by
+// SqueezeBlanks.
+using SqueezeTable = std::array<std::uint32_t, 256>;
+constexpr SqueezeTable SqueezeTableOf(const CodeTable& upper) {
+  SqueezeTable table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    const bool kept = !IsBlankOrControl(static_cast<unsigned char>(c));
+    table[c] = upper[c] | (kept ? 0x100u : 0u);
+  }
+  return table;
+}
+constexpr SqueezeTable kSqueezeAscii = SqueezeTableOf(kUpperAscii);
+constexpr SqueezeTable kSqueezeNordic = SqueezeTableOf(kUpperNordic);
 
 }  // namespace
 
-void UpperCaseAscii(std::span<char> chars) { UpperCaseWords(chars, UpperAscii); }
+void UpperCaseAscii(std::span<char> chars) { UpperCaseWords(chars, kUpperAscii); }
 
-void UpperCaseNordic(std::span<char> chars) { UpperCaseWords(chars, UpperNordic); }
+void UpperCaseNordic(std::span<char> chars) { UpperCaseWords(chars, kUpperNordic); }
 
 std::size_t SqueezeBlanks(std::span<char> chars) { return SqueezeBlanks(chars, chars); }
 
 std::size_t SqueezeBlanks(std::span<const char> from, std::span<char> to) {
-  // Every character is stored and the kept ones counted: no branch on what a row holds. In
-  // place, a character is stored no later than where it was read.
+  return SqueezeMapped(from, to, [](unsigned char c) { return c; });
+}
+
+std::size_t SqueezeUpperCase(std::span<const char> from, std::span<char> to, bool nordic) {
+  const SqueezeTable& table = nordic ? kSqueezeNordic : kSqueezeAscii;
   std::size_t length = 0;
+  // Each character is stored upper-cased and counted when it is kept, by one look-up.
   auto keep = [&](char c) {
-    to[length] = c;
-    length += IsBlankOrControl(static_cast<unsigned char>(c)) ? 0 : 1;
+    const std::uint32_t entry = table[static_cast<unsigned char>(c)];
+    to[length] = static_cast<char>(entry & 0xFF);
+    length += entry >> 8;
   };
   std::size_t i = 0;
-  // Four at a time, read before any is stored, so that they need not be read again.
   for (; i + 4 <= from.size(); i += 4) {
     const char a = from[i], b = from[i + 1], c = from[i + 2], d = from[i + 3];
     keep(a);

@@ -26,6 +26,8 @@ std::size_t SqueezeBlanks(std::span<char> chars);
 // The characters of from that are kept, copied to the front of to (as long as from, or the same
 // characters): their number.
 std::size_t SqueezeBlanks(std::span<const char> from, std::span<char> to);
+// SqueezeBlanks and then UpperCaseNordic (nordic) or UpperCaseAscii, in one pass.
+std::size_t SqueezeUpperCase(std::span<const char> from, std::span<char> to, bool nordic);
 std::size_t TrimTrailingBlanks(std::span<const char> chars);
 std::int16_t MinInt(std::int16_t a, std::int16_t b);
 std::int16_t MaxInt(std::int16_t a, std::int16_t b);

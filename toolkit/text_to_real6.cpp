@@ -9,14 +9,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr std::size_t kMaxIntegerDigits = 38;
-
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// Up to 12 digits every step v*10 + digit stays below 10^12 < 2^40, where Real6 arithmetic is
-// exact: those steps are taken on the integer, and the Real6 steps go on from it.
-constexpr std::size_t kExactIntegerDigits = 12;
-
 // The digits' values and ten, converted once rather than at every digit.
 const std::array<Real6, 11>& SmallIntegers() {
   static const std::array<Real6, 11> values = [] {
@@ -58,7 +50,8 @@ Real6 FractionPart(std::string_view text, std::size_t point, Real6Arithmetic& ar
                                              std::size_t point) {
   Real6Arithmetic arithmetic;
   for (std::size_t k = from; k < point; ++k) {
-    v = arithmetic.Add(arithmetic.Mul(v, SmallIntegers()[10]), SmallIntegers()[Digit(text, k)]);
+    v = arithmetic.Add(arithmetic.Mul(v, SmallIntegers()[10]),
+                       SmallIntegers()[static_cast<std::size_t>(text[k] - '0')]);
   }
   if (point + 1 < text.size()) v = arithmetic.Add(v, FractionPart(text, point, arithmetic));
   return {arithmetic.overflowed() ? Real6() : v, arithmetic.overflowed()};
@@ -66,41 +59,14 @@ Real6 FractionPart(std::string_view text, std::size_t point, Real6Arithmetic& ar
 
 }  // namespace
 
-Real6Conversion TextToReal6(std::string_view text) {
+Real6Conversion TextToReal6Rounded(std::string_view text, std::int64_t exact, std::size_t from,
+                                   std::size_t point) {
   Real6Conversion result;
-  const std::size_t n = text.size();
-  if (n == 0) return result;
-  const std::size_t start = (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  // The integer part: its first 12 digits read as an integer on the way.
-  std::size_t i = start;
-  std::int64_t exact = 0;
-  for (const std::size_t exactEnd = std::min(n, start + kExactIntegerDigits);
-       i < exactEnd && IsDigit(static_cast<unsigned char>(text[i])); ++i) {
-    exact = exact * 10 + static_cast<std::int64_t>(Digit(text, i));
-  }
-  const std::size_t exactEnd = i;
-  while (i < n && IsDigit(static_cast<unsigned char>(text[i]))) ++i;
-  const std::size_t point = i;
-  bool digit = point > start;
-  // The form checks: then one point at most, and digits only.
-  if (i < n) {
-    if (text[i] != '.') return result;
-    for (++i; i < n && IsDigit(static_cast<unsigned char>(text[i])); ++i) digit = true;
-    if (i < n) return result;
-  }
-  if (!digit || point - start > kMaxIntegerDigits) return result;
-
-  Real6 v = Real6::FromInt(exact);
-  if (exactEnd < point || point + 1 < n) {
-    const Real6::Result stepped = RoundedSteps(text, v, exactEnd, point);
-    // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
-    if (stepped.overflow) return result;
-    v = stepped.value;
-  }
-
-  if (text[0] == '-' && !v.IsZero()) v = v.Negated();
-  result.value = v;
+  const Real6::Result stepped = RoundedSteps(text, Real6::FromInt(exact), from, point);
+  // 38 digits stay far below the largest Real6; the test only guards the arithmetic.
+  if (stepped.overflow) return result;
   result.status = ConversionStatus::kConverted;
+  result.value = text[0] == '-' ? stepped.value.Negated() : stepped.value;
   return result;
 }
 

@@ -200,6 +200,52 @@ TEST(TextInputTest, ALineWholeInTheBufferAndOneAcrossTwoReadsAreTheSame) {
   }
 }
 
+// A line is looked at eight bytes at a time: its LF, a Ctrl-Z or a byte that is not ASCII in
+// every place of such a group, the end of the characters kept falling anywhere in one, and the
+// line ending anywhere near the end of the buffer give what the rules say.
+TEST(TextInputTest, LineEndsInEveryPlaceOfAGroupOfEightBytes) {
+  constexpr std::size_t kBuffer = TextInput::kBufferSize;
+  for (std::size_t length = 0; length <= 20; ++length) {
+    std::string line(length, 'a');
+    for (std::size_t i = 0; i < length; ++i) line[i] = "a\tb\r c"[i % 7];
+    if (!line.empty() && line.back() == '\r') line.back() = 'z';  // no CR LF: that has its tests
+    for (const std::size_t maxChars : {length, length + 1, length + 7, std::size_t{255}}) {
+      // The line ends at its LF; what follows it in the same group is the next line's.
+      EXPECT_EQ(AllLines(TextInput::FromBytes(line + "\nB\x84\n"), maxChars),
+                (Lines{line, std::string("B\x84").substr(0, maxChars)}))
+          << length << " max " << maxChars;
+      EXPECT_EQ(AllLines(TextInput::FromBytes(line + "\n\x1A\n"), maxChars), Lines{line});
+    }
+    if (length > 0) {
+      // Only the first maxChars are kept, wherever the LF stands behind them.
+      EXPECT_EQ(AllLines(TextInput::FromBytes(line + "\nBC\n"), length - 1),
+                (Lines{line.substr(0, length - 1), std::string("BC").substr(0, length - 1)}))
+          << length;
+    }
+    // A Ctrl-Z or a letter that is not ASCII in every place of the line.
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string stopped = line;
+      stopped[at] = '\x1A';
+      // (A CR just before the end of the text ends the line as a CR LF would.)
+      std::string kept = line.substr(0, at);
+      if (!kept.empty() && kept.back() == '\r') kept.pop_back();
+      const Lines before = at == 0 ? Lines{} : Lines{kept};
+      EXPECT_EQ(AllLines(TextInput::FromBytes(stopped + "\nB\n")), before) << length << " " << at;
+      std::string letter = line;
+      letter[at] = '\x84';
+      EXPECT_EQ(AllLines(TextInput::FromBytes(letter + "\nB\n")), (Lines{letter, "B"}));
+    }
+    // The line's LF on each of the last bytes of the buffer, and just behind it.
+    for (std::size_t gap = 0; gap <= 9; ++gap) {
+      if (length + gap + 2 > kBuffer) continue;
+      const std::string first(kBuffer - length - gap - 2, 'x');
+      EXPECT_EQ(AllLines(TextInput::FromBytes(first + "\n" + line + "\nB\n"), kBuffer),
+                (Lines{first, line, "B"}))
+          << length << " gap " << gap;
+    }
+  }
+}
+
 TEST(TextInputTest, OpensFilesAndReportsHostErrors) {
   testing_support::TempDir dir;
   auto path = dir.Write("in.txt", "ROW 1\r\n\xC3\xB6\n");

@@ -507,6 +507,28 @@ TEST(ReadEquations, ARefusedKeyboardRowIsAskedAgainWithTheTablesUnchanged) {
             std::string::npos);
 }
 
+// The names of a refused row, whichever check refuses it after they were looked up, are not
+// variables: the next rows number their own names from where the accepted rows left off.
+TEST(ReadEquations, TheNamesOfARefusedRowAreNotKept) {
+  Harness h(
+      "P+Q+2=1\r"              // MISSING VARIABLE NAME behind P and Q
+      "Q+R+1.2.3S=1\r"         // ILLEGAL REAL VALUE behind Q and R
+      "R+ABCDEFGHIJK=1\r"      // a name too long behind R
+      "S+T+S=1\r"              // DUPLICATE S
+      "T+U+END=1\r"            // a reserved name behind T and U
+      "T+S=1\rU+T=2\rS-U=0\r"  // accepted: the variables T, S, U
+      "END\r");
+  h.ReadKeyboard();
+  EXPECT_FALSE(h.failed) << h.screen.Transcript();
+  ASSERT_EQ(h.equationCount, 3);
+  EXPECT_EQ(h.Names(), (std::vector<std::string>{"T", "S", "U"}));
+  EXPECT_EQ(h.coefficients[2][1], Real6::FromInt(1));
+  EXPECT_EQ(h.coefficients[2][3], Real6::FromInt(1));
+  EXPECT_EQ(h.coefficients[3][2], Real6::FromInt(1));
+  EXPECT_EQ(h.coefficients[3][3], Real6::FromInt(-1));
+  EXPECT_EQ(h.coefficients[1][3], Real6());
+}
+
 std::string ThirtyEquations(const char* lineEnd) {
   std::string text;
   for (int k = 1; k <= 30; ++k) text += "V" + std::to_string(k) + "=" + std::to_string(k) + lineEnd;

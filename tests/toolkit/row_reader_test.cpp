@@ -392,6 +392,43 @@ TEST(FileRowTest, LineLengthLimits) {
   }
 }
 
+// The marks "!", "&" and "*" are looked for eight characters at a time: each in every place of
+// such a group, beside the codes between them that are no marks and beside letters that are not
+// ASCII, behaves as the rules say.
+TEST(FileRowTest, MarksInEveryPlaceOfALine) {
+  struct Case {
+    Program program;
+    std::string lines;
+    Results results;
+  };
+  std::vector<Case> cases;
+  for (std::size_t before = 0; before <= 17; ++before) {
+    const std::string digits(before, '1');
+    const std::string letters(before, 'x'), upper(before, 'X');
+    // A mark at the end continues the row; a lone one adds nothing, also no ",".
+    cases.push_back({P, digits + "&\n2\n", {Row(before == 0 ? "2" : digits + ",2"), kAtEnd}});
+    cases.push_back({P, digits + "*\n2\n", {Row(before == 0 ? "2" : digits + ",2"), kAtEnd}});
+    cases.push_back({Z, letters + "&\n=1\n", {Row(upper + "=1"), kAtEnd}});
+    // A mark with more behind it is misplaced; the first of two marks counts.
+    cases.push_back({P, digits + "&2\n", {kFailed}});
+    cases.push_back({Z, letters + "*&\n", {kFailed}});
+    // A comment ends the line before its marks; at the start it is a comment line.
+    cases.push_back(
+        {P, digits + "! & *\n2\n",
+         before == 0 ? Results{Row("2"), kAtEnd} : Results{Row(digits), Row("2"), kAtEnd}});
+    cases.push_back({Z, letters + "=1!&\n", {Row(upper + "=1"), kAtEnd}});
+    // A mark behind a letter that is not ASCII, and the codes from 34 to 41 beside a mark.
+    cases.push_back({Z, letters + "\x84&\n=1\n", {Row(upper + "\x8E=1"), kAtEnd}});
+    cases.push_back({P, digits + "\"#$%'()&\n2\n", {Row(digits + "\"#$%'(),2"), kAtEnd}});
+    cases.push_back({P, digits + "\"#$%'()\n", {Row(digits + "\"#$%'()"), kAtEnd}});
+  }
+  for (const Case& c : cases) {
+    Reader reader(c.program);
+    reader.UseFile(c.lines);
+    EXPECT_EQ(reader.ReadAll(), c.results) << testing::PrintToString(c.lines);
+  }
+}
+
 TEST(FileRowTest, ALineIsReadUpTo255CharactersAndShownAsRead) {
   Reader reader(Z);
   std::string line(300, 'A');

@@ -79,6 +79,15 @@ TEST(TextRoutines, InPlaceFormsAgreeWithACharacterAtATime) {
       texts.push_back(text);
     }
   }
+  // Every length up to two groups and a bit, with blanks, controls and letters of both cases.
+  const std::string mix("a b\t\x84Z\x01\x94~\x86 \x7F\x8E!", 15);
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t shift = 0; shift < mix.size(); ++shift) {
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += mix[(i + shift) % mix.size()];
+      texts.push_back(text);
+    }
+  }
   std::mt19937 random(7);
   for (int i = 0; i < 500; ++i) {
     std::string text(random() % 40, ' ');
@@ -104,6 +113,19 @@ TEST(TextRoutines, InPlaceFormsAgreeWithACharacterAtATime) {
     EXPECT_EQ(chars.substr(0, SqueezeBlanks(std::span<char>(chars))), squeezed);
     std::string copy(text.size(), '-');
     EXPECT_EQ(copy.substr(0, SqueezeBlanks(std::span<const char>(text), copy)), squeezed);
+    // Squeezed and upper-cased in one pass: the same as one routine after the other.
+    for (const bool nordicLetters : {false, true}) {
+      std::string expected = squeezed;
+      if (nordicLetters) {
+        UpperCaseNordic(std::span<char>(expected));
+      } else {
+        UpperCaseAscii(std::span<char>(expected));
+      }
+      copy.assign(text.size(), '-');
+      EXPECT_EQ(copy.substr(0, SqueezeUpperCase(std::span<const char>(text), copy, nordicLetters)),
+                expected)
+          << testing::PrintToString(text) << (nordicLetters ? " nordic" : " ascii");
+    }
   }
 }
 
