@@ -18,13 +18,14 @@ bool MultiplyMatrices(const MatrixBlock& a, const MatrixBlock& b, MatrixBlock& p
   std::array<Real6Exponents, kMaxColumns> columnRanges;
   for (int j = 1; j <= b.columns; ++j) {
     const auto c = static_cast<std::size_t>(j - 1);
-    columnRanges[c] = toolkit::TakeApart(&b.elements.At(1, j), kMaxColumns,
-                                         std::span(columns[c]).first(depth));
+    columnRanges[c] =
+        toolkit::TakeApart(&b.elements.At(1, j), kMaxColumns, std::span(columns[c]).first(depth));
   }
   std::array<Real6Operand, kMaxColumns> row;
   for (int i = 1; i <= a.rows; ++i) {
     const std::span<const Real6Operand> x = std::span(row).first(depth);
-    const Real6Exponents rowRange = toolkit::TakeApart(&a.elements.At(i, 1), 1, std::span(row).first(depth));
+    const Real6Exponents rowRange =
+        toolkit::TakeApart(&a.elements.At(i, 1), 1, std::span(row).first(depth));
     for (int j = 1; j <= b.columns; ++j) {
       const auto c = static_cast<std::size_t>(j - 1);
       const toolkit::Real6SumResult r =

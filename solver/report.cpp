@@ -212,7 +212,8 @@ Inaccuracy ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficient
   // The solution taken apart once for every row, each row once.
   std::array<toolkit::Real6Operand, kMaxVariables> xs;
   std::array<toolkit::Real6Operand, kMaxVariables> row;
-  const toolkit::Real6Exponents xRange = toolkit::TakeApart(&solution[1], 1, std::span(xs).first(size));
+  const toolkit::Real6Exponents xRange =
+      toolkit::TakeApart(&solution[1], 1, std::span(xs).first(size));
   for (int i = 1; i <= n; ++i) {
     const toolkit::Real6Exponents rowRange =
         toolkit::TakeApart(&coefficients[i][1], 1, std::span(row).first(size));

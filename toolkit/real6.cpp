@@ -531,7 +531,8 @@ Real6Range AddMultiple(std::span<Real6> row, const Real6* source, Real6 factor) 
   for (std::size_t done = 0; done < row.size(); done += kChunk) {
     const std::span<Real6> part = row.subspan(done, std::min(kChunk, row.size() - done));
     const std::span<Real6Sum> taken = std::span(sums).first(part.size());
-    const Real6Exponents range = TakeApart(source + done, 1, std::span(operands).first(part.size()));
+    const Real6Exponents range =
+        TakeApart(source + done, 1, std::span(operands).first(part.size()));
     std::transform(part.begin(), part.end(), taken.begin(), TakeSum);
     const Real6Range r = AddMultiple(taken, operands.data(), range, factor);
     // On overflow the entries from the one that overflowed on are as they were.

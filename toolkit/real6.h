@@ -360,7 +360,8 @@ struct Real6Packer {
     if (a.scaled == 0) return 0;
     const auto magnitude = static_cast<std::uint64_t>(a.scaled < 0 ? -a.scaled : a.scaled) >> 23;
     return (a.scaled < 0 ? kSign : 0) |
-           ((static_cast<std::uint64_t>(a.exponent + kOperandOffset) << 39) + (magnitude & kFraction));
+           ((static_cast<std::uint64_t>(a.exponent + kOperandOffset) << 39) +
+            (magnitude & kFraction));
   }
 
   // Whether every product of operands whose exponents sum to low .. high has an exponent from

@@ -48,11 +48,14 @@ Real6::Result MulThenAdd(Real6 c, Real6 a, Real6 f) {
   return Real6::Add(c, product.value);
 }
 
-std::vector<Real6Operand> Operands(const std::vector<Real6>& values, toolkit::Real6Exponents& range) {
-  std::vector<Real6Operand> operands(values.size());
-  range = toolkit::TakeApart(values.data(), 1, operands);
-  return operands;
-}
+// Values taken apart, with the range of their exponents.
+struct Operands {
+  explicit Operands(const std::vector<Real6>& values) : items(values.size()) {
+    range = toolkit::TakeApart(values.data(), 1, items);
+  }
+  std::vector<Real6Operand> items;
+  toolkit::Real6Exponents range;
+};
 
 // Values of every kind: near 1, anywhere, at given exponents (the edges of the common case),
 // with significands of few bits (ties), all ones (carries) or any, and zeros.
@@ -141,10 +144,9 @@ TEST_F(Real6Rows, AddMultipleOnSumsIsMulThenAddStepByStep) {
       const std::vector<int> edges = EdgesFor(f.BiasedExponent());
       std::vector<Real6> source(n);
       for (Real6& v : source) v = Any(edges);
-      toolkit::Real6Exponents range;
-      const std::vector<Real6Operand> operands = Operands(source, range);
-      if (range.low + 59 + f.BiasedExponent() - 129 < 51 ||
-          range.high + 59 + f.BiasedExponent() - 128 > 238) {
+      const Operands operands(source);
+      if (operands.range.low + 59 + f.BiasedExponent() - 129 < 51 ||
+          operands.range.high + 59 + f.BiasedExponent() - 128 > 238) {
         ++far;
       }
       std::size_t stop = n;  // the entry that overflowed
@@ -157,7 +159,7 @@ TEST_F(Real6Rows, AddMultipleOnSumsIsMulThenAddStepByStep) {
         }
       }
       overflow = stop < n;
-      const Real6Range got = toolkit::AddMultiple(row, operands.data(), range, f);
+      const Real6Range got = toolkit::AddMultiple(row, operands.items.data(), operands.range, f);
       ASSERT_EQ(got == Real6Range::kOverflow, overflow) << "trial " << trial << ", step " << step;
       // On overflow the entries before it are done and the others are as they were.
       for (std::size_t c = 0; c < n; ++c) {
@@ -190,12 +192,10 @@ TEST_F(Real6Rows, SumOfProductsOnOperandsIsMulThenAddInOrder) {
       overflow = r.overflow;
       expected = r.value;
     }
-    toolkit::Real6Exponents xRange;
-    toolkit::Real6Exponents yRange;
-    const std::vector<Real6Operand> xs = Operands(x, xRange);
-    const std::vector<Real6Operand> ys = Operands(y, yRange);
-    const toolkit::Real6SumResult got =
-        toolkit::SumOfProducts(xs, xRange, ys.data(), yRange, toolkit::TakeSum(start));
+    const Operands xs(x);
+    const Operands ys(y);
+    const toolkit::Real6SumResult got = toolkit::SumOfProducts(xs.items, xs.range, ys.items.data(),
+                                                               ys.range, toolkit::TakeSum(start));
     ASSERT_EQ(got.range == Real6Range::kOverflow, overflow) << "trial " << trial;
     if (overflow) {
       ++overflows;
@@ -229,11 +229,11 @@ TEST(Real6RowsCases, OverflowAtTheFirstAndTheLastEntry) {
     std::vector<Real6> source(5, kOne);
     values[c.at] = c.entry;
     source[c.at] = c.source;
-    toolkit::Real6Exponents range;
-    const std::vector<Real6Operand> operands = Operands(source, range);
+    const Operands operands(source);
     std::vector<Real6Sum> row(5);
     for (std::size_t k = 0; k < 5; ++k) row[k] = toolkit::TakeSum(values[k]);
-    EXPECT_EQ(toolkit::AddMultiple(row, operands.data(), range, factor), Real6Range::kOverflow)
+    EXPECT_EQ(toolkit::AddMultiple(row, operands.items.data(), operands.range, factor),
+              Real6Range::kOverflow)
         << c.what;
     for (std::size_t k = 0; k < 5; ++k) {
       EXPECT_EQ(toolkit::PackSum(row[k]), k < c.at ? Real6::FromInt(3) : values[k])
@@ -241,9 +241,7 @@ TEST(Real6RowsCases, OverflowAtTheFirstAndTheLastEntry) {
     }
     // The source entries times the factor summed onto the largest value: the products overflow
     // there, or the sum when it reaches the large product.
-    const std::vector<Real6> factors(5, factor);
-    toolkit::Real6Exponents factorRange;
-    const std::vector<Real6Operand> fs = Operands(factors, factorRange);
+    const Operands factors(std::vector<Real6>(5, factor));
     Real6 expected = kLargest;
     bool overflow = false;
     for (std::size_t k = 0; k < 5 && !overflow; ++k) {
@@ -253,7 +251,8 @@ TEST(Real6RowsCases, OverflowAtTheFirstAndTheLastEntry) {
     }
     EXPECT_TRUE(overflow) << c.what;
     const toolkit::Real6SumResult sum =
-        toolkit::SumOfProducts(operands, range, fs.data(), factorRange, toolkit::TakeSum(kLargest));
+        toolkit::SumOfProducts(operands.items, operands.range, factors.items.data(), factors.range,
+                               toolkit::TakeSum(kLargest));
     EXPECT_EQ(sum.range, Real6Range::kOverflow) << c.what;
   }
 }
@@ -286,17 +285,17 @@ TEST(Real6RowsCases, ZerosCarriesAndPowersOfTwo) {
     // One entry beside a row of ones, so that the range of the source row is that of the ones
     // or of the entry's own source.
     const std::vector<Real6> source{kOne, c.source, kOne};
-    toolkit::Real6Exponents range;
-    const std::vector<Real6Operand> operands = Operands(source, range);
+    const Operands operands(source);
     std::vector<Real6Sum> row{toolkit::TakeSum(kOne), toolkit::TakeSum(c.entry),
                               toolkit::TakeSum(kOne)};
-    ASSERT_EQ(toolkit::AddMultiple(row, operands.data(), range, c.factor), Real6Range::kInRange)
+    ASSERT_EQ(toolkit::AddMultiple(row, operands.items.data(), operands.range, c.factor),
+              Real6Range::kInRange)
         << c.what;
     EXPECT_EQ(toolkit::PackSum(row[1]), expected) << c.what;
     // The sum as it was left goes on into a further step: 1 x 1 added.
     const Real6 next = Value(Real6::Add(expected, kOne));
-    const std::vector<Real6Operand> ones = Operands(std::vector<Real6>{kOne, kOne, kOne}, range);
-    ASSERT_EQ(toolkit::AddMultiple(row, ones.data(), range, kOne), Real6Range::kInRange);
+    const Operands ones(std::vector<Real6>{kOne, kOne, kOne});
+    ASSERT_EQ(toolkit::AddMultiple(row, ones.items.data(), ones.range, kOne), Real6Range::kInRange);
     EXPECT_EQ(toolkit::PackSum(row[1]), next) << c.what;
     if (expected.IsZero()) {
       EXPECT_FALSE(toolkit::PackSum(row[1]).IsNegative());
