@@ -558,10 +558,6 @@ Real6::Result SumOfProducts(std::span<const Real6> x, const Real6* y, std::ptrdi
   return Real6::Result{PackSum(s), false};
 }
 
-Real6 Real6::Negated() const { return Packer::FromBits(bits_ == 0 ? 0 : bits_ ^ Packer::kSign); }
-
-Real6 Real6::Magnitude() const { return Packer::FromBits(bits_ & ~Packer::kSign); }
-
 Real6 Real6::WholePart() const {
   const int exponent = BiasedExponent();
   if (exponent < 129) return Real6{};  // |value| < 1, zero included

@@ -54,8 +54,8 @@ class Real6 {
   static Result Mul(Real6 a, Real6 b);
   static Result Div(Real6 a, Real6 b);  // b = 0 gives overflow
 
-  Real6 Negated() const;  // zero stays zero
-  Real6 Magnitude() const;
+  Real6 Negated() const { return FromWord(bits_ == 0 ? 0 : bits_ ^ (std::uint64_t{1} << 47)); }
+  Real6 Magnitude() const { return FromWord(bits_ & ~(std::uint64_t{1} << 47)); }
   bool IsZero() const { return bits_ == 0; }
   bool IsNegative() const { return (bits_ >> 47) != 0; }
 
@@ -92,6 +92,11 @@ class Real6 {
   friend struct Real6Packer;  // the rounding and packing helpers below and in real6.cpp
 
   static Real6 FromRoundedInt(std::int64_t value);  // FromInt for magnitudes of 2^40 and more
+  static constexpr Real6 FromWord(std::uint64_t bits) {
+    Real6 r;
+    r.bits_ = bits;
+    return r;
+  }
 
   // Bit 47: the sign; bits 39 to 46: the biased exponent; bits 0 to 38: the mantissa without its
   // hidden 1. Zero is 0 and nothing else (there is no negative zero), so that equality is
@@ -354,7 +359,9 @@ struct Real6Packer {
   static constexpr std::int64_t kOperandOffset = 59;
   static Real6Operand OperandOf(std::uint64_t w) {
     const auto s = static_cast<std::int64_t>(Significand(w)) * (std::int64_t{1} << 23);
-    return Real6Operand{w == 0 ? 0 : (w & kSign) != 0 ? -s : s, Exponent(w) - kOperandOffset};
+    // The sign bit spread over the word: s negated without a branch.
+    const auto negative = static_cast<std::int64_t>(w << 16) >> 63;
+    return Real6Operand{w == 0 ? 0 : (s ^ negative) - negative, Exponent(w) - kOperandOffset};
   }
   static std::uint64_t WordOf(Real6Operand a) {
     if (a.scaled == 0) return 0;
