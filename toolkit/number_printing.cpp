@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -51,22 +50,19 @@ std::uint64_t ShiftRoundedWide(std::uint64_t sig, U128 power, int shift) {
   return static_cast<std::uint64_t>((bits + 1) >> 1);
 }
 
-// The one rounding of the number forms: sig * 2^binaryExponent / 10^place rounded to the
-// nearest whole number, a half away from zero, in exact integer arithmetic on the 40-bit
-// significand and the power of ten. The product or quotient is held in 64 or 128 bits where it
-// fits, in three words beyond (the exponent form of magnitudes below about 1E-27). The caller's
-// place keeps the result below 10^13.
-std::uint64_t RoundAtPlace(std::uint64_t sig, int binaryExponent, int place) {
+constexpr int kFivesIn64Bits = 10;  // 2^40 * 5^10 < 2^64
+constexpr auto kSmallPowersOfFive = PowersOf<std::uint64_t, 5, kFivesIn64Bits + 1>();
+
+// RoundAtPlace where the significand times the power of five needs more than 64 bits, or the
+// power divides: the exponent form of small and large magnitudes, the fixed form of large ones.
+[[gnu::noinline]] std::uint64_t RoundAtPlaceWide(std::uint64_t sig, int binaryExponent,
+                                                 int place) {
   const int shift = binaryExponent - place;  // the power of two beside the power of five
   if (place <= 0) {                          // times 5^-place
     const int five = -place;
     const U128 power = kPowersOfFive[static_cast<std::size_t>(five)];
     if (shift >= 0) return static_cast<std::uint64_t>((static_cast<U128>(sig) * power) << shift);
-    constexpr int kFivesIn64Bits = 10;   // 2^40 * 5^10 < 2^64
     constexpr int kFivesIn128Bits = 37;  // 2^40 * 5^37 < 2^128
-    if (five <= kFivesIn64Bits) {
-      return ShiftRounded(sig * static_cast<std::uint64_t>(power), -shift);
-    }
     if (five <= kFivesIn128Bits) {
       return static_cast<std::uint64_t>(ShiftRounded(static_cast<U128>(sig) * power, -shift));
     }
@@ -88,6 +84,21 @@ std::uint64_t RoundAtPlace(std::uint64_t sig, int binaryExponent, int place) {
   return static_cast<std::uint64_t>((quotient + 1) >> 1);
 }
 
+// The one rounding of the number forms: sig * 2^binaryExponent / 10^place rounded to the
+// nearest whole number, a half away from zero, in exact integer arithmetic on the 40-bit
+// significand and the power of ten. The product or quotient is held in 64 or 128 bits where it
+// fits, in three words beyond (the exponent form of magnitudes below about 1E-27). The caller's
+// place keeps the result below 10^13. The usual case, a few decimals of a moderate number, is a
+// product in 64 bits and a shift, kept inline.
+inline std::uint64_t RoundAtPlace(std::uint64_t sig, int binaryExponent, int place) {
+  if (place <= 0 && place >= -kFivesIn64Bits) {
+    const std::uint64_t scaled = sig * kSmallPowersOfFive[static_cast<std::size_t>(-place)];
+    const int shift = binaryExponent - place;
+    return shift >= 0 ? scaled << shift : ShiftRounded(scaled, -shift);
+  }
+  return RoundAtPlaceWide(sig, binaryExponent, place);
+}
+
 // |v| rounded: n * 10^place.
 struct Rounded {
   std::uint64_t n = 0;
@@ -95,7 +106,7 @@ struct Rounded {
 };
 
 // |v| (not 0) rounded once at the coarser of the place 10^finest and `significant` digits.
-Rounded RoundValue(Real6 v, int significant, int finest) {
+inline Rounded RoundValue(Real6 v, int significant, int finest) {
   const std::uint64_t sig = v.Significand();
   const int binaryExponent = v.BiasedExponent() - 168;  // |v| = sig * 2^binaryExponent
   const int lowest = EstimatedLeadingPlace(binaryExponent) - (significant - 1);
@@ -111,101 +122,49 @@ Rounded RoundValue(Real6 v, int significant, int finest) {
   return r;
 }
 
-constexpr std::uint64_t kEightZeros = 0x3030303030303030;
-constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
-
-// The eight decimal digits of m < 10^8 (zeros in front) as the values 0 to 9 in the bytes of one
-// word, the first digit in the lowest byte: halves, then pairs, then digits, each split in all
-// lanes at once by a multiplication that stands for the division.
-std::uint64_t DigitValues(std::uint64_t m) {
-  const auto narrow = static_cast<std::uint32_t>(m);
-  const std::uint64_t halves =
-      (narrow / 10000) | (static_cast<std::uint64_t>(narrow % 10000) << 32);
-  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;  // v / 100
-  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
-  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;  // v / 10
-  return tens | ((pairs - tens * 10) << 8);
-}
-
-// Stores eight characters held as DigitValues holds digits, the first one at `to`.
-void StoreWord(char* to, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  std::memcpy(to, &word, sizeof word);
-}
-
-// The characters of the digit values, the bytes in front of the last `count` ones blanks.
-std::uint64_t DigitsWithBlanks(std::uint64_t values, int count) {
-  const std::uint64_t blanks = count >= 8 ? 0 : ~std::uint64_t{0} >> (8 * count);
-  return ((values + kEightZeros) & ~blanks) | (kEightBlanks & blanks);
-}
-
-// The last `count` (0 to 16) decimal digits of m, zeros in front where m has fewer, written so
-// that they end where `end` points; what the written words hold in front of them is blanks.
-void PutDigits(char* end, std::uint64_t m, int count) {
-  if (count > 8) {
-    StoreWord(end - 8, DigitValues(m % PowerOfTen(8)) + kEightZeros);
-    end -= 8;
-    m /= PowerOfTen(8);
-    count -= 8;
+// "00", "01", ... "99": the digits are written two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
-  StoreWord(end - 8, DigitsWithBlanks(DigitValues(m % PowerOfTen(8)), count));
+  return pairs;
+}();
+
+// The texts below are written backwards: each routine writes in front of `end` and gives where
+// what it wrote starts.
+
+char* PutPair(char* end, std::uint64_t pair) {
+  std::memcpy(end - 2, &kDigitPairs[static_cast<std::size_t>(2 * pair)], 2);
+  return end - 2;
 }
 
-// The digits of m < 10^16 without zeros in front (a single 0 for 0), written so that they end
-// where `end` points, blanks in front of them in the words written; gives their count.
-int PutNumber(char* end, std::uint64_t m) {
-  int count = 0;
-  if (m >= PowerOfTen(8)) {
-    StoreWord(end - 8, DigitValues(m % PowerOfTen(8)) + kEightZeros);
-    end -= 8;
-    m /= PowerOfTen(8);
-    count = 8;
+// The last `count` decimal digits of m, zeros in front where m has fewer; m keeps the digits in
+// front of them.
+char* PutDigits(char* end, std::uint64_t& m, int count) {
+  for (; count >= 2; count -= 2) {
+    end = PutPair(end, m % 100);
+    m /= 100;
   }
-  const std::uint64_t values = DigitValues(m);
-  const int zeros = values == 0 ? 7 : std::min(std::countr_zero(values) / 8, 7);
-  StoreWord(end - 8, DigitsWithBlanks(values, 8 - zeros));
-  return count + 8 - zeros;
-}
-
-// The eight characters of a word written so that they end where `end` points, with a point put
-// in front of the last `behind` (0 to 7) of them: nine characters.
-void PutWordWithPoint(char* end, std::uint64_t word, int behind) {
-  const int before = 8 - behind;  // characters in front of the point, 1 to 8
-  if (before == 8) {
-    StoreWord(end - 9, word);
-    end[-1] = '.';
-    return;
+  if (count > 0) {
+    *--end = static_cast<char>('0' + m % 10);
+    m /= 10;
   }
-  const std::uint64_t front = (std::uint64_t{1} << (8 * before)) - 1;
-  StoreWord(end - 9,
-            (word & front) | (std::uint64_t{'.'} << (8 * before)) | ((word & ~front) << 8));
-  end[-1] = static_cast<char>(word >> 56);
+  return end;
 }
 
-// The digits of n < 10^12 with `behind` (1 to 11) of them behind a point, zeros in front up to
-// one before the point, written so that they end where `end` points (blanks in front in the
-// words written); gives the count of characters.
-int PutNumberWithPoint(char* end, std::uint64_t n, int behind) {
-  const std::uint64_t high = n < PowerOfTen(8) ? 0 : n / PowerOfTen(8);  // below 10^4
-  const std::uint64_t low = DigitValues(n - high * PowerOfTen(8));
-  const std::uint64_t highValues = high != 0 || behind >= 8 ? DigitValues(high) : 0;
-  const int length = high != 0  ? 16 - std::countr_zero(highValues) / 8
-                     : low != 0 ? 8 - std::countr_zero(low) / 8
-                                : 0;
-  const int shown = std::max(length, behind + 1);
-  if (behind <= 7) {
-    PutWordWithPoint(end, DigitsWithBlanks(low, shown), behind);
-    if (shown > 8) StoreWord(end - 17, DigitsWithBlanks(highValues, shown - 8));
-  } else {
-    StoreWord(end - 8, low + kEightZeros);
-    PutWordWithPoint(end - 8, DigitsWithBlanks(highValues, shown - 8), behind - 8);
-  }
-  return shown + 1;
+// The digits of m without zeros in front; a single 0 for 0.
+char* PutNumber(char* end, std::uint64_t m) {
+  for (; m >= 100; m /= 100) end = PutPair(end, m % 100);
+  if (m >= 10) return PutPair(end, m);
+  *--end = static_cast<char>('0' + m);
+  return end;
 }
 
-// A number's text is built backwards in a scratch buffer, ending at kTextEnd, over blanks: its
-// words may write up to 16 characters in front of the part they hold, and the longest text
-// (a sign, 12 digits, 28 zeros, a point and 11 decimals) has 53 characters.
+// A number's text is built backwards in a scratch buffer, ending at kTextEnd, over blanks. The
+// longest text built there (a sign, 12 digits, 27 zeros, a point and 11 decimals) has 52
+// characters; zeros behind the decimals are added in the field.
 constexpr int kTextEnd = 64;
 constexpr int kShortText = 32;  // copied into the field in one fixed-size move, blanks in front
 
@@ -215,16 +174,14 @@ struct TextScratch {
   char* End() { return text + kTextEnd; }
 };
 
-// The field: `blanks` blanks, the `length` characters in front of the scratch's end and `zeros`
-// zeros. What goes beyond the field's 255 characters is dropped.
-NumberField Assemble(TextScratch& scratch, int blanks, int length, int zeros) {
+// The field of a text that does not fit into one fixed-size move: `blanks` blanks, the `length`
+// characters in front of the scratch's end and `zeros` zeros. What goes beyond the field's 255
+// characters is dropped.
+[[gnu::noinline]] NumberField AssembleLong(TextScratch& scratch, int blanks, int length,
+                                           int zeros) {
   NumberField field;
   constexpr int kMax = static_cast<int>(NumberField::kMaxLength);
   const int total = blanks + length + zeros;
-  if (total <= kShortText && zeros == 0) {  // blanks and text stand in the scratch already
-    std::memcpy(field.Place(static_cast<std::size_t>(total)), scratch.End() - total, kShortText);
-    return field;
-  }
   const int shownBlanks = std::min(blanks, kMax);
   const int shownText = std::min(length, kMax - shownBlanks);
   char* const start = field.Place(static_cast<std::size_t>(std::min(total, kMax)));
@@ -235,6 +192,55 @@ NumberField Assemble(TextScratch& scratch, int blanks, int length, int zeros) {
   char* const last = start + std::min(total, kMax);
   if (rest < last) std::memset(rest, '0', static_cast<std::size_t>(last - rest));
   return field;
+}
+
+// The field: `blanks` blanks, the `length` characters in front of the scratch's end and `zeros`
+// zeros. A short one stands in the scratch already, blanks and all.
+// (Both ways return a field made in place, so that the field is never copied on its way out.)
+inline NumberField ShortField(TextScratch& scratch, int total) {
+  NumberField field;
+  std::memcpy(field.Place(static_cast<std::size_t>(total)), scratch.End() - total, kShortText);
+  return field;
+}
+
+inline NumberField Assemble(TextScratch& scratch, int blanks, int length, int zeros) {
+  const int total = blanks + length + zeros;
+  if (total > kShortText || zeros != 0) return AssembleLong(scratch, blanks, length, zeros);
+  return ShortField(scratch, total);
+}
+
+// The fixed text of a value rounded to r, D decimals, right-aligned in w characters.
+inline NumberField FixedText(bool negative, Rounded r, int decimals, int w) {
+  // The digits held behind the point (at most 11), the zeros of a whole number in front of the
+  // point, and the zeros behind the digits up to D decimals.
+  const int held = std::max(-r.place, 0);
+  TextScratch scratch;
+  char* end = scratch.End();
+  if (held > 0) {
+    end = PutDigits(end, r.n, held);
+    *--end = '.';
+  } else {  // a whole number, with its zeros and the point behind it
+    if (decimals > 0) *--end = '.';
+    if (r.n != 0 && r.place > 0) {
+      end -= r.place;
+      std::memset(end, '0', static_cast<std::size_t>(r.place));
+    }
+  }
+  end = PutNumber(end, r.n);
+  if (negative) *--end = '-';
+  const auto length = static_cast<int>(scratch.End() - end);
+  const int zeros = decimals - held;
+  // The blanks in front of a text cut at 255 characters are counted from what is kept of it.
+  const int kept = std::min(length + zeros, static_cast<int>(NumberField::kMaxLength));
+  return Assemble(scratch, std::max(w - kept, 0), length, zeros);
+}
+
+inline NumberField FixedFormOf(Real6 v, int w, int d) {
+  const int decimals = std::max(d, 0);
+  Rounded r;
+  r.place = -std::min(decimals, kSignificantDigits);
+  if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
+  return FixedText(v.IsNegative(), r, decimals, w);
 }
 
 }  // namespace
@@ -249,34 +255,7 @@ void NumberField::AlignRight(int w) {
   length_ = blanks + kept;
 }
 
-NumberField FixedForm(Real6 v, int w, int d) {
-  const int decimals = std::max(d, 0);
-  Rounded r;
-  r.place = -std::min(decimals, kSignificantDigits);
-  if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
-  // The digits held behind the point (at most 11), the zeros of a whole number in front of the
-  // point, and the zeros behind the digits up to D decimals.
-  const int held = std::max(-r.place, 0);
-  const int wholeZeros = r.n != 0 ? std::max(r.place, 0) : 0;
-  TextScratch scratch;
-  char* end = scratch.End();
-  if (held > 0) {
-    end -= PutNumberWithPoint(end, r.n, held);
-  } else {  // a whole number, with its zeros and the point behind it
-    if (decimals > 0) *--end = '.';
-    if (wholeZeros > 0) {
-      end -= wholeZeros;
-      std::memset(end, '0', static_cast<std::size_t>(wholeZeros));
-    }
-    end -= PutNumber(end, r.n);
-  }
-  if (v.IsNegative()) *--end = '-';
-  const auto length = static_cast<int>(scratch.End() - end);
-  const int zeros = decimals - held;
-  // The blanks in front of a text cut at 255 characters are counted from what is kept of it.
-  const int kept = std::min(length + zeros, static_cast<int>(NumberField::kMaxLength));
-  return Assemble(scratch, std::max(w - kept, 0), length, zeros);
-}
+NumberField FixedForm(Real6 v, int w, int d) { return FixedFormOf(v, w, d); }
 
 // Kept out of line: inlined into FormatReal it would make every field pay for its registers.
 [[gnu::noinline]] NumberField ExponentForm(Real6 v, int w) {
@@ -293,30 +272,19 @@ NumberField FixedForm(Real6 v, int w, int d) {
     }
   }
   TextScratch scratch;
-  char* const end = scratch.End();
-  const int magnitude = exponent < 0 ? -exponent : exponent;  // at most 39
-  end[-1] = static_cast<char>('0' + magnitude % 10);
-  end[-2] = static_cast<char>('0' + magnitude / 10);
-  end[-3] = exponent < 0 ? '-' : '+';
-  end[-4] = 'E';
-  // All the digits, then the first one moved in front of the point.
-  char* const first = end - 4 - significant;
-  PutDigits(end - 4, digits, significant);
-  first[-1] = first[0];
-  first[0] = '.';
-  first[-2] = v.IsNegative() ? '-' : ' ';
+  char* end = scratch.End();
+  end = PutPair(end, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent));  // <= 39
+  *--end = exponent < 0 ? '-' : '+';
+  *--end = 'E';
+  end = PutDigits(end, digits, significant - 1);
+  *--end = '.';
+  *--end = static_cast<char>('0' + digits);  // the first digit
+  *--end = v.IsNegative() ? '-' : ' ';
   const int length = significant + 6;
   return Assemble(scratch, std::max(w - length, 0), length, 0);
 }
 
 namespace {
-
-// The magnitude of a Real6 as an integer that orders like it: the exponent field and the
-// mantissa without its hidden 1, one unit apart for neighbouring values.
-std::uint64_t MagnitudeKey(Real6 v) {
-  return (static_cast<std::uint64_t>(v.BiasedExponent()) << 39) |
-         (v.Significand() & ((std::uint64_t{1} << 39) - 1));
-}
 
 // The key of the Real6 of the whole number x >= 1 with its significand cut to 40 bits
 // (upwards: raised to the next Real6 where bits were cut).
@@ -465,32 +433,53 @@ NumberField StarForm(int w, int d) {
   return stars;
 }
 
-NumberField FormatReal(Real6 v, int w, int d) {
-  static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
-  static const Real6 kZeroLimit = Real6::Constant("1.0E-37");
-  // Magnitudes compared by their keys, which order like them.
-  const std::uint64_t magnitude = MagnitudeKey(v);
+namespace {
 
-  if (magnitude > MagnitudeKey(kOverflowLimit)) return StarForm(w, d);
-  if (d > 0) {
-    // The threshold depends on D alone: computed once for the usual D, each time for others.
-    constexpr int kTabled = 16;
-    static const std::array<Real6, kTabled + 1> kThresholds = [] {
-      std::array<Real6, kTabled + 1> t{};
-      for (int decimals = 1; decimals <= kTabled; ++decimals) {
-        t[static_cast<std::size_t>(decimals)] = SmallThreshold(decimals);
-      }
-      return t;
-    }();
-    const Real6 threshold =
-        d <= kTabled ? kThresholds[static_cast<std::size_t>(d)] : SmallThreshold(d);
-    if (magnitude > MagnitudeKey(kZeroLimit) && magnitude < MagnitudeKey(threshold)) {
-      return ExponentForm(v, w);
-    }
-  }
-  const int limit = v.IsNegative() ? w - d : w - d - 1;
-  if (CountDigits(v) < limit) return FixedForm(v, w, d);
+// Step 3 of FormatReal, and of the matrix listing's field: the count decides.
+inline NumberField ChooseByDigitCount(Real6 v, int w, int d) {
+  const int room = v.IsNegative() ? w - d : w - d - 1;
+  if (CountDigits(v) < room) return FixedFormOf(v, w, d);
   return ExponentForm(v, w);
+}
+
+// The limits of FormatReal's forms as magnitude keys, which order like the magnitudes: worked
+// out once. The small-number threshold depends on D alone; it is tabled for the usual D.
+constexpr int kTabledThresholds = 16;
+
+struct FieldLimits {
+  std::uint64_t overflow = 0;  // 1.0E37
+  std::uint64_t zero = 0;      // 1.0E-37
+  std::array<std::uint64_t, kTabledThresholds + 1> small{};
+};
+
+const FieldLimits& Limits() {
+  static const FieldLimits limits = [] {
+    FieldLimits l;
+    l.overflow = MagnitudeKey(Real6::Constant("1.0E37"));
+    l.zero = MagnitudeKey(Real6::Constant("1.0E-37"));
+    for (int decimals = 1; decimals <= kTabledThresholds; ++decimals) {
+      l.small[static_cast<std::size_t>(decimals)] = MagnitudeKey(SmallThreshold(decimals));
+    }
+    return l;
+  }();
+  return limits;
+}
+
+}  // namespace
+
+NumberField FixedOrExponentForm(Real6 v, int w, int d) { return ChooseByDigitCount(v, w, d); }
+
+NumberField FormatReal(Real6 v, int w, int d) {
+  const FieldLimits& limits = Limits();
+  const std::uint64_t magnitude = MagnitudeKey(v);
+  if (magnitude > limits.overflow) return StarForm(w, d);
+  if (d > 0) {
+    const std::uint64_t threshold = d <= kTabledThresholds
+                                        ? limits.small[static_cast<std::size_t>(d)]
+                                        : MagnitudeKey(SmallThreshold(d));
+    if (magnitude > limits.zero && magnitude < threshold) return ExponentForm(v, w);
+  }
+  return ChooseByDigitCount(v, w, d);
 }
 
 }  // namespace toolkit

@@ -43,7 +43,18 @@ class NumberField {
   std::size_t length_ = 0;
 };
 
+// The magnitude of a Real6 as an integer that orders like it: the exponent field and the
+// mantissa without its hidden 1, one unit apart for neighbouring values. Comparing keys compares
+// magnitudes without forming them.
+inline std::uint64_t MagnitudeKey(Real6 v) {
+  return (static_cast<std::uint64_t>(v.BiasedExponent()) << 39) |
+         (v.Significand() & ((std::uint64_t{1} << 39) - 1));
+}
+
 NumberField FormatReal(Real6 v, int w, int d);
+// FixedForm while CountIntegerDigits(v) is below the room, W - D - 1 (W - D when v < 0);
+// ExponentForm otherwise: the last step of FormatReal and of the matrix listing's field.
+NumberField FixedOrExponentForm(Real6 v, int w, int d);
 // W asterisks with a point at position W - D (counted from 1), for magnitudes above 1.0E37.
 NumberField StarForm(int w, int d);
 NumberField FixedForm(Real6 v, int w, int d);
