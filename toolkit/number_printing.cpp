@@ -141,8 +141,9 @@ char* PutPair(char* end, std::uint64_t pair) {
 }
 
 // The last `count` decimal digits of m, zeros in front where m has fewer; m keeps the digits in
-// front of them.
-char* PutDigits(char* end, std::uint64_t& m, int count) {
+// front of them. Unsigned is 32 bits wide where m fits, which makes each step cheaper.
+template <typename Unsigned>
+char* PutDigits(char* end, Unsigned& m, int count) {
   for (; count >= 2; count -= 2) {
     end = PutPair(end, m % 100);
     m /= 100;
@@ -155,11 +156,30 @@ char* PutDigits(char* end, std::uint64_t& m, int count) {
 }
 
 // The digits of m without zeros in front; a single 0 for 0.
-char* PutNumber(char* end, std::uint64_t m) {
+template <typename Unsigned>
+char* PutNumber(char* end, Unsigned m) {
   for (; m >= 100; m /= 100) end = PutPair(end, m % 100);
   if (m >= 10) return PutPair(end, m);
   *--end = static_cast<char>('0' + m);
   return end;
+}
+
+// The digits of m, the last `behind` of them behind a point (none without decimals), at least
+// one in front of it.
+template <typename Unsigned>
+char* PutDigitsWithPoint(char* end, Unsigned m, int behind) {
+  if (behind > 0) {
+    end = PutDigits(end, m, behind);
+    *--end = '.';
+  }
+  return PutNumber(end, m);
+}
+
+char* PutDigitsWithPoint(char* end, std::uint64_t m, int behind) {
+  if (m <= std::numeric_limits<std::uint32_t>::max()) {
+    return PutDigitsWithPoint(end, static_cast<std::uint32_t>(m), behind);
+  }
+  return PutDigitsWithPoint<std::uint64_t>(end, m, behind);
 }
 
 // A number's text is built backwards in a scratch buffer, ending at kTextEnd, over blanks. The
@@ -216,17 +236,14 @@ inline NumberField FixedText(bool negative, Rounded r, int decimals, int w) {
   const int held = std::max(-r.place, 0);
   TextScratch scratch;
   char* end = scratch.End();
-  if (held > 0) {
-    end = PutDigits(end, r.n, held);
-    *--end = '.';
-  } else {  // a whole number, with its zeros and the point behind it
+  if (held == 0) {  // a whole number: the point, and the zeros of its places in front of it
     if (decimals > 0) *--end = '.';
     if (r.n != 0 && r.place > 0) {
       end -= r.place;
       std::memset(end, '0', static_cast<std::size_t>(r.place));
     }
   }
-  end = PutNumber(end, r.n);
+  end = PutDigitsWithPoint(end, r.n, held);
   if (negative) *--end = '-';
   const auto length = static_cast<int>(scratch.End() - end);
   const int zeros = decimals - held;
@@ -276,9 +293,7 @@ NumberField FixedForm(Real6 v, int w, int d) { return FixedFormOf(v, w, d); }
   end = PutPair(end, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent));  // <= 39
   *--end = exponent < 0 ? '-' : '+';
   *--end = 'E';
-  end = PutDigits(end, digits, significant - 1);
-  *--end = '.';
-  *--end = static_cast<char>('0' + digits);  // the first digit
+  end = PutDigitsWithPoint(end, digits, significant - 1);  // the first digit in front
   *--end = v.IsNegative() ? '-' : ' ';
   const int length = significant + 6;
   return Assemble(scratch, std::max(w - length, 0), length, 0);
@@ -365,6 +380,20 @@ inline std::int16_t CountDigits(Real6 v) {
   return CountByDivisions(v.Magnitude(), sign);
 }
 
+// Whether CountDigits(v) < limit. The count grows with the magnitude (so does each rounded
+// division), so a magnitude within or below the range of fewer digits than the limit allows
+// passes, one within or above the range of the limit's digits fails, and only one between the
+// two (just below a power of ten) is counted.
+inline bool FewerDigitsThan(Real6 v, int limit) {
+  const int digits = limit - (v.IsNegative() ? 1 : 0);  // the digits the count must stay below
+  if (digits <= 1) return false;
+  if (digits > kMostDigits) return true;
+  const std::uint64_t key = MagnitudeKey(v);
+  if (key <= kDigitRanges[static_cast<std::size_t>(digits - 1)].high) return true;
+  if (key >= kDigitRanges[static_cast<std::size_t>(digits)].low) return false;
+  return CountDigits(v) < limit;
+}
+
 }  // namespace
 
 std::int16_t CountIntegerDigits(Real6 v) { return CountDigits(v); }
@@ -438,7 +467,7 @@ namespace {
 // Step 3 of FormatReal, and of the matrix listing's field: the count decides.
 inline NumberField ChooseByDigitCount(Real6 v, int w, int d) {
   const int room = v.IsNegative() ? w - d : w - d - 1;
-  if (CountDigits(v) < room) return FixedFormOf(v, w, d);
+  if (FewerDigitsThan(v, room)) return FixedFormOf(v, w, d);
   return ExponentForm(v, w);
 }
 
