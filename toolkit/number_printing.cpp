@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "toolkit/powers.h"
 
@@ -141,14 +142,16 @@ char* PutPair(char* end, std::uint64_t pair) {
 }
 
 // The last `count` decimal digits of m, zeros in front where m has fewer; m keeps the digits in
-// front of them. Unsigned is 32 bits wide where m fits, which makes each step cheaper.
-template <typename Unsigned>
-char* PutDigits(char* end, Unsigned& m, int count) {
-  for (; count >= 2; count -= 2) {
+// front of them. Unsigned is 32 bits wide where m fits, which makes each step cheaper; a count
+// known to the compiler (std::integral_constant) unrolls the steps.
+template <typename Unsigned, typename Count>
+[[gnu::always_inline]] inline char* PutDigits(char* end, Unsigned& m, Count count) {
+  int left = count;
+  for (; left >= 2; left -= 2) {
     end = PutPair(end, m % 100);
     m /= 100;
   }
-  if (count > 0) {
+  if (left > 0) {
     *--end = static_cast<char>('0' + m % 10);
     m /= 10;
   }
@@ -166,8 +169,8 @@ char* PutNumber(char* end, Unsigned m) {
 
 // The digits of m, the last `behind` of them behind a point (none without decimals), at least
 // one in front of it.
-template <typename Unsigned>
-char* PutDigitsWithPoint(char* end, Unsigned m, int behind) {
+template <typename Unsigned, typename Count>
+[[gnu::always_inline]] inline char* PutDigitsWithPoint(char* end, Unsigned m, Count behind) {
   if (behind > 0) {
     end = PutDigits(end, m, behind);
     *--end = '.';
@@ -175,11 +178,17 @@ char* PutDigitsWithPoint(char* end, Unsigned m, int behind) {
   return PutNumber(end, m);
 }
 
-char* PutDigitsWithPoint(char* end, std::uint64_t m, int behind) {
+template <typename Count>
+[[gnu::always_inline]] inline char* PutDigitsWithPoint(char* end, std::uint64_t m, Count behind) {
   if (m <= std::numeric_limits<std::uint32_t>::max()) {
     return PutDigitsWithPoint(end, static_cast<std::uint32_t>(m), behind);
   }
   return PutDigitsWithPoint<std::uint64_t>(end, m, behind);
+}
+
+// The same for any count, kept out of line.
+[[gnu::noinline]] char* PutDigitsWithPointAt(char* end, std::uint64_t m, int behind) {
+  return PutDigitsWithPoint(end, m, behind);
 }
 
 // A number's text is built backwards in a scratch buffer, ending at kTextEnd, over blanks. The
@@ -216,48 +225,68 @@ struct TextScratch {
 
 // The field: `blanks` blanks, the `length` characters in front of the scratch's end and `zeros`
 // zeros. A short one stands in the scratch already, blanks and all.
-// (Both ways return a field made in place, so that the field is never copied on its way out.)
+// The field: the `length` characters in front of the scratch's end and `zeros` zeros,
+// right-aligned in w characters. A short one stands in the scratch already, blanks and all. (Both
+// ways return a field made in place, so that the field is never copied on its way out.)
 inline NumberField ShortField(TextScratch& scratch, int total) {
   NumberField field;
   std::memcpy(field.Place(static_cast<std::size_t>(total)), scratch.End() - total, kShortText);
   return field;
 }
 
-inline NumberField Assemble(TextScratch& scratch, int blanks, int length, int zeros) {
-  const int total = blanks + length + zeros;
-  if (total > kShortText || zeros != 0) return AssembleLong(scratch, blanks, length, zeros);
-  return ShortField(scratch, total);
+inline NumberField Assemble(TextScratch& scratch, int w, int length, int zeros) {
+  if (zeros == 0 && length <= kShortText && w <= kShortText) {
+    return ShortField(scratch, std::max(w, length));
+  }
+  // The blanks in front of a text cut at 255 characters are counted from what is kept of it.
+  const int kept = std::min(length + zeros, static_cast<int>(NumberField::kMaxLength));
+  return AssembleLong(scratch, std::max(w - kept, 0), length, zeros);
 }
 
+// The decimals of the programs' fields. Where D is this one, it is a constant of the code
+// (std::integral_constant): the steps that depend on it are worked out by the compiler, with the
+// same source and results as for any other D.
+using UsualDecimals = std::integral_constant<int, 4>;
+
 // The fixed text of a value rounded to r, D decimals, right-aligned in w characters.
-inline NumberField FixedText(bool negative, Rounded r, int decimals, int w) {
+template <typename Decimals>
+inline NumberField FixedText(bool negative, Rounded r, Decimals decimals, int w) {
   // The digits held behind the point (at most 11), the zeros of a whole number in front of the
   // point, and the zeros behind the digits up to D decimals.
   const int held = std::max(-r.place, 0);
   TextScratch scratch;
   char* end = scratch.End();
-  if (held == 0) {  // a whole number: the point, and the zeros of its places in front of it
-    if (decimals > 0) *--end = '.';
-    if (r.n != 0 && r.place > 0) {
-      end -= r.place;
-      std::memset(end, '0', static_cast<std::size_t>(r.place));
+  if (decimals <= kSignificantDigits && r.place == -decimals) {  // the usual: at D decimals
+    end = PutDigitsWithPoint(end, r.n, decimals);
+  } else {
+    if (held == 0) {  // a whole number: the point, and the zeros of its places in front of it
+      if (decimals > 0) *--end = '.';
+      if (r.n != 0 && r.place > 0) {
+        end -= r.place;
+        std::memset(end, '0', static_cast<std::size_t>(r.place));
+      }
     }
+    end = PutDigitsWithPointAt(end, r.n, held);
   }
-  end = PutDigitsWithPoint(end, r.n, held);
   if (negative) *--end = '-';
   const auto length = static_cast<int>(scratch.End() - end);
-  const int zeros = decimals - held;
-  // The blanks in front of a text cut at 255 characters are counted from what is kept of it.
-  const int kept = std::min(length + zeros, static_cast<int>(NumberField::kMaxLength));
-  return Assemble(scratch, std::max(w - kept, 0), length, zeros);
+  return Assemble(scratch, w, length, decimals - held);
 }
 
-inline NumberField FixedFormOf(Real6 v, int w, int d) {
-  const int decimals = std::max(d, 0);
+template <typename Decimals>
+inline NumberField FixedFormOf(Real6 v, int w, Decimals d) {
   Rounded r;
-  r.place = -std::min(decimals, kSignificantDigits);
-  if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
-  return FixedText(v.IsNegative(), r, decimals, w);
+  if constexpr (std::is_same_v<Decimals, int>) {
+    const int decimals = std::max(d, 0);
+    r.place = -std::min(decimals, kSignificantDigits);
+    if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
+    return FixedText(v.IsNegative(), r, decimals, w);
+  } else {
+    static_assert(Decimals::value > 0 && Decimals::value <= kSignificantDigits);
+    r.place = -Decimals::value;
+    if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
+    return FixedText(v.IsNegative(), r, d, w);
+  }
 }
 
 }  // namespace
@@ -272,7 +301,10 @@ void NumberField::AlignRight(int w) {
   length_ = blanks + kept;
 }
 
-NumberField FixedForm(Real6 v, int w, int d) { return FixedFormOf(v, w, d); }
+NumberField FixedForm(Real6 v, int w, int d) {
+  if (d == UsualDecimals::value) return FixedFormOf(v, w, UsualDecimals{});
+  return FixedFormOf(v, w, d);
+}
 
 // Kept out of line: inlined into FormatReal it would make every field pay for its registers.
 [[gnu::noinline]] NumberField ExponentForm(Real6 v, int w) {
@@ -296,7 +328,7 @@ NumberField FixedForm(Real6 v, int w, int d) { return FixedFormOf(v, w, d); }
   end = PutDigitsWithPoint(end, digits, significant - 1);  // the first digit in front
   *--end = v.IsNegative() ? '-' : ' ';
   const int length = significant + 6;
-  return Assemble(scratch, std::max(w - length, 0), length, 0);
+  return Assemble(scratch, w, length, 0);
 }
 
 namespace {
@@ -465,7 +497,8 @@ NumberField StarForm(int w, int d) {
 namespace {
 
 // Step 3 of FormatReal, and of the matrix listing's field: the count decides.
-inline NumberField ChooseByDigitCount(Real6 v, int w, int d) {
+template <typename Decimals>
+inline NumberField ChooseByDigitCount(Real6 v, int w, Decimals d) {
   const int room = v.IsNegative() ? w - d : w - d - 1;
   if (FewerDigitsThan(v, room)) return FixedFormOf(v, w, d);
   return ExponentForm(v, w);
@@ -496,9 +529,15 @@ const FieldLimits& Limits() {
 
 }  // namespace
 
-NumberField FixedOrExponentForm(Real6 v, int w, int d) { return ChooseByDigitCount(v, w, d); }
+NumberField FixedOrExponentForm(Real6 v, int w, int d) {
+  if (d == UsualDecimals::value) return ChooseByDigitCount(v, w, UsualDecimals{});
+  return ChooseByDigitCount(v, w, d);
+}
 
-NumberField FormatReal(Real6 v, int w, int d) {
+namespace {
+
+template <typename Decimals>
+NumberField FormatRealOf(Real6 v, int w, Decimals d) {
   const FieldLimits& limits = Limits();
   const std::uint64_t magnitude = MagnitudeKey(v);
   if (magnitude > limits.overflow) return StarForm(w, d);
@@ -509,6 +548,13 @@ NumberField FormatReal(Real6 v, int w, int d) {
     if (magnitude > limits.zero && magnitude < threshold) return ExponentForm(v, w);
   }
   return ChooseByDigitCount(v, w, d);
+}
+
+}  // namespace
+
+NumberField FormatReal(Real6 v, int w, int d) {
+  if (d == UsualDecimals::value) return FormatRealOf(v, w, UsualDecimals{});
+  return FormatRealOf(v, w, d);
 }
 
 }  // namespace toolkit
