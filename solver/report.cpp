@@ -62,9 +62,12 @@ class ReportLine {
     Add(text);
     if (text.size() < width) AddBlanks(width - text.size());
   }
-  void AddNumber(const toolkit::NumberField& field) {
+  // The field, `blanks` (0 or 1) blanks in front of it.
+  void AddNumber(const toolkit::NumberField& field, std::size_t blanks = 0) {
     const std::string_view text = field.view();
-    MakeRoom(text.size() + kShortField);
+    MakeRoom(blanks + text.size() + kShortField);
+    text_[length_] = ' ';  // the blank; the field overwrites it where there is none
+    length_ += blanks;
     // The field's own buffer holds kShortField characters whatever its length.
     if (text.size() <= kShortField) {
       std::memcpy(text_ + length_, text.data(), kShortField);
@@ -98,8 +101,7 @@ class ReportLine {
 
 // A blank and the value in 12 places with 4 decimals.
 void AddValueField(ReportLine& line, Real6 value) {
-  line.AddBlanks(1);
-  line.AddNumber(toolkit::FormatReal(value, 12, 4));
+  line.AddNumber(toolkit::FormatReal(value, 12, 4), 1);
 }
 
 }  // namespace
