@@ -69,14 +69,11 @@ class ListingLine {
 
 toolkit::NumberField FormatNumber(Real6 value, int width, int decimals) {
   // Magnitudes compared by their keys, which order like them.
-  struct Limits {
-    std::uint64_t overflow, small;
-  };
-  static const Limits kLimits{toolkit::MagnitudeKey(Real6::Constant("1.0E37")),
-                              toolkit::MagnitudeKey(Real6::Constant("0.01"))};
+  constexpr std::uint64_t kOverflowKey = toolkit::PowerOfTenKey(37);
+  constexpr std::uint64_t kSmallKey = toolkit::PowerOfTenKey(-2);
   const std::uint64_t magnitude = toolkit::MagnitudeKey(value);
-  if (magnitude > kLimits.overflow) return toolkit::StarForm(width, decimals);
-  if (magnitude < kLimits.small && !value.IsZero()) return toolkit::ExponentForm(value, width);
+  if (magnitude > kOverflowKey) return toolkit::StarForm(width, decimals);
+  if (magnitude < kSmallKey && !value.IsZero()) return toolkit::ExponentForm(value, width);
   return toolkit::FixedOrExponentForm(value, width, decimals);
 }
 

@@ -56,8 +56,7 @@ constexpr auto kSmallPowersOfFive = PowersOf<std::uint64_t, 5, kFivesIn64Bits + 
 
 // RoundAtPlace where the significand times the power of five needs more than 64 bits, or the
 // power divides: the exponent form of small and large magnitudes, the fixed form of large ones.
-[[gnu::noinline]] std::uint64_t RoundAtPlaceWide(std::uint64_t sig, int binaryExponent,
-                                                 int place) {
+[[gnu::noinline]] std::uint64_t RoundAtPlaceWide(std::uint64_t sig, int binaryExponent, int place) {
   const int shift = binaryExponent - place;  // the power of two beside the power of five
   if (place <= 0) {                          // times 5^-place
     const int five = -place;
@@ -504,28 +503,16 @@ inline NumberField ChooseByDigitCount(Real6 v, int w, Decimals d) {
   return ExponentForm(v, w);
 }
 
-// The limits of FormatReal's forms as magnitude keys, which order like the magnitudes: worked
-// out once. The small-number threshold depends on D alone; it is tabled for the usual D.
-constexpr int kTabledThresholds = 16;
+// The limits of FormatReal's forms as magnitude keys, which order like the magnitudes.
+constexpr std::uint64_t kOverflowKey = PowerOfTenKey(37);
+constexpr std::uint64_t kZeroKey = PowerOfTenKey(-37);
 
-struct FieldLimits {
-  std::uint64_t overflow = 0;  // 1.0E37
-  std::uint64_t zero = 0;      // 1.0E-37
-  std::array<std::uint64_t, kTabledThresholds + 1> small{};
-};
-
-const FieldLimits& Limits() {
-  static const FieldLimits limits = [] {
-    FieldLimits l;
-    l.overflow = MagnitudeKey(Real6::Constant("1.0E37"));
-    l.zero = MagnitudeKey(Real6::Constant("1.0E-37"));
-    for (int decimals = 1; decimals <= kTabledThresholds; ++decimals) {
-      l.small[static_cast<std::size_t>(decimals)] = MagnitudeKey(SmallThreshold(decimals));
-    }
-    return l;
-  }();
-  return limits;
+// The small-number threshold, which depends on D alone: worked out once for the usual D.
+std::uint64_t SmallThresholdKey(UsualDecimals d) {
+  static const std::uint64_t kUsual = MagnitudeKey(SmallThreshold(d));
+  return kUsual;
 }
+std::uint64_t SmallThresholdKey(int d) { return MagnitudeKey(SmallThreshold(d)); }
 
 }  // namespace
 
@@ -538,14 +525,10 @@ namespace {
 
 template <typename Decimals>
 NumberField FormatRealOf(Real6 v, int w, Decimals d) {
-  const FieldLimits& limits = Limits();
   const std::uint64_t magnitude = MagnitudeKey(v);
-  if (magnitude > limits.overflow) return StarForm(w, d);
-  if (d > 0) {
-    const std::uint64_t threshold = d <= kTabledThresholds
-                                        ? limits.small[static_cast<std::size_t>(d)]
-                                        : MagnitudeKey(SmallThreshold(d));
-    if (magnitude > limits.zero && magnitude < threshold) return ExponentForm(v, w);
+  if (magnitude > kOverflowKey) return StarForm(w, d);
+  if (d > 0 && magnitude > kZeroKey && magnitude < SmallThresholdKey(d)) {
+    return ExponentForm(v, w);
   }
   return ChooseByDigitCount(v, w, d);
 }
