@@ -1,7 +1,9 @@
 #include "matrix/matrix_listing.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "toolkit/number_printing.h"
@@ -65,6 +67,14 @@ class ListingLine {
   std::size_t length_ = 0;
 };
 
+// "ROW " and the row's number in decimal, written as one text and ended.
+void WriteRowHeading(toolkit::OutputTarget& target, int row) {
+  char text[16] = {'R', 'O', 'W', ' '};
+  const char* const end = std::to_chars(text + 4, std::end(text), row).ptr;
+  target.Write({text, static_cast<std::size_t>(end - text)});
+  target.WriteLineEnd();
+}
+
 }  // namespace
 
 toolkit::NumberField FormatNumber(Real6 value, int width, int decimals) {
@@ -82,9 +92,7 @@ void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t c
   int lineCounter = 0;
   for (int i = 1; i <= rows; ++i) {
     if (columns > kValuesPerLine) {
-      target.Write("ROW ");
-      target.Write(toolkit::IntText(i).view());
-      target.WriteLineEnd();
+      WriteRowHeading(target, i);
     }
     ListingLine line(target);
     for (int j = 1; j <= columns; ++j) {

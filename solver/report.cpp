@@ -1,7 +1,9 @@
 #include "solver/report.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -99,6 +101,14 @@ class ReportLine {
   std::size_t length_ = 0;
 };
 
+// "ROW " and the equation's number in decimal, written as one text; then the next line.
+void WriteRowHeading(ReportOutput& out, int row) {
+  char text[16] = {'R', 'O', 'W', ' '};
+  const char* const end = std::to_chars(text + 4, std::end(text), row).ptr;
+  out.Write({text, static_cast<std::size_t>(end - text)});
+  out.NextLine();
+}
+
 // A blank and the value in 12 places with 4 decimals.
 void AddValueField(ReportLine& line, Real6 value) {
   line.AddNumber(toolkit::FormatReal(value, 12, 4), 1);
@@ -153,8 +163,7 @@ void WriteEquationListing(ReportOutput& out, const ReportHead& head, const Liste
   int counter = 0;
   for (int k = 1; k <= n; ++k) {
     if (n > kValuesPerLine) {
-      out.Write("ROW " + toolkit::IntText(k).str());
-      out.NextLine();
+      WriteRowHeading(out, k);
     }
     for (int c = 1; c <= n; ++c) {
       AddValueField(values, problem.coefficients[k][c]);
