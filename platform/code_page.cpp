@@ -43,14 +43,17 @@ constexpr std::array<Alias, 3> kAliases = {{
 void AppendCodePointAsUtf8(char32_t cp, std::string& out) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    return;
   }
+  // Two or three bytes, appended at once.
+  const bool two = cp < 0x800;
+  const std::array<char, 3> bytes =
+      two ? std::array<char, 3>{static_cast<char>(0xC0 | (cp >> 6)),
+                                static_cast<char>(0x80 | (cp & 0x3F)), 0}
+          : std::array<char, 3>{static_cast<char>(0xE0 | (cp >> 12)),
+                                static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                                static_cast<char>(0x80 | (cp & 0x3F))};
+  out.append(bytes.data(), two ? 2 : 3);
 }
 
 namespace {

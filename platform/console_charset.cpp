@@ -155,6 +155,12 @@ ConsoleCharset ConsoleCharset::Named(std::string_view codeset) {
 }
 
 ConsoleCharset ConsoleCharset::FromLocale() {
+  // A name that says UTF-8 is UTF-8 whether or not the locale is installed (see below), so the
+  // usual case needs no look-up: loading a locale costs a static program more than its own run.
+  if (const std::string_view wanted = WantedLocaleName();
+      Named(CodesetOfName(wanted)).codeset() == Codeset::kUtf8) {
+    return ConsoleCharset(Codeset::kUtf8);
+  }
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";
   ConsoleCharset charset;
@@ -172,11 +178,7 @@ ConsoleCharset ConsoleCharset::FromLocale() {
 void ConsoleCharset::AppendCell(std::string_view cells, std::size_t index, std::string& out) const {
   const auto code = static_cast<unsigned char>(cells[index]);
   if (codeset_ == Codeset::kUtf8) {
-    if (code < 32 || code == 127) {
-      AppendCodePointAsUtf8(ScreenCodePoint(code), out);
-    } else {
-      AppendCp437AsUtf8(cells.substr(index, 1), out);
-    }
+    AppendCodePointAsUtf8(ScreenCodePoint(code), out);
     return;
   }
   if (code >= 0xAE) {

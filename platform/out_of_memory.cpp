@@ -4,13 +4,14 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <utility>
 
 namespace platform {
 
 namespace {
+
+constexpr std::size_t kPageBytes = 4096;  // the smallest page of the host
 
 // The new-handler takes no argument, so the block it gives back is reachable from here only.
 void* reserveBlock = nullptr;
@@ -37,8 +38,10 @@ MemoryReserve::MemoryReserve() {
   reserveBlock = std::malloc(kBytes);
   held_ = reserveBlock != nullptr;
   if (!held_) return;
-  // Touched, so that the pages are there when they are needed.
-  std::memset(reserveBlock, 0, kBytes);
+  // One byte of each page touched, so that the pages are there when they are needed.
+  auto* bytes = static_cast<volatile unsigned char*>(reserveBlock);
+  for (std::size_t offset = 0; offset < kBytes; offset += kPageBytes) bytes[offset] = 0;
+  bytes[kBytes - 1] = 0;  // the block need not start on a page
   std::set_new_handler(GiveBackTheReserve);
 }
 
