@@ -514,11 +514,41 @@ std::uint64_t SmallThresholdKey(UsualDecimals d) {
 }
 std::uint64_t SmallThresholdKey(int d) { return MagnitudeKey(SmallThreshold(d)); }
 
+// The usual field of both programs: 4 decimals in 12 to 32 characters, for 0 or a magnitude
+// below 10^6 by the digit ranges' margin. Such a value is rounded at the fourth decimal (it has
+// fewer than 11 digits in front of it), its count of integer digits (at most 6, and one for a
+// minus sign) stays below the room, and its text fits the fixed-size move. That field is made by
+// UsualFixedForm, the same rounding and the same text as the general way, in a function that
+// calls nothing and so needs no saved registers; any other field goes the general way.
+constexpr int kUsualWidth = 12;
+constexpr std::uint64_t kUsualKeyLimit = kDigitRanges[6].high;
+static_assert(kUsualWidth - UsualDecimals::value - 1 > 6);
+
+bool IsUsualField(std::uint64_t magnitude, int w, int d) {
+  return d == UsualDecimals::value && w >= kUsualWidth && w <= kShortText &&
+         magnitude <= kUsualKeyLimit;
+}
+
+NumberField UsualFixedForm(Real6 v, int w) {
+  constexpr UsualDecimals kDecimals;
+  const std::uint64_t n =
+      v.IsZero() ? 0 : RoundAtPlace(v.Significand(), v.BiasedExponent() - 168, -kDecimals);
+  TextScratch scratch;
+  char* end = PutDigitsWithPoint(scratch.End(), n, kDecimals);
+  if (v.IsNegative()) *--end = '-';
+  return ShortField(scratch, std::max(w, static_cast<int>(scratch.End() - end)));
+}
+
+[[gnu::noinline]] NumberField FixedOrExponentFormInGeneral(Real6 v, int w, int d) {
+  if (d == UsualDecimals::value) return ChooseByDigitCount(v, w, UsualDecimals{});
+  return ChooseByDigitCount(v, w, d);
+}
+
 }  // namespace
 
 NumberField FixedOrExponentForm(Real6 v, int w, int d) {
-  if (d == UsualDecimals::value) return ChooseByDigitCount(v, w, UsualDecimals{});
-  return ChooseByDigitCount(v, w, d);
+  if (IsUsualField(MagnitudeKey(v), w, d)) return UsualFixedForm(v, w);
+  return FixedOrExponentFormInGeneral(v, w, d);
 }
 
 namespace {
@@ -533,11 +563,20 @@ NumberField FormatRealOf(Real6 v, int w, Decimals d) {
   return ChooseByDigitCount(v, w, d);
 }
 
+[[gnu::noinline]] NumberField FormatRealInGeneral(Real6 v, int w, int d) {
+  if (d == UsualDecimals::value) return FormatRealOf(v, w, UsualDecimals{});
+  return FormatRealOf(v, w, d);
+}
+
 }  // namespace
 
 NumberField FormatReal(Real6 v, int w, int d) {
-  if (d == UsualDecimals::value) return FormatRealOf(v, w, UsualDecimals{});
-  return FormatRealOf(v, w, d);
+  // The usual field, where it is not a small number's (0.01 lies above the threshold 0.00999).
+  const std::uint64_t magnitude = MagnitudeKey(v);
+  if (IsUsualField(magnitude, w, d) && (magnitude == 0 || magnitude >= PowerOfTenKey(-2))) {
+    return UsualFixedForm(v, w);
+  }
+  return FormatRealInGeneral(v, w, d);
 }
 
 }  // namespace toolkit

@@ -553,14 +553,25 @@ TEST(NumberPrinting, FixedOrExponentFormAsTheCountSays) {
     for (int steps = -3; steps <= 3; ++steps) values.push_back(Neighbour(power, steps));
   }
   for (int whole = 0; whole <= 300; ++whole) values.push_back(Real6::FromInt(whole));
-  const std::pair<int, int> fields[] = {{12, 4}, {14, 4},  {8, 0},   {3, 1}, {2, 1},
-                                        {60, 4}, {20, 11}, {30, 13}, {45, 4}};
+  std::mt19937_64 random(4);
+  for (int i = 0; i < 5000; ++i) {  // about 1E-3 up to 1E7: the listings' usual numbers
+    const std::uint64_t bits = random();
+    Real6::Bytes bytes;
+    for (int b = 0; b < 6; ++b)
+      bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    bytes[0] = static_cast<std::uint8_t>(119 + bits % 35);
+    values.push_back(Real6::FromBytes(bytes));
+  }
+  // The programs' fields, and the widths on both sides of those made in one fixed-size move.
+  const std::pair<int, int> fields[] = {{12, 4}, {14, 4}, {11, 4}, {32, 4},  {33, 4},  {8, 0},
+                                        {3, 1},  {2, 1},  {60, 4}, {20, 11}, {30, 13}, {45, 4}};
   for (const Real6 magnitude : values) {
     for (const Real6 v : {magnitude, magnitude.Negated()}) {
       for (const auto& [w, d] : fields) {
         const int room = v.IsNegative() ? w - d : w - d - 1;
-        const std::string expected =
-            CountIntegerDigits(v) < room ? FixedForm(v, w, d).str() : ExponentForm(v, w).str();
+        const std::string expected = CountIntegerDigits(v) < room
+                                         ? PadLeft(OracleFixed(v, d), w).str()
+                                         : ExponentForm(v, w).str();
         ASSERT_EQ(FixedOrExponentForm(v, w, d).str(), expected)
             << v.ExactDecimal() << " (" << w << "," << d << ")";
       }
