@@ -529,7 +529,7 @@ bool IsUsualField(std::uint64_t magnitude, int w, int d) {
          magnitude <= kUsualKeyLimit;
 }
 
-NumberField UsualFixedForm(Real6 v, int w) {
+[[gnu::always_inline]] inline NumberField UsualFixedForm(Real6 v, int w) {
   constexpr UsualDecimals kDecimals;
   const std::uint64_t n =
       v.IsZero() ? 0 : RoundAtPlace(v.Significand(), v.BiasedExponent() - 168, -kDecimals);
