@@ -222,8 +222,6 @@ struct TextScratch {
   return field;
 }
 
-// The field: `blanks` blanks, the `length` characters in front of the scratch's end and `zeros`
-// zeros. A short one stands in the scratch already, blanks and all.
 // The field: the `length` characters in front of the scratch's end and `zeros` zeros,
 // right-aligned in w characters. A short one stands in the scratch already, blanks and all. (Both
 // ways return a field made in place, so that the field is never copied on its way out.)
