@@ -387,19 +387,10 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-void FdTextOutput::Write(std::string_view cp437) {
-  if (TakeAscii(cp437)) return;
-  if (IsAscii(cp437)) {
-    Append(cp437);
-  } else {
-    Append(Cp437ToUtf8(cp437));
-  }
-}
-
 // The usual text, a line of a report, is ASCII and fits the room left: it is copied in and its
 // codes tested in the same pass, sixteen at a time, and taken only when they are all ASCII. What
 // was copied of another text lies beyond the buffer's used part and is written over later.
-bool FdTextOutput::TakeAscii(std::string_view text) {
+inline bool FdTextOutput::TakeAscii(std::string_view text) {
   constexpr std::size_t kStep = 16;
   const std::size_t size = text.size();
   if (size < kStep || size > kBufferSize - used_) return false;
@@ -418,6 +409,15 @@ bool FdTextOutput::TakeAscii(std::string_view text) {
   used_ += size;
   taken_ += size;
   return true;
+}
+
+void FdTextOutput::Write(std::string_view cp437) {
+  if (TakeAscii(cp437)) return;
+  if (IsAscii(cp437)) {
+    Append(cp437);
+  } else {
+    Append(Cp437ToUtf8(cp437));
+  }
 }
 
 void FdTextOutput::WriteLineEnd() {
