@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ok || count != static_cast<int>(words.size())) Fail("item count differs from the words");
   if (!screen.Transcript().empty()) Fail("a split that succeeds writes nothing");
   for (int k = 0; k < count; ++k) {
-    if (items[static_cast<std::size_t>(k)].str() !=
+    if (std::string(items[static_cast<std::size_t>(k)]) !=
         words[static_cast<std::size_t>(k)].substr(0, 255)) {
       Fail("item text differs from its word");
     }
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string shown = screen.Transcript();
   int refused = -1;
   for (int k = 0; k < count; ++k) {
-    std::string item = items[static_cast<std::size_t>(k)].str();
+    std::string item = std::string(items[static_cast<std::size_t>(k)]);
     if (item[0] == '.') item.insert(item.begin(), '0');
     const matrix::ItemConversion c = matrix::ConvertNumber(item);
     if (c.status == matrix::ItemStatus::kRefused) {
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail("no caret line");
     }
     // A refused plain decimal item must be beyond the range of Real6.
-    std::string item = items[static_cast<std::size_t>(refused)].str();
+    std::string item(items[static_cast<std::size_t>(refused)]);
     if (item[0] == '.') item.insert(item.begin(), '0');
     if (PlainDecimal(item)) {
       const toolkit::Real6::Parsed p = toolkit::Real6::FromDecimal(item);

@@ -1,10 +1,12 @@
 #include "matrix/matrix_reader.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "matrix/help_texts.h"
 #include "matrix/number_syntax.h"
+#include "toolkit/counted_string.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/questions.h"
 #include "toolkit/text.h"
@@ -15,7 +17,12 @@ namespace {
 using toolkit::CountedString;
 using toolkit::Session;
 
-bool IsSeparator(char c) { return c == ' ' || c == ','; }
+// Blank and comma are the only separators. No character above the comma is one, so a single
+// comparison settles digits, points, "-" and letters.
+bool IsSeparator(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code <= ',' && (code == ' ' || code == ',');
+}
 
 }  // namespace
 
@@ -35,32 +42,44 @@ toolkit::RowReaderProfile PraxenRowProfile(std::function<void(Session&)> helpRou
 toolkit::RowReaderProfile MatrixRowProfile() { return PraxenRowProfile(ShowMatrixHelp); }
 
 SplitRow SplitItems(Session& session, std::string_view combinedRow, ItemTable& items) {
+  // The copy with the end marker: a blank, so that the scan of an item stops there at the
+  // latest and needs no test of the end for each character.
+  if (combinedRow.size() >= items.row.size()) ReportProgramFailure(session);
+  char* const begin = items.row.data();
+  char* const end = std::copy(combinedRow.begin(), combinedRow.end(), begin);
+  *end = ' ';
   int itemCount = 0;
-  const std::size_t end = combinedRow.size();  // the end marker stands here
-  std::size_t i = 0;
+  const char* p = begin;
   while (true) {
-    while (i < end && IsSeparator(combinedRow[i])) ++i;
-    if (i == end) return {SplitStatus::kSplit, itemCount};
+    while (p != end && IsSeparator(*p)) ++p;
+    if (p == end) return {SplitStatus::kSplit, itemCount};
     if (itemCount == kMaxItems) {
       session.console.WriteLine("OVER " + toolkit::IntText(kMaxItems).str() + " ITEMS ON A ROW");
       return {SplitStatus::kTooManyItems, itemCount};
     }
-    const std::size_t start = i;
-    while (i < end && !IsSeparator(combinedRow[i])) ++i;
-    items[static_cast<std::size_t>(itemCount)] =
-        CountedString(combinedRow.substr(start, i - start));
+    const char* const start = p;
+    while (!IsSeparator(*p)) ++p;
+    const auto length = std::min(static_cast<std::size_t>(p - start), CountedString::kMaxLength);
+    items[static_cast<std::size_t>(itemCount)] = std::string_view(start, length);
     ++itemCount;
-    if (i == end) return {SplitStatus::kSplit, itemCount};
-    if (i > end) ReportProgramFailure(session);  // the scan passed the marker
+    if (p == end) return {SplitStatus::kSplit, itemCount};
+    if (p > end) ReportProgramFailure(session);  // the scan passed the marker
   }
 }
 
 bool ConvertItems(Session& session, int itemCount, const ItemTable& items, RowValues& values) {
   for (int k = 0; k < itemCount; ++k) {
     // An item that begins with "." is read and shown with a "0" in front.
-    const std::string_view text = items[static_cast<std::size_t>(k)].view();
-    const std::string withZero = !text.empty() && text[0] == '.' ? "0" + std::string(text) : "";
-    const std::string_view item = withZero.empty() ? text : std::string_view(withZero);
+    const std::string_view text = items[static_cast<std::size_t>(k)];
+    char withZero[CountedString::kMaxLength + 1];
+    std::string_view item = text;
+    if (!text.empty() && text[0] == '.') {
+      // An item holds at most 255 characters, so that with its "0" it fits the buffer.
+      const std::string_view kept = text.substr(0, CountedString::kMaxLength);
+      withZero[0] = '0';
+      std::copy(kept.begin(), kept.end(), withZero + 1);
+      item = std::string_view(withZero, kept.size() + 1);
+    }
     const ItemConversion converted = ConvertNumber(item);
     if (converted.status == ItemStatus::kRefused) {
       session.console.WriteLine("ERROR IN VALUE");

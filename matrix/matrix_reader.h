@@ -3,12 +3,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
 #include "matrix/matrix.h"
-#include "toolkit/counted_string.h"
 #include "toolkit/real6.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
@@ -18,7 +18,16 @@ namespace matrix {
 inline constexpr int kMaxItems = 25;
 inline constexpr int kRowCapacity = 1024;
 
-using ItemTable = std::array<toolkit::CountedString, kMaxItems>;
+// The items of a row: the splitter's own copy of the combined row, with an end marker behind its
+// last character, and each item a view of its text in that copy (at most its first 255
+// characters). Items may also be set to other texts that outlive their use.
+struct ItemTable {
+  std::array<std::string_view, kMaxItems> items;
+  std::array<char, kRowCapacity> row;  // the combined row (at most 1023 characters), the marker
+
+  std::string_view& operator[](std::size_t k) { return items[k]; }
+  std::string_view operator[](std::size_t k) const { return items[k]; }
+};
 using RowValues = std::array<toolkit::Real6, kMaxItems>;
 
 // The row reader's settings in praxen: trailing blanks dropped, a comma where a continuation
@@ -55,7 +64,8 @@ struct SplitRow {
   int itemCount = 0;  // the items stored in the table; meaningful for kSplit
 };
 
-// Cuts the combined row into items at blanks and commas, into items.
+// Cuts the combined row into items at blanks and commas, into items. A row longer than the row
+// reader gives (1023 characters) is a program failure.
 [[nodiscard]] SplitRow SplitItems(toolkit::Session& session, std::string_view combinedRow,
                                   ItemTable& items);
 

@@ -12,9 +12,10 @@ namespace matrix {
 enum class ItemStatus { kConverted, kRefused };
 
 // kConverted: value holds the item; kRefused: errorPosition says where it was refused.
+// (The value first: so the record has 16 bytes and comes back in two registers.)
 struct ItemConversion {
+  toolkit::Real6 value;  // the nearest Real6; 0 for a magnitude too small for Real6
   ItemStatus status = ItemStatus::kRefused;
-  toolkit::Real6 value;   // the nearest Real6; 0 for a magnitude too small for Real6
   int errorPosition = 0;  // 1-based position of the first character not accepted; just after
                           // the item when it ends too early or its value is out of range
 };

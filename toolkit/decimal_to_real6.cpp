@@ -6,89 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "toolkit/powers.h"
-
 namespace toolkit {
 
 namespace {
 
-__extension__ typedef unsigned __int128 U128;
-
-int BitWidth(U128 x) {
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
-                   : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(x)));
-}
-
-constexpr int kMaxPowerOfFive = 27;  // 5^27 < 2^64
-constexpr auto kPowersOfFive = PowersOf<std::uint64_t, 5, kMaxPowerOfFive + 1>();
-
-constexpr int kMaxPowerOfTen = 38;  // 10^38 < 2^127
-constexpr auto kPowersOfTen = PowersOf<U128, 10, kMaxPowerOfTen + 1>();
-
-// The one rounding: (m + f) * 2^exponent2 to 40 bits, nearest, ties to even, where 0 < f < 1
-// when sticky is set and f = 0 otherwise. With sticky set m has at least 42 bits, so that f
-// lies below the rounding bit; so do the bits that a wide m drops to come down to 64.
-DecimalConversion RoundToReal6(bool negative, U128 m, int exponent2, bool sticky) {
-  DecimalConversion result;
-  if (m == 0) return result;
-  const int wide = BitWidth(m) - 64;
-  if (wide > 0) {
-    sticky = sticky || (m & ((U128{1} << wide) - 1)) != 0;
-    m >>= wide;
-    exponent2 += wide;
-  }
-  const auto narrow = static_cast<std::uint64_t>(m);
-  int shift = static_cast<int>(std::bit_width(narrow)) - 40;  // to a 40-bit significand
-  std::uint64_t kept = 0;
-  if (shift > 0) {
-    kept = narrow >> shift;
-    const std::uint64_t rest = narrow & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
-    if (kept >> 40 != 0) {  // carried into a 41st bit
-      kept >>= 1;
-      ++shift;
-    }
-  } else {
-    kept = narrow << -shift;
-  }
-  // kept * 2^(exponent2 + shift) = 1.mantissa * 2^(biased - 129)
-  const int biased = exponent2 + shift + 39 + 129;
-  if (biased < 1) return result;  // below the smallest Real6
-  if (biased > 255) {
-    result.status = DecimalStatus::kOverflow;
-    return result;
-  }
-  // The six bytes: the exponent, then the mantissa from its lowest byte, the sign on top.
-  const std::uint64_t word = static_cast<std::uint64_t>(biased) |
-                             ((kept & ((std::uint64_t{1} << 39) - 1)) << 8) |
-                             (negative ? std::uint64_t{1} << 47 : 0);
-  Real6::Bytes bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
-  }
-  result.value = Real6::FromBytes(bytes);
-  return result;
-}
-
-// (high * 2^64 + low) / divisor for high < divisor: the quotient and whether a remainder is left.
-struct Quotient {
-  std::uint64_t q = 0;
-  bool remainder = false;
-};
-Quotient DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
-  std::uint64_t q = 0;
-  std::uint64_t r = 0;
-#if defined(__x86_64__)
-  asm("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(divisor) : "cc");
-#else
-  const U128 n = (static_cast<U128>(high) << 64) | low;
-  q = static_cast<std::uint64_t>(n / divisor);
-  r = static_cast<std::uint64_t>(n - static_cast<U128>(q) * divisor);
-#endif
-  return {q, r != 0};
-}
+using decimal_detail::RoundToReal6;
+using decimal_detail::U128;
 
 // A non-negative integer of up to kLimbs 32-bit limbs (least significant first), for the values
 // whose exact quotient does not fit into 128 bits: at most 255 digits scaled by 2^67 and up to
@@ -208,82 +131,37 @@ DecimalConversion WideNearest(bool negative, std::string_view digits, int expone
   return RoundToReal6(negative, quotient, -scale, !numerator.IsZero());
 }
 
-// The significant digits held as an integer.
-constexpr int kHeldDigits = 19;  // below 10^19 < 2^64
+int DigitCount(std::uint64_t n) {
+  int count = 0;
+  for (; n != 0; n /= 10) ++count;
+  return count;
+}
 
 }  // namespace
-
-DecimalMantissa ReadMantissa(std::string_view text) {
-  // The significant digits: the first 19 as an integer (held * 10^exponent), and whether any
-  // further one is not 0.
-  DecimalMantissa m;
-  bool point = false;
-  std::size_t i = 0;
-  for (; i < text.size(); ++i) {
-    const auto digit = static_cast<std::uint64_t>(static_cast<unsigned char>(text[i]) - '0');
-    if (digit > 9) {
-      if (text[i] != '.' || point) break;
-      point = true;
-    } else if (m.heldCount < kHeldDigits) {
-      m.digit = true;
-      m.held = m.held * 10 + digit;
-      m.heldCount += m.held != 0 ? 1 : 0;  // zeros in front are not counted
-      m.exponent -= point ? 1 : 0;
-    } else {
-      m.more = m.more || digit != 0;
-      m.exponent += point ? 0 : 1;
-    }
-  }
-  m.text = text.substr(0, i);
-  return m;
-}
 
 DecimalConversion NearestReal6(bool negative, std::string_view mantissa, int exponent10) {
   return NearestReal6(negative, ReadMantissa(mantissa), exponent10);
 }
 
-DecimalConversion NearestReal6(bool negative, const DecimalMantissa& mantissa, int exponent10) {
-  const std::uint64_t held = mantissa.held;
-  const int heldCount = mantissa.heldCount;
-  const int exponent = mantissa.exponent + exponent10;
-  if (held == 0) return {};  // zero, whatever its sign
+// The wide way for held digits (and the digits of the text beyond them, when more is set) times
+// 10^exponent, held * 10^exponent being in [10^lead, 10^(lead + 1)).
+DecimalConversion decimal_detail::WideNearestOf(bool negative, std::string_view text,
+                                                std::uint64_t held, bool more, int exponent) {
+  const int heldCount = DigitCount(held);
   const int lead = heldCount - 1 + exponent;
-  // The value lies in [10^lead, 10^(lead + 1)).
   if (lead >= 39) return {Real6(), DecimalStatus::kOverflow};  // beyond the largest, 1.7E38
   if (lead <= -40) return {};  // below 1E-39, which rounds below the smallest, 2.9E-39
-  if (mantissa.more) {
-    char buffer[256];
-    std::size_t count = 0;
-    for (const char c : mantissa.text) {
+  char buffer[256];
+  std::size_t count = 0;
+  if (more) {  // all the significant digits of the text
+    for (const char c : text) {
       if (c != '.' && (count > 0 || c != '0') && count < sizeof buffer) buffer[count++] = c;
     }
-    return WideNearest(negative, std::string_view(buffer, count),
-                       lead - static_cast<int>(count) + 1);
-  }
-  if (exponent >= 0) {  // a whole number: exact in 128 bits, or beyond the largest Real6
-    U128 m = 0;
-    if (__builtin_mul_overflow(static_cast<U128>(held),
-                               kPowersOfTen[static_cast<std::size_t>(exponent)], &m)) {
-      return {Real6(), DecimalStatus::kOverflow};
-    }
-    return RoundToReal6(negative, m, 0, false);
-  }
-  const int fives = -exponent;  // held / 10^fives = held / 5^fives * 2^-fives
-  if (fives > kMaxPowerOfFive) {
-    char buffer[kHeldDigits];
-    std::size_t count = 0;
+  } else {
     for (std::uint64_t n = held; n != 0; n /= 10) buffer[count++] = static_cast<char>('0' + n % 10);
     std::reverse(buffer, buffer + count);
-    return WideNearest(negative, std::string_view(buffer, count), exponent);
   }
-  // held * 2^scale / 5^fives in [2^62, 2^64): one 128-by-64-bit division.
-  const std::uint64_t power = kPowersOfFive[static_cast<std::size_t>(fives)];
-  const int scale =
-      63 + static_cast<int>(std::bit_width(power)) - static_cast<int>(std::bit_width(held));
-  const U128 numerator = static_cast<U128>(held) << scale;
-  const Quotient q = DivideWide(static_cast<std::uint64_t>(numerator >> 64),
-                                static_cast<std::uint64_t>(numerator), power);
-  return RoundToReal6(negative, q.q, -scale - fives, q.remainder);
+  return WideNearest(negative, std::string_view(buffer, count), lead - static_cast<int>(count) + 1);
 }
 
 }  // namespace toolkit

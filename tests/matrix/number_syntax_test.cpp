@@ -70,6 +70,120 @@ TEST(NumberSyntax, ValuesAreCorrectlyRoundedAtTheMidpoint) {
   EXPECT_GT(above.value, Real6::FromInt(1));
 }
 
+// Items at the edges of the ways to the nearest Real6: the digits read without a test (the
+// first 19 characters) and beyond them, 64-bit quotients and 128-bit products, the wide way,
+// ties, and the neighbours of the smallest Real6 (2^-128) and of the largest
+// ((2^40 - 1) * 2^87). expected is the exact value of the Real6 the item gives, worked out apart
+// from the program in exact rational arithmetic, or kBeyond for an item refused as out of range
+// (caret just after it). Real6::FromDecimal, an independent exact reading, must agree where it
+// reads the item (it knows no "$" exponents).
+struct AtAnEdge {
+  const char* item;
+  std::string expected;
+};
+const std::string kBeyond = "beyond the largest";
+
+TEST(NumberSyntax, ItemsAtTheEdgesOfTheExactWaysGiveTheNearestReal6) {
+  const AtAnEdge cases[] = {
+      // 18 to 21 digits; a point, zeros and further digits around the 19th character.
+      {"123456789012345678", "123456789012283392"},
+      {"1234567890123456789", "1234567890122833920"},
+      {"12345678901234567890", "12345678901232533504"},
+      {"12345678901234567891", "12345678901232533504"},
+      {"1234567890.123456789", "1234567890.123046875"},
+      {"1234567890123456789.5", "1234567890122833920"},
+      {"0000000000000000000000125", "125"},
+      {"000000000000000000.5", "0.5"},
+      {"0.00000000000000000000000000125",
+       "0."
+       "0000000000000000000000000012499999999994913655656495632945169704864157961141890914181628441"
+       "3817328413642826490104198455810546875"},
+      {"99999999999999999999", "99999999999948619776"},
+      {"9999999999999999999.9", "10000000000001572864"},
+      {"0.9999999999999999999999", "1"},
+      // Ties between two Real6 go to the even one; a little more or less decides.
+      {"274877906944.25", "274877906944"},
+      {"274877906944.75", "274877906945"},
+      {"274877906944.250001", "274877906944.5"},
+      {"274877906944.2499999999999999999999", "274877906944"},
+      {"68719476736.0625", "68719476736"},
+      {"1099511627777", "1099511627776"},
+      {"1099511627779", "1099511627780"},
+      {"1099511627777.000000000000000000001", "1099511627778"},
+      {"1099511627776.9999999999999999999", "1099511627776"},
+      // Exponents at their limits, decimal and hexadecimal; 10^27 and 10^28 as divisors, the
+      // largest and smallest held digits over them, a quotient without remainder.
+      {"1E38", "99999999999991818610061493230523908096"},
+      {"0.1E39", "99999999999991818610061493230523908096"},
+      {"1E39", kBeyond},
+      {"2E38", kBeyond},
+      {"4E38", kBeyond},
+      {"0.0000000000000000000000001E63", "99999999999991818610061493230523908096"},
+      {"1E-63", "0"},
+      {"1234567890123456789E-63", "0"},
+      {"1E-27",
+       "0."
+       "0000000000000000000000000010000000000001808396279307943895979446577437597302606059129163190"
+       "7129300316228182055056095123291015625"},
+      {"1E-28",
+       "0."
+       "0000000000000000000000000000999999999999997168635614811966477829573802783843101439419670680"
+       "396057260708175817853771150112152099609375"},
+      {"1234567890123456789E-27",
+       "0.000000001234567890123010563789562876735317331622354686260223388671875"},
+      {"9999999999999999999E-27",
+       "0.0000000099999999999948220585910263480400317348539829254150390625"},
+      {"0.0000000000000000000000000015",
+       "0."
+       "0000000000000000000000000015000000000002712594418961915843969169866156395953909088693744786"
+       "06939504743422730825841426849365234375"},
+      {"3.0517578125E-5", "0.000030517578125"},
+      {"0.2", "0.200000000000045474735088646411895751953125"},
+      {"1E+$3F", kBeyond},
+      {"1E-$3F", "0"},
+      // Next to the largest Real6 and to the middle between it and 2^127.
+      {"170141183460314489226776631181521715200", "170141183460314489226776631181521715200"},
+      {"1.7014118346E38", "170141183460005004216955286112796934144"},
+      {"1.701411834603918604E38", "170141183460314489226776631181521715200"},
+      {"1.701411834603918605E38", kBeyond},
+      {"170141183460391860479231967448702910464", kBeyond},
+      {"170141183460391860479231967448702910463", "170141183460314489226776631181521715200"},
+      // Next to the smallest, 2^-128, and to the middle below which a value gives 0.
+      {"2.9387358770557188E-39",
+       "0."
+       "0000000000000000000000000000000000000029387358770557187699218413430556141945466638919302188"
+       "0377187926569604314863681793212890625"},
+      {"2.9387358770543824E-39",
+       "0."
+       "0000000000000000000000000000000000000029387358770557187699218413430556141945466638919302188"
+       "0377187926569604314863681793212890625"},
+      {"2.9387358770543823E-39", "0"},
+      {"0.0000000000000000000000000000000000000029387358770543824",
+       "0."
+       "0000000000000000000000000000000000000029387358770557187699218413430556141945466638919302188"
+       "0377187926569604314863681793212890625"},
+  };
+  for (const AtAnEdge& c : cases) {
+    const matrix::ItemConversion got = ConvertNumber(c.item);
+    const bool oracleReads = std::string(c.item).find('$') == std::string::npos;
+    const Real6::Parsed oracle = oracleReads ? Real6::FromDecimal(c.item) : Real6::Parsed{};
+    if (oracleReads) {
+      ASSERT_TRUE(oracle.ok) << c.item;
+      EXPECT_EQ(oracle.overflow, c.expected == kBeyond) << c.item;
+    }
+    if (c.expected == kBeyond) {
+      EXPECT_EQ(got.status, ItemStatus::kRefused) << c.item;
+      EXPECT_EQ(got.errorPosition, static_cast<int>(std::string(c.item).size()) + 1) << c.item;
+      continue;
+    }
+    ASSERT_EQ(got.status, ItemStatus::kConverted) << c.item << " refused at " << got.errorPosition;
+    EXPECT_EQ(got.value.ExactDecimal(), c.expected) << c.item;
+    if (oracleReads) {
+      EXPECT_EQ(got.value, oracle.value) << c.item;
+    }
+  }
+}
+
 struct Refused {
   std::string item;
   int caret;
@@ -139,6 +253,23 @@ TEST_F(ConvertItemsTest, ItemsBeginningWithAPointGetALeadingZero) {
   EXPECT_EQ(screen.Transcript(), "");
 }
 
+TEST_F(ConvertItemsTest, AnItemSetLongerThan255CharactersIsReadAsItsFirst255) {
+  const std::string longItem = "." + std::string(299, '5');  // 0.555..., 255 characters kept
+  EXPECT_TRUE(Convert({longItem.c_str(), "-.25"}));
+  EXPECT_EQ(values[0], Real6::Constant("0." + std::string(254, '5')));
+  EXPECT_EQ(values[1], Real6::Constant("-0.25"));
+  // The 255th character refused: shown with the "0" in front, 256 characters, and the caret
+  // under the X in column 256 (the screen's rows of 80 wrap both; blank rows end empty).
+  const std::string refused = "." + std::string(253, '5') + "X" + std::string(10, '5');
+  EXPECT_FALSE(Convert({refused.c_str()}));
+  std::string shown = screen.Transcript();
+  const std::string caretRow = std::string((256 - 1) % 80, ' ') + "^\n";
+  ASSERT_TRUE(shown.ends_with("\n" + caretRow)) << shown;
+  shown.resize(shown.size() - caretRow.size());
+  std::erase(shown, '\n');
+  EXPECT_EQ(shown, "ERROR IN VALUE0." + std::string(253, '5') + "X");
+}
+
 TEST_F(ConvertItemsTest, TheFirstRefusedItemIsShownWithACaretAndStopsTheConversion) {
   EXPECT_FALSE(Convert({"1", ".5X", "Y"}));
   EXPECT_EQ(screen.Transcript(), "ERROR IN VALUE\n0.5X\n   ^\n");
@@ -158,12 +289,18 @@ TEST_F(ConvertItemsTest, RowsAreSplitAtBlanksAndCommasIntoAtMost25Items) {
   };
   std::string twentyFive;
   for (int k = 1; k <= 25; ++k) twentyFive += std::to_string(k) + ",";
+  const std::string longItem(300, '9');  // kept as its first 255 characters
   const Case cases[] = {
       {"", matrix::SplitStatus::kSplit, {}},
       {" ,, ", matrix::SplitStatus::kSplit, {}},
       {"1 2,3", matrix::SplitStatus::kSplit, {"1", "2", "3"}},
       {",,-1.5  ,E,", matrix::SplitStatus::kSplit, {"-1.5", "E"}},
       {twentyFive, matrix::SplitStatus::kSplit, {}},
+      {"1 2 " + longItem, matrix::SplitStatus::kSplit, {"1", "2", longItem.substr(0, 255)}},
+      {longItem + ",3", matrix::SplitStatus::kSplit, {longItem.substr(0, 255), "3"}},
+      // The longest combined row, 1023 characters, with an item at either end.
+      {"5" + std::string(1021, ' ') + "6", matrix::SplitStatus::kSplit, {"5", "6"}},
+      {std::string(1020, ',') + "-.5", matrix::SplitStatus::kSplit, {"-.5"}},
       {twentyFive + " 26", matrix::SplitStatus::kTooManyItems, {}},
   };
   for (const Case& c : cases) {
@@ -179,11 +316,11 @@ TEST_F(ConvertItemsTest, RowsAreSplitAtBlanksAndCommasIntoAtMost25Items) {
     EXPECT_EQ(rowScreen.Transcript(), "") << c.row;
     if (c.row == twentyFive) {
       ASSERT_EQ(split.itemCount, 25);
-      EXPECT_EQ(items[24].str(), "25");
+      EXPECT_EQ(items[24], "25");
       continue;
     }
     ASSERT_EQ(split.itemCount, static_cast<int>(c.items.size())) << c.row;
-    for (std::size_t k = 0; k < c.items.size(); ++k) EXPECT_EQ(items[k].str(), c.items[k]) << c.row;
+    for (std::size_t k = 0; k < c.items.size(); ++k) EXPECT_EQ(items[k], c.items[k]) << c.row;
   }
 }
 
