@@ -1,7 +1,9 @@
 #include "matrix/matrix_listing.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "toolkit/number_printing.h"
@@ -22,13 +24,19 @@ class ListingLine {
   explicit ListingLine(toolkit::OutputTarget& target)
       : target_(target), gathered_(!target.ToScreen()) {}
 
-  void Add(std::string_view text) {
-    if (gathered_ && text.size() <= sizeof(text_) - length_) {
-      std::memcpy(text_ + length_, text.data(), text.size());
-      length_ += text.size();
+  // A blank and the number's field.
+  void AddField(const toolkit::NumberField& field) {
+    const std::string_view text = field.view();
+    if (!gathered_ || text.size() > kShortField || length_ + 1 + kShortField > sizeof(text_)) {
+      AddAside(" ");
+      AddAside(text);
       return;
     }
-    AddAside(text);
+    // The field's own buffer holds kShortField characters whatever its length: one fixed-size
+    // move, cheaper than a copy of its exact length.
+    text_[length_] = ' ';
+    std::memcpy(text_ + length_ + 1, text.data(), kShortField);
+    length_ += 1 + text.size();
   }
 
   void End() {
@@ -37,15 +45,13 @@ class ListingLine {
   }
 
  private:
-  // On the screen, or where the line is full: what was gathered goes out first.
+  static constexpr std::size_t kShortField = 16;
+  static_assert(kShortField <= toolkit::NumberField::kMaxLength);
+
+  // On the screen, or what does not fit: what was gathered goes out first.
   void AddAside(std::string_view text) {
     Flush();
-    if (gathered_ && text.size() <= sizeof(text_)) {
-      std::memcpy(text_, text.data(), text.size());
-      length_ = text.size();
-    } else {
-      target_.Write(text);
-    }
+    target_.Write(text);
   }
 
   void Flush() {
@@ -56,22 +62,29 @@ class ListingLine {
 
   toolkit::OutputTarget& target_;
   bool gathered_;  // to an output, not the screen
-  char text_[kValuesPerLine * (1 + kFieldWidth)];
+  // A line of six fields of 13 characters, and room for the last fixed-size move.
+  char text_[kValuesPerLine * (1 + kFieldWidth) + kShortField];
   std::size_t length_ = 0;
 };
+
+// "ROW " and the row's number in decimal, written as one text and ended.
+void WriteRowHeading(toolkit::OutputTarget& target, int row) {
+  char text[16] = {'R', 'O', 'W', ' '};
+  const char* const end = std::to_chars(text + 4, std::end(text), row).ptr;
+  target.Write({text, static_cast<std::size_t>(end - text)});
+  target.WriteLineEnd();
+}
 
 }  // namespace
 
 toolkit::NumberField FormatNumber(Real6 value, int width, int decimals) {
-  static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
-  static const Real6 kSmallLimit = Real6::Constant("0.01");
-  const Real6 magnitude = value.Magnitude();
-  if (magnitude > kOverflowLimit) return toolkit::StarForm(width, decimals);
-  const int room = value.IsNegative() ? width - decimals : width - decimals - 1;
-  if ((magnitude >= kSmallLimit || value.IsZero()) && toolkit::CountIntegerDigits(value) < room) {
-    return toolkit::FixedForm(value, width, decimals);
-  }
-  return toolkit::ExponentForm(value, width);
+  // Magnitudes compared by their keys, which order like them.
+  constexpr std::uint64_t kOverflowKey = toolkit::PowerOfTenKey(37);
+  constexpr std::uint64_t kSmallKey = toolkit::PowerOfTenKey(-2);
+  const std::uint64_t magnitude = toolkit::MagnitudeKey(value);
+  if (magnitude > kOverflowKey) return toolkit::StarForm(width, decimals);
+  if (magnitude < kSmallKey && !value.IsZero()) return toolkit::ExponentForm(value, width);
+  return toolkit::FixedOrExponentForm(value, width, decimals);
 }
 
 void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t columns,
@@ -79,14 +92,11 @@ void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t c
   int lineCounter = 0;
   for (int i = 1; i <= rows; ++i) {
     if (columns > kValuesPerLine) {
-      target.Write("ROW ");
-      target.Write(toolkit::IntText(i).view());
-      target.WriteLineEnd();
+      WriteRowHeading(target, i);
     }
     ListingLine line(target);
     for (int j = 1; j <= columns; ++j) {
-      line.Add(" ");
-      line.Add(FormatNumber(m.At(i, j), kFieldWidth, kFieldDecimals).view());
+      line.AddField(FormatNumber(m.At(i, j), kFieldWidth, kFieldDecimals));
       if (j % kValuesPerLine == 0) {
         line.End();
         ++lineCounter;

@@ -442,7 +442,32 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
+// The usual text, a line of a report, is ASCII and fits the room left: it is copied in and its
+// codes tested in the same pass, sixteen at a time, and taken only when they are all ASCII. What
+// was copied of another text lies beyond the buffer's used part and is written over later.
+inline bool FdTextOutput::TakeAscii(std::string_view text) {
+  constexpr std::size_t kStep = 16;
+  const std::size_t size = text.size();
+  if (size < kStep || size > kBufferSize - used_) return false;
+  const char* from = text.data();
+  char* to = buffer_.data() + used_;
+  std::uint64_t all = 0;
+  auto copy = [&all](char* into, const char* codes) {
+    std::uint64_t words[2];
+    std::memcpy(words, codes, sizeof words);
+    std::memcpy(into, words, sizeof words);
+    all |= words[0] | words[1];
+  };
+  for (std::size_t i = 0; i + kStep <= size; i += kStep) copy(to + i, from + i);
+  copy(to + size - kStep, from + size - kStep);  // the last sixteen, some of them again
+  if ((all & 0x8080808080808080u) != 0) return false;
+  used_ += size;
+  taken_ += size;
+  return true;
+}
+
 void FdTextOutput::Write(std::string_view cp437) {
+  if (TakeAscii(cp437)) return;
   if (IsAscii(cp437)) {
     Append(cp437);
   } else {

@@ -45,6 +45,8 @@ class FdTextOutput : public TextOutput {
 
  private:
   void Append(std::string_view bytes);
+  // Takes an ASCII text of 16 characters or more that fits the room left; false for another.
+  bool TakeAscii(std::string_view text);
 
   int fd_;
   bool holdSignals_;  // SIGPIPE or SIGXFSZ would end the process: held back during writes

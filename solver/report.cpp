@@ -1,8 +1,10 @@
 #include "solver/report.h"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -63,9 +65,12 @@ class ReportLine {
     Add(text);
     if (text.size() < width) AddBlanks(width - text.size());
   }
-  void AddNumber(const toolkit::NumberField& field) {
+  // The field, `blanks` (0 or 1) blanks in front of it.
+  void AddNumber(const toolkit::NumberField& field, std::size_t blanks = 0) {
     const std::string_view text = field.view();
-    MakeRoom(text.size() + kShortField);
+    MakeRoom(blanks + text.size() + kShortField);
+    text_[length_] = ' ';  // the blank; the field overwrites it where there is none
+    length_ += blanks;
     // The field's own buffer holds kShortField characters whatever its length.
     if (text.size() <= kShortField) {
       std::memcpy(text_ + length_, text.data(), kShortField);
@@ -97,10 +102,17 @@ class ReportLine {
   std::size_t length_ = 0;
 };
 
+// "ROW " and the equation's number in decimal, written as one text; then the next line.
+void WriteRowHeading(ReportOutput& out, int row) {
+  char text[16] = {'R', 'O', 'W', ' '};
+  const char* const end = std::to_chars(text + 4, std::end(text), row).ptr;
+  out.Write({text, static_cast<std::size_t>(end - text)});
+  out.NextLine();
+}
+
 // A blank and the value in 12 places with 4 decimals.
 void AddValueField(ReportLine& line, Real6 value) {
-  line.AddBlanks(1);
-  line.AddNumber(toolkit::FormatReal(value, 12, 4));
+  line.AddNumber(toolkit::FormatReal(value, 12, 4), 1);
 }
 
 }  // namespace
@@ -152,8 +164,7 @@ void WriteEquationListing(ReportOutput& out, const ReportHead& head, const Liste
   int counter = 0;
   for (int k = 1; k <= n; ++k) {
     if (n > kValuesPerLine) {
-      out.Write("ROW " + toolkit::IntText(k).str());
-      out.NextLine();
+      WriteRowHeading(out, k);
     }
     for (int c = 1; c <= n; ++c) {
       AddValueField(values, problem.coefficients[k][c]);

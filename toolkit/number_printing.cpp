@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "toolkit/powers.h"
 
@@ -51,22 +51,18 @@ std::uint64_t ShiftRoundedWide(std::uint64_t sig, U128 power, int shift) {
   return static_cast<std::uint64_t>((bits + 1) >> 1);
 }
 
-// The one rounding of the number forms: sig * 2^binaryExponent / 10^place rounded to the
-// nearest whole number, a half away from zero, in exact integer arithmetic on the 40-bit
-// significand and the power of ten. The product or quotient is held in 64 or 128 bits where it
-// fits, in three words beyond (the exponent form of magnitudes below about 1E-27). The caller's
-// place keeps the result below 10^13.
-std::uint64_t RoundAtPlace(std::uint64_t sig, int binaryExponent, int place) {
+constexpr int kFivesIn64Bits = 10;  // 2^40 * 5^10 < 2^64
+constexpr auto kSmallPowersOfFive = PowersOf<std::uint64_t, 5, kFivesIn64Bits + 1>();
+
+// RoundAtPlace where the significand times the power of five needs more than 64 bits, or the
+// power divides: the exponent form of small and large magnitudes, the fixed form of large ones.
+[[gnu::noinline]] std::uint64_t RoundAtPlaceWide(std::uint64_t sig, int binaryExponent, int place) {
   const int shift = binaryExponent - place;  // the power of two beside the power of five
   if (place <= 0) {                          // times 5^-place
     const int five = -place;
     const U128 power = kPowersOfFive[static_cast<std::size_t>(five)];
     if (shift >= 0) return static_cast<std::uint64_t>((static_cast<U128>(sig) * power) << shift);
-    constexpr int kFivesIn64Bits = 10;   // 2^40 * 5^10 < 2^64
     constexpr int kFivesIn128Bits = 37;  // 2^40 * 5^37 < 2^128
-    if (five <= kFivesIn64Bits) {
-      return ShiftRounded(sig * static_cast<std::uint64_t>(power), -shift);
-    }
     if (five <= kFivesIn128Bits) {
       return static_cast<std::uint64_t>(ShiftRounded(static_cast<U128>(sig) * power, -shift));
     }
@@ -88,6 +84,21 @@ std::uint64_t RoundAtPlace(std::uint64_t sig, int binaryExponent, int place) {
   return static_cast<std::uint64_t>((quotient + 1) >> 1);
 }
 
+// The one rounding of the number forms: sig * 2^binaryExponent / 10^place rounded to the
+// nearest whole number, a half away from zero, in exact integer arithmetic on the 40-bit
+// significand and the power of ten. The product or quotient is held in 64 or 128 bits where it
+// fits, in three words beyond (the exponent form of magnitudes below about 1E-27). The caller's
+// place keeps the result below 10^13. The usual case, a few decimals of a moderate number, is a
+// product in 64 bits and a shift, kept inline.
+inline std::uint64_t RoundAtPlace(std::uint64_t sig, int binaryExponent, int place) {
+  if (place <= 0 && place >= -kFivesIn64Bits) {
+    const std::uint64_t scaled = sig * kSmallPowersOfFive[static_cast<std::size_t>(-place)];
+    const int shift = binaryExponent - place;
+    return shift >= 0 ? scaled << shift : ShiftRounded(scaled, -shift);
+  }
+  return RoundAtPlaceWide(sig, binaryExponent, place);
+}
+
 // |v| rounded: n * 10^place.
 struct Rounded {
   std::uint64_t n = 0;
@@ -95,7 +106,7 @@ struct Rounded {
 };
 
 // |v| (not 0) rounded once at the coarser of the place 10^finest and `significant` digits.
-Rounded RoundValue(Real6 v, int significant, int finest) {
+inline Rounded RoundValue(Real6 v, int significant, int finest) {
   const std::uint64_t sig = v.Significand();
   const int binaryExponent = v.BiasedExponent() - 168;  // |v| = sig * 2^binaryExponent
   const int lowest = EstimatedLeadingPlace(binaryExponent) - (significant - 1);
@@ -111,101 +122,77 @@ Rounded RoundValue(Real6 v, int significant, int finest) {
   return r;
 }
 
-constexpr std::uint64_t kEightZeros = 0x3030303030303030;
-constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
-
-// The eight decimal digits of m < 10^8 (zeros in front) as the values 0 to 9 in the bytes of one
-// word, the first digit in the lowest byte: halves, then pairs, then digits, each split in all
-// lanes at once by a multiplication that stands for the division.
-std::uint64_t DigitValues(std::uint64_t m) {
-  const auto narrow = static_cast<std::uint32_t>(m);
-  const std::uint64_t halves =
-      (narrow / 10000) | (static_cast<std::uint64_t>(narrow % 10000) << 32);
-  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007F;  // v / 100
-  const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
-  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;  // v / 10
-  return tens | ((pairs - tens * 10) << 8);
-}
-
-// Stores eight characters held as DigitValues holds digits, the first one at `to`.
-void StoreWord(char* to, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  std::memcpy(to, &word, sizeof word);
-}
-
-// The characters of the digit values, the bytes in front of the last `count` ones blanks.
-std::uint64_t DigitsWithBlanks(std::uint64_t values, int count) {
-  const std::uint64_t blanks = count >= 8 ? 0 : ~std::uint64_t{0} >> (8 * count);
-  return ((values + kEightZeros) & ~blanks) | (kEightBlanks & blanks);
-}
-
-// The last `count` (0 to 16) decimal digits of m, zeros in front where m has fewer, written so
-// that they end where `end` points; what the written words hold in front of them is blanks.
-void PutDigits(char* end, std::uint64_t m, int count) {
-  if (count > 8) {
-    StoreWord(end - 8, DigitValues(m % PowerOfTen(8)) + kEightZeros);
-    end -= 8;
-    m /= PowerOfTen(8);
-    count -= 8;
+// "00", "01", ... "99": the digits are written two at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
-  StoreWord(end - 8, DigitsWithBlanks(DigitValues(m % PowerOfTen(8)), count));
+  return pairs;
+}();
+
+// The texts below are written backwards: each routine writes in front of `end` and gives where
+// what it wrote starts.
+
+char* PutPair(char* end, std::uint64_t pair) {
+  std::memcpy(end - 2, &kDigitPairs[static_cast<std::size_t>(2 * pair)], 2);
+  return end - 2;
 }
 
-// The digits of m < 10^16 without zeros in front (a single 0 for 0), written so that they end
-// where `end` points, blanks in front of them in the words written; gives their count.
-int PutNumber(char* end, std::uint64_t m) {
-  int count = 0;
-  if (m >= PowerOfTen(8)) {
-    StoreWord(end - 8, DigitValues(m % PowerOfTen(8)) + kEightZeros);
-    end -= 8;
-    m /= PowerOfTen(8);
-    count = 8;
+// The last `count` decimal digits of m, zeros in front where m has fewer; m keeps the digits in
+// front of them. Unsigned is 32 bits wide where m fits, which makes each step cheaper; a count
+// known to the compiler (std::integral_constant) unrolls the steps.
+template <typename Unsigned, typename Count>
+[[gnu::always_inline]] inline char* PutDigits(char* end, Unsigned& m, Count count) {
+  int left = count;
+  for (; left >= 2; left -= 2) {
+    end = PutPair(end, m % 100);
+    m /= 100;
   }
-  const std::uint64_t values = DigitValues(m);
-  const int zeros = values == 0 ? 7 : std::min(std::countr_zero(values) / 8, 7);
-  StoreWord(end - 8, DigitsWithBlanks(values, 8 - zeros));
-  return count + 8 - zeros;
-}
-
-// The eight characters of a word written so that they end where `end` points, with a point put
-// in front of the last `behind` (0 to 7) of them: nine characters.
-void PutWordWithPoint(char* end, std::uint64_t word, int behind) {
-  const int before = 8 - behind;  // characters in front of the point, 1 to 8
-  if (before == 8) {
-    StoreWord(end - 9, word);
-    end[-1] = '.';
-    return;
+  if (left > 0) {
+    *--end = static_cast<char>('0' + m % 10);
+    m /= 10;
   }
-  const std::uint64_t front = (std::uint64_t{1} << (8 * before)) - 1;
-  StoreWord(end - 9,
-            (word & front) | (std::uint64_t{'.'} << (8 * before)) | ((word & ~front) << 8));
-  end[-1] = static_cast<char>(word >> 56);
+  return end;
 }
 
-// The digits of n < 10^12 with `behind` (1 to 11) of them behind a point, zeros in front up to
-// one before the point, written so that they end where `end` points (blanks in front in the
-// words written); gives the count of characters.
-int PutNumberWithPoint(char* end, std::uint64_t n, int behind) {
-  const std::uint64_t high = n < PowerOfTen(8) ? 0 : n / PowerOfTen(8);  // below 10^4
-  const std::uint64_t low = DigitValues(n - high * PowerOfTen(8));
-  const std::uint64_t highValues = high != 0 || behind >= 8 ? DigitValues(high) : 0;
-  const int length = high != 0  ? 16 - std::countr_zero(highValues) / 8
-                     : low != 0 ? 8 - std::countr_zero(low) / 8
-                                : 0;
-  const int shown = std::max(length, behind + 1);
-  if (behind <= 7) {
-    PutWordWithPoint(end, DigitsWithBlanks(low, shown), behind);
-    if (shown > 8) StoreWord(end - 17, DigitsWithBlanks(highValues, shown - 8));
-  } else {
-    StoreWord(end - 8, low + kEightZeros);
-    PutWordWithPoint(end - 8, DigitsWithBlanks(highValues, shown - 8), behind - 8);
+// The digits of m without zeros in front; a single 0 for 0.
+template <typename Unsigned>
+char* PutNumber(char* end, Unsigned m) {
+  for (; m >= 100; m /= 100) end = PutPair(end, m % 100);
+  if (m >= 10) return PutPair(end, m);
+  *--end = static_cast<char>('0' + m);
+  return end;
+}
+
+// The digits of m, the last `behind` of them behind a point (none without decimals), at least
+// one in front of it.
+template <typename Unsigned, typename Count>
+[[gnu::always_inline]] inline char* PutDigitsWithPoint(char* end, Unsigned m, Count behind) {
+  if (behind > 0) {
+    end = PutDigits(end, m, behind);
+    *--end = '.';
   }
-  return shown + 1;
+  return PutNumber(end, m);
 }
 
-// A number's text is built backwards in a scratch buffer, ending at kTextEnd, over blanks: its
-// words may write up to 16 characters in front of the part they hold, and the longest text
-// (a sign, 12 digits, 28 zeros, a point and 11 decimals) has 53 characters.
+template <typename Count>
+[[gnu::always_inline]] inline char* PutDigitsWithPoint(char* end, std::uint64_t m, Count behind) {
+  if (m <= std::numeric_limits<std::uint32_t>::max()) {
+    return PutDigitsWithPoint(end, static_cast<std::uint32_t>(m), behind);
+  }
+  return PutDigitsWithPoint<std::uint64_t>(end, m, behind);
+}
+
+// The same for any count, kept out of line.
+[[gnu::noinline]] char* PutDigitsWithPointAt(char* end, std::uint64_t m, int behind) {
+  return PutDigitsWithPoint(end, m, behind);
+}
+
+// A number's text is built backwards in a scratch buffer, ending at kTextEnd, over blanks. The
+// longest text built there (a sign, 12 digits, 27 zeros, a point and 11 decimals) has 52
+// characters; zeros behind the decimals are added in the field.
 constexpr int kTextEnd = 64;
 constexpr int kShortText = 32;  // copied into the field in one fixed-size move, blanks in front
 
@@ -215,16 +202,14 @@ struct TextScratch {
   char* End() { return text + kTextEnd; }
 };
 
-// The field: `blanks` blanks, the `length` characters in front of the scratch's end and `zeros`
-// zeros. What goes beyond the field's 255 characters is dropped.
-NumberField Assemble(TextScratch& scratch, int blanks, int length, int zeros) {
+// The field of a text that does not fit into one fixed-size move: `blanks` blanks, the `length`
+// characters in front of the scratch's end and `zeros` zeros. What goes beyond the field's 255
+// characters is dropped.
+[[gnu::noinline]] NumberField AssembleLong(TextScratch& scratch, int blanks, int length,
+                                           int zeros) {
   NumberField field;
   constexpr int kMax = static_cast<int>(NumberField::kMaxLength);
   const int total = blanks + length + zeros;
-  if (total <= kShortText && zeros == 0) {  // blanks and text stand in the scratch already
-    std::memcpy(field.Place(static_cast<std::size_t>(total)), scratch.End() - total, kShortText);
-    return field;
-  }
   const int shownBlanks = std::min(blanks, kMax);
   const int shownText = std::min(length, kMax - shownBlanks);
   char* const start = field.Place(static_cast<std::size_t>(std::min(total, kMax)));
@@ -235,6 +220,70 @@ NumberField Assemble(TextScratch& scratch, int blanks, int length, int zeros) {
   char* const last = start + std::min(total, kMax);
   if (rest < last) std::memset(rest, '0', static_cast<std::size_t>(last - rest));
   return field;
+}
+
+// The field: the `length` characters in front of the scratch's end and `zeros` zeros,
+// right-aligned in w characters. A short one stands in the scratch already, blanks and all. (Both
+// ways return a field made in place, so that the field is never copied on its way out.)
+inline NumberField ShortField(TextScratch& scratch, int total) {
+  NumberField field;
+  std::memcpy(field.Place(static_cast<std::size_t>(total)), scratch.End() - total, kShortText);
+  return field;
+}
+
+inline NumberField Assemble(TextScratch& scratch, int w, int length, int zeros) {
+  if (zeros == 0 && length <= kShortText && w <= kShortText) {
+    return ShortField(scratch, std::max(w, length));
+  }
+  // The blanks in front of a text cut at 255 characters are counted from what is kept of it.
+  const int kept = std::min(length + zeros, static_cast<int>(NumberField::kMaxLength));
+  return AssembleLong(scratch, std::max(w - kept, 0), length, zeros);
+}
+
+// The decimals of the programs' fields. Where D is this one, it is a constant of the code
+// (std::integral_constant): the steps that depend on it are worked out by the compiler, with the
+// same source and results as for any other D.
+using UsualDecimals = std::integral_constant<int, 4>;
+
+// The fixed text of a value rounded to r, D decimals, right-aligned in w characters.
+template <typename Decimals>
+inline NumberField FixedText(bool negative, Rounded r, Decimals decimals, int w) {
+  // The digits held behind the point (at most 11), the zeros of a whole number in front of the
+  // point, and the zeros behind the digits up to D decimals.
+  const int held = std::max(-r.place, 0);
+  TextScratch scratch;
+  char* end = scratch.End();
+  if (decimals <= kSignificantDigits && r.place == -decimals) {  // the usual: at D decimals
+    end = PutDigitsWithPoint(end, r.n, decimals);
+  } else {
+    if (held == 0) {  // a whole number: the point, and the zeros of its places in front of it
+      if (decimals > 0) *--end = '.';
+      if (r.n != 0 && r.place > 0) {
+        end -= r.place;
+        std::memset(end, '0', static_cast<std::size_t>(r.place));
+      }
+    }
+    end = PutDigitsWithPointAt(end, r.n, held);
+  }
+  if (negative) *--end = '-';
+  const auto length = static_cast<int>(scratch.End() - end);
+  return Assemble(scratch, w, length, decimals - held);
+}
+
+template <typename Decimals>
+inline NumberField FixedFormOf(Real6 v, int w, Decimals d) {
+  Rounded r;
+  if constexpr (std::is_same_v<Decimals, int>) {
+    const int decimals = std::max(d, 0);
+    r.place = -std::min(decimals, kSignificantDigits);
+    if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
+    return FixedText(v.IsNegative(), r, decimals, w);
+  } else {
+    static_assert(Decimals::value > 0 && Decimals::value <= kSignificantDigits);
+    r.place = -Decimals::value;
+    if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
+    return FixedText(v.IsNegative(), r, d, w);
+  }
 }
 
 }  // namespace
@@ -250,32 +299,8 @@ void NumberField::AlignRight(int w) {
 }
 
 NumberField FixedForm(Real6 v, int w, int d) {
-  const int decimals = std::max(d, 0);
-  Rounded r;
-  r.place = -std::min(decimals, kSignificantDigits);
-  if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
-  // The digits held behind the point (at most 11), the zeros of a whole number in front of the
-  // point, and the zeros behind the digits up to D decimals.
-  const int held = std::max(-r.place, 0);
-  const int wholeZeros = r.n != 0 ? std::max(r.place, 0) : 0;
-  TextScratch scratch;
-  char* end = scratch.End();
-  if (held > 0) {
-    end -= PutNumberWithPoint(end, r.n, held);
-  } else {  // a whole number, with its zeros and the point behind it
-    if (decimals > 0) *--end = '.';
-    if (wholeZeros > 0) {
-      end -= wholeZeros;
-      std::memset(end, '0', static_cast<std::size_t>(wholeZeros));
-    }
-    end -= PutNumber(end, r.n);
-  }
-  if (v.IsNegative()) *--end = '-';
-  const auto length = static_cast<int>(scratch.End() - end);
-  const int zeros = decimals - held;
-  // The blanks in front of a text cut at 255 characters are counted from what is kept of it.
-  const int kept = std::min(length + zeros, static_cast<int>(NumberField::kMaxLength));
-  return Assemble(scratch, std::max(w - kept, 0), length, zeros);
+  if (d == UsualDecimals::value) return FixedFormOf(v, w, UsualDecimals{});
+  return FixedFormOf(v, w, d);
 }
 
 // Kept out of line: inlined into FormatReal it would make every field pay for its registers.
@@ -293,30 +318,17 @@ NumberField FixedForm(Real6 v, int w, int d) {
     }
   }
   TextScratch scratch;
-  char* const end = scratch.End();
-  const int magnitude = exponent < 0 ? -exponent : exponent;  // at most 39
-  end[-1] = static_cast<char>('0' + magnitude % 10);
-  end[-2] = static_cast<char>('0' + magnitude / 10);
-  end[-3] = exponent < 0 ? '-' : '+';
-  end[-4] = 'E';
-  // All the digits, then the first one moved in front of the point.
-  char* const first = end - 4 - significant;
-  PutDigits(end - 4, digits, significant);
-  first[-1] = first[0];
-  first[0] = '.';
-  first[-2] = v.IsNegative() ? '-' : ' ';
+  char* end = scratch.End();
+  end = PutPair(end, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent));  // <= 39
+  *--end = exponent < 0 ? '-' : '+';
+  *--end = 'E';
+  end = PutDigitsWithPoint(end, digits, significant - 1);  // the first digit in front
+  *--end = v.IsNegative() ? '-' : ' ';
   const int length = significant + 6;
-  return Assemble(scratch, std::max(w - length, 0), length, 0);
+  return Assemble(scratch, w, length, 0);
 }
 
 namespace {
-
-// The magnitude of a Real6 as an integer that orders like it: the exponent field and the
-// mantissa without its hidden 1, one unit apart for neighbouring values.
-std::uint64_t MagnitudeKey(Real6 v) {
-  return (static_cast<std::uint64_t>(v.BiasedExponent()) << 39) |
-         (v.Significand() & ((std::uint64_t{1} << 39) - 1));
-}
 
 // The key of the Real6 of the whole number x >= 1 with its significand cut to 40 bits
 // (upwards: raised to the next Real6 where bits were cut).
@@ -397,6 +409,20 @@ inline std::int16_t CountDigits(Real6 v) {
   return CountByDivisions(v.Magnitude(), sign);
 }
 
+// Whether CountDigits(v) < limit. The count grows with the magnitude (so does each rounded
+// division), so a magnitude within or below the range of fewer digits than the limit allows
+// passes, one within or above the range of the limit's digits fails, and only one between the
+// two (just below a power of ten) is counted.
+inline bool FewerDigitsThan(Real6 v, int limit) {
+  const int digits = limit - (v.IsNegative() ? 1 : 0);  // the digits the count must stay below
+  if (digits <= 1) return false;
+  if (digits > kMostDigits) return true;
+  const std::uint64_t key = MagnitudeKey(v);
+  if (key <= kDigitRanges[static_cast<std::size_t>(digits - 1)].high) return true;
+  if (key >= kDigitRanges[static_cast<std::size_t>(digits)].low) return false;
+  return CountDigits(v) < limit;
+}
+
 }  // namespace
 
 std::int16_t CountIntegerDigits(Real6 v) { return CountDigits(v); }
@@ -465,32 +491,90 @@ NumberField StarForm(int w, int d) {
   return stars;
 }
 
-NumberField FormatReal(Real6 v, int w, int d) {
-  static const Real6 kOverflowLimit = Real6::Constant("1.0E37");
-  static const Real6 kZeroLimit = Real6::Constant("1.0E-37");
-  // Magnitudes compared by their keys, which order like them.
-  const std::uint64_t magnitude = MagnitudeKey(v);
+namespace {
 
-  if (magnitude > MagnitudeKey(kOverflowLimit)) return StarForm(w, d);
-  if (d > 0) {
-    // The threshold depends on D alone: computed once for the usual D, each time for others.
-    constexpr int kTabled = 16;
-    static const std::array<Real6, kTabled + 1> kThresholds = [] {
-      std::array<Real6, kTabled + 1> t{};
-      for (int decimals = 1; decimals <= kTabled; ++decimals) {
-        t[static_cast<std::size_t>(decimals)] = SmallThreshold(decimals);
-      }
-      return t;
-    }();
-    const Real6 threshold =
-        d <= kTabled ? kThresholds[static_cast<std::size_t>(d)] : SmallThreshold(d);
-    if (magnitude > MagnitudeKey(kZeroLimit) && magnitude < MagnitudeKey(threshold)) {
-      return ExponentForm(v, w);
-    }
-  }
-  const int limit = v.IsNegative() ? w - d : w - d - 1;
-  if (CountDigits(v) < limit) return FixedForm(v, w, d);
+// Step 3 of FormatReal, and of the matrix listing's field: the count decides.
+template <typename Decimals>
+inline NumberField ChooseByDigitCount(Real6 v, int w, Decimals d) {
+  const int room = v.IsNegative() ? w - d : w - d - 1;
+  if (FewerDigitsThan(v, room)) return FixedFormOf(v, w, d);
   return ExponentForm(v, w);
+}
+
+// The limits of FormatReal's forms as magnitude keys, which order like the magnitudes.
+constexpr std::uint64_t kOverflowKey = PowerOfTenKey(37);
+constexpr std::uint64_t kZeroKey = PowerOfTenKey(-37);
+
+// The small-number threshold, which depends on D alone: worked out once for the usual D.
+std::uint64_t SmallThresholdKey(UsualDecimals d) {
+  static const std::uint64_t kUsual = MagnitudeKey(SmallThreshold(d));
+  return kUsual;
+}
+std::uint64_t SmallThresholdKey(int d) { return MagnitudeKey(SmallThreshold(d)); }
+
+// The usual field of both programs: 4 decimals in 12 to 32 characters, for 0 or a magnitude
+// below 10^6 by the digit ranges' margin. Such a value is rounded at the fourth decimal (it has
+// fewer than 11 digits in front of it), its count of integer digits (at most 6, and one for a
+// minus sign) stays below the room, and its text fits the fixed-size move. That field is made by
+// UsualFixedForm, the same rounding and the same text as the general way, in a function that
+// calls nothing and so needs no saved registers; any other field goes the general way.
+constexpr int kUsualWidth = 12;
+constexpr std::uint64_t kUsualKeyLimit = kDigitRanges[6].high;
+static_assert(kUsualWidth - UsualDecimals::value - 1 > 6);
+
+bool IsUsualField(std::uint64_t magnitude, int w, int d) {
+  return d == UsualDecimals::value && w >= kUsualWidth && w <= kShortText &&
+         magnitude <= kUsualKeyLimit;
+}
+
+[[gnu::always_inline]] inline NumberField UsualFixedForm(Real6 v, int w) {
+  constexpr UsualDecimals kDecimals;
+  const std::uint64_t n =
+      v.IsZero() ? 0 : RoundAtPlace(v.Significand(), v.BiasedExponent() - 168, -kDecimals);
+  TextScratch scratch;
+  char* end = PutDigitsWithPoint(scratch.End(), n, kDecimals);
+  if (v.IsNegative()) *--end = '-';
+  return ShortField(scratch, std::max(w, static_cast<int>(scratch.End() - end)));
+}
+
+[[gnu::noinline]] NumberField FixedOrExponentFormInGeneral(Real6 v, int w, int d) {
+  if (d == UsualDecimals::value) return ChooseByDigitCount(v, w, UsualDecimals{});
+  return ChooseByDigitCount(v, w, d);
+}
+
+}  // namespace
+
+NumberField FixedOrExponentForm(Real6 v, int w, int d) {
+  if (IsUsualField(MagnitudeKey(v), w, d)) return UsualFixedForm(v, w);
+  return FixedOrExponentFormInGeneral(v, w, d);
+}
+
+namespace {
+
+template <typename Decimals>
+NumberField FormatRealOf(Real6 v, int w, Decimals d) {
+  const std::uint64_t magnitude = MagnitudeKey(v);
+  if (magnitude > kOverflowKey) return StarForm(w, d);
+  if (d > 0 && magnitude > kZeroKey && magnitude < SmallThresholdKey(d)) {
+    return ExponentForm(v, w);
+  }
+  return ChooseByDigitCount(v, w, d);
+}
+
+[[gnu::noinline]] NumberField FormatRealInGeneral(Real6 v, int w, int d) {
+  if (d == UsualDecimals::value) return FormatRealOf(v, w, UsualDecimals{});
+  return FormatRealOf(v, w, d);
+}
+
+}  // namespace
+
+NumberField FormatReal(Real6 v, int w, int d) {
+  // The usual field, where it is not a small number's (0.01 lies above the threshold 0.00999).
+  const std::uint64_t magnitude = MagnitudeKey(v);
+  if (IsUsualField(magnitude, w, d) && (magnitude == 0 || magnitude >= PowerOfTenKey(-2))) {
+    return UsualFixedForm(v, w);
+  }
+  return FormatRealInGeneral(v, w, d);
 }
 
 }  // namespace toolkit

@@ -43,7 +43,59 @@ class NumberField {
   std::size_t length_ = 0;
 };
 
+// The magnitude of a Real6 as an integer that orders like it: the exponent field and the
+// mantissa without its hidden 1, one unit apart for neighbouring values. Comparing keys compares
+// magnitudes without forming them.
+inline std::uint64_t MagnitudeKey(Real6 v) {
+  return (static_cast<std::uint64_t>(v.BiasedExponent()) << 39) |
+         (v.Significand() & ((std::uint64_t{1} << 39) - 1));
+}
+
+// The magnitude key of the Real6 nearest to 10^k (ties to even), for -37 <= k <= 38: worked out
+// in exact integer arithmetic, so that a limit such as 1.0E37 is a constant of the code.
+constexpr std::uint64_t PowerOfTenKey(int k) {
+  __extension__ typedef unsigned __int128 U128;
+  auto width = [](U128 x) {
+    int bits = 0;
+    for (; x != 0; x >>= 1) ++bits;
+    return bits;
+  };
+  // 10^k = q * 2^exponent, q of at least 41 bits, with `exact` false where q was floored.
+  U128 q = 1;
+  int exponent = 0;
+  bool exact = true;
+  if (k >= 0) {
+    for (int i = 0; i < k; ++i) q *= 10;
+    const int bits = width(q);
+    if (bits < 41) {
+      q <<= 41 - bits;
+      exponent = bits - 41;
+    }
+  } else {  // 2^k / 5^-k, the power of two raised until the quotient has 41 or 42 bits
+    U128 five = 1;
+    for (int i = 0; i < -k; ++i) five *= 5;
+    const int shift = width(five) + 41;
+    q = (U128{1} << shift) / five;
+    exact = q * five == (U128{1} << shift);
+    exponent = k - shift;
+  }
+  int dropped = width(q) - 40;
+  std::uint64_t sig = static_cast<std::uint64_t>(q >> dropped);
+  const U128 rest = q & ((U128{1} << dropped) - 1);
+  const U128 half = U128{1} << (dropped - 1);
+  if (rest > half || (rest == half && (!exact || (sig & 1) != 0))) ++sig;
+  if (sig >> 40) {
+    sig >>= 1;
+    ++dropped;
+  }
+  const auto biased = static_cast<std::uint64_t>(168 + exponent + dropped);
+  return (biased << 39) | (sig - (std::uint64_t{1} << 39));
+}
+
 NumberField FormatReal(Real6 v, int w, int d);
+// FixedForm while CountIntegerDigits(v) is below the room, W - D - 1 (W - D when v < 0);
+// ExponentForm otherwise: the last step of FormatReal and of the matrix listing's field.
+NumberField FixedOrExponentForm(Real6 v, int w, int d);
 // W asterisks with a point at position W - D (counted from 1), for magnitudes above 1.0E37.
 NumberField StarForm(int w, int d);
 NumberField FixedForm(Real6 v, int w, int d);

@@ -366,6 +366,38 @@ TEST(TextOutputTest, TextAndLineEndsAtTheBufferEdgeComeWhole) {
   }
 }
 
+// A text of ASCII codes is taken as it stands and any other is translated, whatever its length
+// and wherever its one code above 127 stands; and so beside the end of the buffer's room.
+TEST(TextOutputTest, AsciiAndOtherTextsOfAnyLengthAndPlace) {
+  constexpr std::size_t kBuffer = platform::FdTextOutput::kBufferSize;
+  for (const std::size_t length :
+       {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{31},
+        std::size_t{32}, std::size_t{78}}) {
+    for (const std::size_t room : {length - 1, length, length + 1, kBuffer}) {
+      std::vector<std::ptrdiff_t> places = {-1, 0, static_cast<std::ptrdiff_t>(length) - 1,
+                                            static_cast<std::ptrdiff_t>(length / 2)};
+      for (const std::ptrdiff_t place : places) {  // -1: no code above 127
+        SCOPED_TRACE(testing::Message() << length << " " << room << " " << place);
+        testing_support::TempDir dir;
+        auto [out, error] = platform::CreateTextFile((dir.path() / "t.txt").string());
+        ASSERT_NE(out, nullptr);
+        const std::string before(kBuffer - room, 'x');  // leaves `room` bytes in the buffer
+        if (!before.empty()) out->Write(before);
+        std::string text(length, 'a');
+        std::string expected = text;
+        if (place >= 0) {
+          text[static_cast<std::size_t>(place)] = '\x84';
+          expected.replace(static_cast<std::size_t>(place), 1, "\xC3\xA4");
+        }
+        out->Write(text);
+        out->WriteLineEnd();
+        EXPECT_TRUE(out->Close());
+        EXPECT_EQ(dir.Read("t.txt"), before + expected + "\n");
+      }
+    }
+  }
+}
+
 TEST(TextOutputTest, WriteFailureOnAFullDeviceIsFoundByFailed) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   auto [out, error] = platform::CreateTextFile("/dev/full");

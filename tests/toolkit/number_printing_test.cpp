@@ -511,3 +511,108 @@ TEST(NumberPrinting, FormatRealTakesTheFixedFormAsTheDivisionsCountSays) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+// The limits held as constants of the code are the keys of the Real6 nearest to the powers of
+// ten, as the decimal reader gives them.
+TEST(NumberPrinting, PowerOfTenKeysAreThoseOfTheNearestReal6) {
+  for (int k = -37; k <= 38; ++k) {
+    EXPECT_EQ(PowerOfTenKey(k), MagnitudeKey(Real6::Constant("1E" + std::to_string(k)))) << k;
+  }
+}
+
+// Beside the limits of the forms one unit of the last place decides: above 1.0E37 the stars,
+// at or below 1.0E-37 the zero of the fixed form, below 0.01 the listing's exponent form.
+TEST(NumberPrinting, FormsChangeAtTheLimitsThemselves) {
+  const Real6 overflow = Real6::Constant("1.0E37");
+  const Real6 zero = Real6::Constant("1.0E-37");
+  for (const Real6 sign : {Real6::FromInt(1), Real6::FromInt(-1)}) {
+    auto signed_ = [&sign](Real6 v) { return Real6::Mul(v, sign).value; };
+    EXPECT_EQ(FormatReal(signed_(Neighbour(overflow, 1)), 12, 4).str(), "*******.****");
+    EXPECT_EQ(FormatReal(signed_(overflow), 12, 4).str(),
+              ExponentForm(signed_(overflow), 12).str());
+    const std::string zeroField = sign.IsNegative() ? "     -0.0000" : "      0.0000";
+    EXPECT_EQ(FormatReal(signed_(zero), 12, 4).str(), zeroField);
+    EXPECT_EQ(FormatReal(signed_(Neighbour(zero, -1)), 12, 4).str(), zeroField);
+    const Real6 aboveZero = signed_(Neighbour(zero, 1));
+    EXPECT_EQ(FormatReal(aboveZero, 12, 4).str(), ExponentForm(aboveZero, 12).str());
+  }
+}
+
+// The last step of both field rules: the fixed form exactly while the count of the rounded
+// divisions (a minus sign counted) stays below the room, for any width and number of decimals,
+// above all beside the powers of ten and at the ends of the range.
+TEST(NumberPrinting, FixedOrExponentFormAsTheCountSays) {
+  std::vector<Real6> values = {Real6(), Real6::Constant("170141183460314489226776631181521715200"),
+                               Real6::Constant("2.9387358770557187699218413430556141945466638919"
+                                               "3021880377187926569604314863681793212890625E-39")};
+  for (int k = -38; k <= 38; ++k) {
+    const Real6 power = Real6::Constant("1E" + std::to_string(k));
+    for (int steps = -3; steps <= 3; ++steps) values.push_back(Neighbour(power, steps));
+  }
+  for (int whole = 0; whole <= 300; ++whole) values.push_back(Real6::FromInt(whole));
+  std::mt19937_64 random(4);
+  for (int i = 0; i < 5000; ++i) {  // about 1E-3 up to 1E7: the listings' usual numbers
+    const std::uint64_t bits = random();
+    Real6::Bytes bytes;
+    for (int b = 0; b < 6; ++b)
+      bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    bytes[0] = static_cast<std::uint8_t>(119 + bits % 35);
+    values.push_back(Real6::FromBytes(bytes));
+  }
+  // The programs' fields, and the widths on both sides of those made in one fixed-size move.
+  const std::pair<int, int> fields[] = {{12, 4}, {14, 4}, {11, 4}, {32, 4},  {33, 4},  {8, 0},
+                                        {3, 1},  {2, 1},  {60, 4}, {20, 11}, {30, 13}, {45, 4}};
+  for (const Real6 magnitude : values) {
+    for (const Real6 v : {magnitude, magnitude.Negated()}) {
+      for (const auto& [w, d] : fields) {
+        const int room = v.IsNegative() ? w - d : w - d - 1;
+        const std::string expected = CountIntegerDigits(v) < room
+                                         ? PadLeft(OracleFixed(v, d), w).str()
+                                         : ExponentForm(v, w).str();
+        ASSERT_EQ(FixedOrExponentForm(v, w, d).str(), expected)
+            << v.ExactDecimal() << " (" << w << "," << d << ")";
+      }
+    }
+  }
+}
+
+// The fixed form with the programs' 4 decimals beside other counts of decimals: rounded at the
+// fourth decimal, or at the 11th significant digit where that is coarser, ties away from zero.
+TEST(NumberPrinting, FixedFormWithFourDecimalsAtItsEdges) {
+  const Row rows[] = {
+      {X, "1234567.03125", 1, 4, "1234567.0313"},  // a tie at the 11th digit, the 4th decimal
+      {X, "-1234567.03125", 1, 4, "-1234567.0313"},
+      {X, "12345678.0625", 1, 4, "12345678.0630"},  // a tie at the 11th digit, the 3rd decimal
+      {X, "-12345678.0625", 1, 4, "-12345678.0630"},
+      {X, "99999999999.5", 1, 4, "100000000000.0000"},  // the carry into a 12th digit
+      {X, "9.99996", 12, 4, "     10.0000"},            // just below a power of ten
+      {X, "0.99996", 12, 4, "      1.0000"},
+      {X, "0.00006", 12, 4, "      0.0001"},
+      {X, "4294967295.99995", 1, 4, "4294967296.0000"},  // the digits beyond 32 bits
+      {X, "429496.7295", 1, 4, "429496.7295"},
+      {X,
+       "2."
+       "93873587705571876992184134305561419454666389193021880377187926569604314863681793212890625E-"
+       "39",
+       12, 4, "      0.0000"},                              // 2^-128, the smallest Real6
+      {X, "170141183460314489226776631181521715200", 1, 4,  // the largest Real6
+       "170141183460000000000000000000000000000.0000"},
+      {X, "-170141183460314489226776631181521715200", 60, 4,
+       "               -170141183460000000000000000000000000000.0000"},
+      {X, "0.03125", 1, 0, "0"},  // D = 0 rounds to a whole number
+      {X, "2.5", 3, 0, "  3"},
+      {X, "0.03125", 1, 12, "0.031250000000"},  // D > 11: at most 11 digits, zeros behind
+      {F, "9999.99995", 12, 4, "  10000.0000"},
+      {F, "-0.00998", 12, 4, "-9.98000E-03"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Apply(row), row.expected)
+        << KindName(row.kind) << "(" << row.value << ", " << row.w << ", " << row.d << ")";
+  }
+}
+
+}  // namespace
+}  // namespace toolkit
