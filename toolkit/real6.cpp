@@ -442,13 +442,14 @@ namespace {
 constexpr std::size_t kChunk = 32;
 
 // One multiply-add c + a x b off the kernels' common case, on the packed words (any exponents,
-// zeros, overflow): false on overflow, c then unchanged. Kept out of the loops, which it would
+// zeros, overflow): the word of the sum, or kOverflow. Kept out of the loops, which it would
 // only crowd.
 [[gnu::noinline]] std::uint64_t MulAddFarWord(Real6Sum c, Real6Operand a, Real6Operand b) {
   const std::uint64_t w = Packer::WordOf(c);
   if (b.scaled == 0) return w;  // a zero product leaves the sum as it is
   return Packer::MulAddWords(w, Packer::WordOf(a), Packer::Unpack(Packer::WordOf(b)));
 }
+// The same on a sum: false on overflow, c then unchanged.
 bool MulAddFar(Real6Sum& c, const Real6Operand* a, const Real6Operand* b) {
   const std::uint64_t w = MulAddFarWord(c, *a, *b);
   if (w == Packer::kOverflow) return false;
