@@ -459,29 +459,44 @@ bool MulAddFar(Real6Sum& c, const Real6Operand* a, const Real6Operand* b) {
 
 }  // namespace
 
-Real6Exponents TakeApart(const Real6* values, std::ptrdiff_t stride,
-                         std::span<Real6Operand> operands) {
+namespace {
+
+// Operands from take(), one for each entry of operands, with the range of the exponents of the
+// non-zero ones. A zero's product is 0 whatever its exponent; it is given that of the non-zero
+// one before it (at the start, that of 1), which keeps it in the loops' common case, where it
+// leaves the sum as it is.
+template <typename Take>
+Real6Exponents TakeEach(std::span<Real6Operand> operands, Take take) {
   Real6Exponents range{256, 0};
-  bool zeros = false;
+  std::int64_t last = 129 - Packer::kOperandOffset;
   for (Real6Operand& operand : operands) {
-    operand = Packer::OperandOf(Packer::Bits(*values));
-    values += stride;
+    operand = take();
     if (operand.scaled == 0) {
-      zeros = true;
+      operand.exponent = last;
     } else {
-      range.low = std::min(range.low, operand.exponent);
-      range.high = std::max(range.high, operand.exponent);
+      last = operand.exponent;
+      range.low = std::min(range.low, last);
+      range.high = std::max(range.high, last);
     }
   }
   if (range.low > range.high) range = Real6Exponents{};  // no non-zero value
-  if (zeros) {
-    // A zero's product is 0 whatever its exponent; one within the range keeps it in the common
-    // case, where it leaves the sum as it is.
-    for (Real6Operand& operand : operands) {
-      if (operand.scaled == 0) operand.exponent = range.high;
-    }
-  }
   return range;
+}
+
+}  // namespace
+
+Real6Exponents TakeApart(const Real6* values, std::ptrdiff_t stride,
+                         std::span<Real6Operand> operands) {
+  return TakeEach(operands, [&values, stride] {
+    const Real6Operand operand = Packer::OperandOf(Packer::Bits(*values));
+    values += stride;
+    return operand;
+  });
+}
+
+Real6Exponents TakeApart(std::span<const Real6Sum> sums, std::span<Real6Operand> operands) {
+  const Real6Sum* sum = sums.data();
+  return TakeEach(operands, [&sum] { return Packer::OperandOfSum(*sum++); });
 }
 
 Real6Range AddMultiple(std::span<Real6Sum> row, const Real6Operand* source,

@@ -363,6 +363,14 @@ struct Real6Packer {
     const auto negative = static_cast<std::int64_t>(w << 16) >> 63;
     return Real6Operand{w == 0 ? 0 : (s ^ negative) - negative, Exponent(w) - kOperandOffset};
   }
+  // A sum as an operand of the same value (one that carried to 2^40 halved, its exponent one
+  // up); a zero sum gives scaled 0.
+  static Real6Operand OperandOfSum(Real6Sum s) {
+    const std::int64_t r = s.scaled;
+    const auto carry = static_cast<std::int64_t>(static_cast<std::uint64_t>(r < 0 ? -r : r) >> 40);
+    return Real6Operand{(r >> carry) * (std::int64_t{1} << 23),
+                        s.exponent + carry - kSumOffset - kOperandOffset};
+  }
   static std::uint64_t WordOf(Real6Operand a) {
     if (a.scaled == 0) return 0;
     const auto magnitude = static_cast<std::uint64_t>(a.scaled < 0 ? -a.scaled : a.scaled) >> 23;
@@ -478,6 +486,8 @@ enum class Real6Range : std::uint8_t { kInRange, kOverflow };
 // exponents of the non-zero ones, which the zero ones are given as well.
 Real6Exponents TakeApart(const Real6* values, std::ptrdiff_t stride,
                          std::span<Real6Operand> operands);
+// The same for sums kept taken apart (a pivot row, for the rows below it).
+Real6Exponents TakeApart(std::span<const Real6Sum> sums, std::span<Real6Operand> operands);
 inline Real6Operand TakeOperand(Real6 value) {
   return Real6Packer::OperandOf(Real6Packer::Bits(value));
 }
