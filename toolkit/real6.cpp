@@ -461,42 +461,50 @@ bool MulAddFar(Real6Sum& c, const Real6Operand* a, const Real6Operand* b) {
 
 namespace {
 
-// Operands from take(), one for each entry of operands, with the range of the exponents of the
-// non-zero ones. A zero's product is 0 whatever its exponent; it is given that of the non-zero
-// one before it (at the start, that of 1), which keeps it in the loops' common case, where it
-// leaves the sum as it is.
-template <typename Take>
-Real6Exponents TakeEach(std::span<Real6Operand> operands, Take take) {
-  Real6Exponents range{256, 0};
-  std::int64_t last = 129 - Packer::kOperandOffset;
-  for (Real6Operand& operand : operands) {
-    operand = take();
+// The range of the exponents of a row's non-zero operands, noted as they are taken apart. A
+// zero's product is 0 whatever its exponent; it is given that of the non-zero one before it (at
+// the start, that of 1), which keeps it in the loops' common case, where it leaves the sum as
+// it is.
+class RowRange {
+ public:
+  Real6Operand Noted(Real6Operand operand) {
     if (operand.scaled == 0) {
-      operand.exponent = last;
+      operand.exponent = last_;
     } else {
-      last = operand.exponent;
-      range.low = std::min(range.low, last);
-      range.high = std::max(range.high, last);
+      last_ = operand.exponent;
+      low_ = std::min(low_, last_);
+      high_ = std::max(high_, last_);
     }
+    return operand;
   }
-  if (range.low > range.high) range = Real6Exponents{};  // no non-zero value
-  return range;
-}
+  Real6Exponents Range() const {
+    if (low_ > high_) return Real6Exponents{};  // no non-zero value
+    return Real6Exponents{low_, high_};
+  }
+
+ private:
+  std::int64_t low_ = 256;
+  std::int64_t high_ = 0;
+  std::int64_t last_ = 129 - Packer::kOperandOffset;
+};
 
 }  // namespace
 
 Real6Exponents TakeApart(const Real6* values, std::ptrdiff_t stride,
                          std::span<Real6Operand> operands) {
-  return TakeEach(operands, [&values, stride] {
-    const Real6Operand operand = Packer::OperandOf(Packer::Bits(*values));
+  RowRange range;
+  for (Real6Operand& operand : operands) {
+    operand = range.Noted(Packer::OperandOf(Packer::Bits(*values)));
     values += stride;
-    return operand;
-  });
+  }
+  return range.Range();
 }
 
 Real6Exponents TakeApart(std::span<const Real6Sum> sums, std::span<Real6Operand> operands) {
+  RowRange range;
   const Real6Sum* sum = sums.data();
-  return TakeEach(operands, [&sum] { return Packer::OperandOfSum(*sum++); });
+  for (Real6Operand& operand : operands) operand = range.Noted(Packer::OperandOfSum(*sum++));
+  return range.Range();
 }
 
 Real6Range AddMultiple(std::span<Real6Sum> row, const Real6Operand* source,
