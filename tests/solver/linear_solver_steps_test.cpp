@@ -144,8 +144,8 @@ TEST(SolveSystemSteps, EveryOutcomeAndEveryBitAsTheAlgorithmStepByStep) {
             << "kind " << static_cast<int>(kind) << ", n = " << n << ", round " << round;
         for (int c = 1; c <= kMaxVariables; ++c) {
           ASSERT_EQ(got.solution[c], expected.solution[c])
-              << "kind " << static_cast<int>(kind) << ", n = " << n << ", round " << round
-              << ", x" << c << " = " << got.solution[c].ExactDecimal() << " instead of "
+              << "kind " << static_cast<int>(kind) << ", n = " << n << ", round " << round << ", x"
+              << c << " = " << got.solution[c].ExactDecimal() << " instead of "
               << expected.solution[c].ExactDecimal();
         }
       }

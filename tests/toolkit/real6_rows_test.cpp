@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "toolkit/real6.h"
@@ -301,4 +302,54 @@ TEST(Real6RowsCases, ZerosCarriesAndPowersOfTwo) {
       EXPECT_FALSE(toolkit::PackSum(row[1]).IsNegative());
     }
   }
+}
+
+namespace {
+
+// A row of sums taken apart as the operands of further rows (as the elimination takes apart a
+// pivot row): the same operands, range and all, as its packed values taken apart.
+void ExpectSameOperands(const std::vector<Real6Sum>& row, const std::string& what) {
+  std::vector<Real6> values(row.size());
+  for (std::size_t c = 0; c < row.size(); ++c) values[c] = toolkit::PackSum(row[c]);
+  const Operands packed(values);
+  std::vector<Real6Operand> items(row.size());
+  const toolkit::Real6Exponents range = toolkit::TakeApart(row, items);
+  EXPECT_EQ(range.low, packed.range.low) << what;
+  EXPECT_EQ(range.high, packed.range.high) << what;
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    EXPECT_EQ(items[c].scaled, packed.items[c].scaled) << what << ", entry " << c;
+    EXPECT_EQ(items[c].exponent, packed.items[c].exponent) << what << ", entry " << c;
+  }
+}
+
+}  // namespace
+
+TEST_F(Real6Rows, SumsTakenApartAreTheirValuesTakenApart) {
+  // A sum that carried to 2^40 in the kernel's form, of either sign, between zeros.
+  const Real6 belowTwo = Make(false, 129, kAllOnes);
+  std::vector<Real6Sum> carried{toolkit::TakeSum(Real6()), toolkit::TakeSum(belowTwo),
+                                toolkit::TakeSum(belowTwo.Negated()), toolkit::TakeSum(Real6())};
+  const std::vector<Real6> halfUnit{Real6(), Pow2(-40), Pow2(-40).Negated(), Real6()};
+  const Operands half(halfUnit);
+  ASSERT_EQ(toolkit::AddMultiple(carried, half.items.data(), half.range, kOne),
+            Real6Range::kInRange);
+  EXPECT_EQ(toolkit::PackSum(carried[1]), Real6::FromInt(2));
+  ExpectSameOperands(carried, "carries");
+  // Rows after row operations of every kind, overflows left out.
+  int compared = 0;
+  for (int trial = 0; trial < 5000; ++trial) {
+    const std::size_t n = 1 + engine_() % 31;
+    std::vector<Real6Sum> row(n);
+    for (Real6Sum& s : row) s = toolkit::TakeSum(Any({}));
+    std::vector<Real6> source(n);
+    for (Real6& v : source) v = Any({});
+    const Operands operands(source);
+    if (toolkit::AddMultiple(row, operands.items.data(), operands.range, Any({})) ==
+        Real6Range::kOverflow) {
+      continue;
+    }
+    ExpectSameOperands(row, "trial " + std::to_string(trial));
+    ++compared;
+  }
+  EXPECT_GT(compared, 4000);
 }
