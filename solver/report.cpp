@@ -220,16 +220,12 @@ Inaccuracy ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficient
                              const RightHandSides& rightHandSides, const Solution& solution) {
   Inaccuracy result;
   const auto size = static_cast<std::size_t>(n);
-  // The solution taken apart once for every row, each row once.
+  // The solution taken apart once for every row; each row's entries as they come.
   std::array<toolkit::Real6Operand, kMaxVariables> xs;
-  std::array<toolkit::Real6Operand, kMaxVariables> row;
-  const toolkit::Real6Exponents xRange =
-      toolkit::TakeApart(&solution[1], 1, std::span(xs).first(size));
+  static_cast<void>(toolkit::TakeApart(&solution[1], 1, std::span(xs).first(size)));
   for (int i = 1; i <= n; ++i) {
-    const toolkit::Real6Exponents rowRange =
-        toolkit::TakeApart(&coefficients[i][1], 1, std::span(row).first(size));
     const toolkit::Real6SumResult r =
-        toolkit::SumOfProducts(std::span(row).first(size), rowRange, xs.data(), xRange);
+        toolkit::SumOfProducts(std::span(&coefficients[i][1], size), xs.data());
     if (r.range == toolkit::Real6Range::kOverflow) {
       result.status = InaccuracyStatus::kOverflow;
       result.residuals[i] = Real6();

@@ -548,6 +548,24 @@ Real6SumResult SumOfProducts(std::span<const Real6Operand> x, Real6Exponents xRa
   return Real6SumResult{s};
 }
 
+Real6SumResult SumOfProducts(std::span<const Real6> x, const Real6Operand* y) {
+  if (x.empty()) return Real6SumResult{};
+  // A zero sum may have any exponent: that of a product of 1 and y[0], in the common case.
+  Real6Sum s{0, y[0].exponent + 129 - Packer::kOperandOffset + 10};
+  for (const Real6 value : x) {
+    const Real6Operand* const b = y++;
+    const std::uint64_t w = Packer::Bits(value);
+    if (w == 0) continue;  // a zero product leaves the sum as it is
+    const Real6Operand a = Packer::OperandOf(w);
+    // The range test of the loops above, for this one product.
+    const std::int64_t e = a.exponent + b->exponent;
+    if (Packer::IsNear(e, e) && Packer::MulAddNear(s, a.scaled, b->scaled, e)) [[likely]]
+      continue;
+    if (!MulAddFar(s, &a, b)) return Real6SumResult{s, Real6Range::kOverflow};
+  }
+  return Real6SumResult{s};
+}
+
 Real6Range AddMultiple(std::span<Real6> row, const Real6* source, Real6 factor) {
   if (factor.IsZero()) return Real6Range::kInRange;  // every product is 0: the row stays
   std::array<Real6Operand, kChunk> operands;

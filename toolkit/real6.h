@@ -508,6 +508,9 @@ struct Real6SumResult {
 [[nodiscard]] Real6SumResult SumOfProducts(std::span<const Real6Operand> x, Real6Exponents xRange,
                                            const Real6Operand* y, Real6Exponents yRange,
                                            Real6Sum start = Real6Sum{});
+// The same for packed x, each taken apart as it comes (for a row that meets only one other,
+// where taking it apart beforehand would cost a store and a load per entry); y needs no range.
+[[nodiscard]] Real6SumResult SumOfProducts(std::span<const Real6> x, const Real6Operand* y);
 
 // A chain of operations with a sticky overflow flag, for algorithms that test for overflow
 // once at the end: after an overflow the operations go on with 0 and overflowed() stays true.

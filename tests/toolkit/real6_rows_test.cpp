@@ -353,3 +353,44 @@ TEST_F(Real6Rows, SumsTakenApartAreTheirValuesTakenApart) {
   }
   EXPECT_GT(compared, 4000);
 }
+
+// Packed x taken apart entry by entry against operands y (the residuals' loop): every step as
+// Mul and then Add from 0, in and out of the common case, zeros and overflow.
+TEST_F(Real6Rows, SumOfProductsOfPackedValuesIsMulThenAddInOrder) {
+  int overflows = 0;
+  int far = 0;  // sums with a product beyond the common case
+  for (int trial = 0; trial < 20000; ++trial) {
+    const std::size_t n = engine_() % 31;
+    const std::vector<int> edges = EdgesFor(110 + static_cast<int>(engine_() % 40));
+    std::vector<Real6> x(n);
+    std::vector<Real6> y(n);
+    for (Real6& v : x) v = Any(edges);
+    for (Real6& v : y) v = Any({});
+    Real6 expected;
+    bool overflow = false;
+    bool beyond = false;
+    for (std::size_t k = 0; k < n && !overflow; ++k) {
+      const Real6::Result r = MulThenAdd(expected, x[k], y[k]);
+      overflow = r.overflow;
+      expected = r.value;
+      const int e = x[k].BiasedExponent() + y[k].BiasedExponent();
+      beyond = beyond || (!x[k].IsZero() && !y[k].IsZero() && (e < 180 || e > 366));
+    }
+    if (beyond) ++far;
+    const Operands ys(y);
+    const toolkit::Real6SumResult got = toolkit::SumOfProducts(x, ys.items.data());
+    ASSERT_EQ(got.range == Real6Range::kOverflow, overflow) << "trial " << trial;
+    if (overflow) {
+      ++overflows;
+      continue;
+    }
+    ASSERT_EQ(toolkit::PackSum(got.sum), expected)
+        << "trial " << trial << ": " << toolkit::PackSum(got.sum).ExactDecimal() << " instead of "
+        << expected.ExactDecimal();
+  }
+  EXPECT_GT(overflows, 100);
+  EXPECT_GT(far, 1000);
+  // Nothing to sum: 0.
+  EXPECT_TRUE(
+      toolkit::PackSum(toolkit::SumOfProducts(std::span<const Real6>(), nullptr).sum).IsZero());
+}
