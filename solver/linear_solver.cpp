@@ -92,18 +92,29 @@ void FindPivotRow(Work& w, int i) {
   }
 }
 
-// Row j := row j + f * row i (each product first, then the sum), over columns i+1..n and the
+// Row j := row j + f * row i (each product first, then the sum) for every row j below i whose
+// entry in column i is above epsilon, f := (-a_ji) / a_ii, over columns i+1..n and the
 // right-hand side: the columns up to i of rows below i are never read again, by the
-// elimination or the substitution. entry is row j's entry in column i.
-bool EliminateRow(Work& w, int j, int i, Real6 entry) {
-  Real6 f;
-  if (!w.Take(Real6::Div(entry.Negated(), w.diagonal[static_cast<std::size_t>(i)]), f)) {
-    return false;
+// elimination or the substitution. The factors come first, then the row operations in one
+// call: an overflow in either stops the elimination, whichever comes first.
+bool EliminateColumn(Work& w, int i) {
+  std::array<toolkit::Real6Operand, kMaxEquations> factors;
+  std::array<Real6Sum*, kMaxEquations> rows;
+  std::size_t count = 0;
+  for (int j = i + 1; j <= w.n; ++j) {
+    const Real6 entry = w.At(j, i);
+    if (entry.Magnitude() <= w.epsilon) continue;
+    Real6 f;
+    if (!w.Take(Real6::Div(entry.Negated(), w.diagonal[static_cast<std::size_t>(i)]), f)) {
+      return false;
+    }
+    factors[count] = toolkit::TakeOperand(f);
+    rows[count] = &w.SumAt(j, i + 1);
+    ++count;
   }
-  const std::span<Real6Sum> rest(&w.SumAt(j, i + 1), static_cast<std::size_t>(w.n - i + 1));
-  if (toolkit::AddMultiple(rest, w.Pivot(i, w.n - i + 1).data(),
-                           w.ranges[static_cast<std::size_t>(i)],
-                           f) == toolkit::Real6Range::kOverflow) {
+  if (toolkit::AddMultiples(std::span(rows).first(count), static_cast<std::size_t>(w.n - i + 1),
+                            w.Pivot(i, w.n - i + 1).data(), w.ranges[static_cast<std::size_t>(i)],
+                            factors.data()) == toolkit::Real6Range::kOverflow) {
     w.result.outcome = SolveOutcome::Overflow;
     return false;
   }
@@ -120,10 +131,7 @@ void EliminateForward(Work& w) {
     w.ranges[static_cast<std::size_t>(i)] =
         toolkit::TakeApart(std::span(&w.SumAt(i, i + 1), static_cast<std::size_t>(w.n - i + 1)),
                            w.Pivot(i, w.n - i + 1));
-    for (int j = i + 1; j <= w.n; ++j) {
-      const Real6 entry = w.At(j, i);
-      if (entry.Magnitude() > w.epsilon && !EliminateRow(w, j, i, entry)) return;
-    }
+    if (!EliminateColumn(w, i)) return;
   }
   w.diagonal[static_cast<std::size_t>(w.n)] = w.At(w.n, w.n);
   if (w.diagonal[static_cast<std::size_t>(w.n)].Magnitude() < w.epsilon) {

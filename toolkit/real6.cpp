@@ -507,10 +507,13 @@ Real6Exponents TakeApart(std::span<const Real6Sum> sums, std::span<Real6Operand>
   return range.Range();
 }
 
-Real6Range AddMultiple(std::span<Real6Sum> row, const Real6Operand* source,
-                       Real6Exponents sourceRange, Real6 factor) {
-  if (factor.IsZero()) return Real6Range::kInRange;  // every product is 0: the row stays
-  const Real6Operand f = Packer::OperandOf(Packer::Bits(factor));
+namespace {
+
+// row[c] := row[c] + source[c] x f for every c, f a factor taken apart and not zero.
+[[gnu::always_inline]] inline Real6Range AddMultipleOf(std::span<Real6Sum> row,
+                                                       const Real6Operand* source,
+                                                       Real6Exponents sourceRange,
+                                                       const Real6Operand& f) {
   // The range of the products' exponents decided once for the row.
   if (Packer::IsNear(sourceRange.low + f.exponent, sourceRange.high + f.exponent)) {
     for (Real6Sum& c : row) {
@@ -523,6 +526,27 @@ Real6Range AddMultiple(std::span<Real6Sum> row, const Real6Operand* source,
   }
   for (Real6Sum& c : row) {
     if (!MulAddFar(c, source++, &f)) return Real6Range::kOverflow;
+  }
+  return Real6Range::kInRange;
+}
+
+}  // namespace
+
+Real6Range AddMultiple(std::span<Real6Sum> row, const Real6Operand* source,
+                       Real6Exponents sourceRange, Real6 factor) {
+  if (factor.IsZero()) return Real6Range::kInRange;  // every product is 0: the row stays
+  return AddMultipleOf(row, source, sourceRange, Packer::OperandOf(Packer::Bits(factor)));
+}
+
+Real6Range AddMultiples(std::span<Real6Sum* const> rows, std::size_t size,
+                        const Real6Operand* source, Real6Exponents sourceRange,
+                        const Real6Operand* factors) {
+  for (Real6Sum* const row : rows) {
+    const Real6Operand& f = *factors++;
+    if (f.scaled == 0) continue;  // every product is 0: the row stays
+    if (AddMultipleOf(std::span(row, size), source, sourceRange, f) == Real6Range::kOverflow) {
+      return Real6Range::kOverflow;
+    }
   }
   return Real6Range::kInRange;
 }

@@ -498,6 +498,12 @@ inline Real6 PackSum(Real6Sum sum) { return Real6Packer::FromBits(Real6Packer::W
 // range of its exponents) has at least as many entries as row.
 [[nodiscard]] Real6Range AddMultiple(std::span<Real6Sum> row, const Real6Operand* source,
                                      Real6Exponents sourceRange, Real6 factor);
+// The same for several rows with one source, in one call (the rows below a pivot row): rows[k]
+// from its first entry on, size entries, with the factor factors[k] (taken apart). On overflow
+// the rows stop there, the rows before it done.
+[[nodiscard]] Real6Range AddMultiples(std::span<Real6Sum* const> rows, std::size_t size,
+                                      const Real6Operand* source, Real6Exponents sourceRange,
+                                      const Real6Operand* factors);
 
 // s := x[k] x y[k] + s for k from 0 to x.size() - 1, as SumOfProducts above, s starting at
 // start; y has at least as many entries as x.
