@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -341,6 +342,60 @@ void TakeBackNewNames(ProblemSoFar& problem, ParsedRow& parsed) {
   }
 }
 
+// One term read from behind its sign s in one pass: the digits in front of everything else,
+// read as a whole number on the way, then the first letter n of the name, then the end t (the
+// sign behind the term, or the "=" that ends the left-hand side).
+struct TermScan {
+  int n = 0;  // 0: no letter before t
+  int t = 0;
+  int digitsEnd = 0;          // the first position after s that is not a digit
+  std::uint64_t digits = 0;   // their value, when there are at most kExactIntegerDigits of them
+};
+
+unsigned DigitOf(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); }
+
+// The row's characters have been checked: before the "=" at e every one is a digit, ".", a sign
+// or a name letter, so each scan stops at e at the latest.
+TermScan ScanTerm(const char* chars, int s) {
+  TermScan scan;
+  int i = s + 1;
+  // Beyond 19 digits the value wraps; it is used only for kExactIntegerDigits digits or fewer.
+  for (unsigned d; (d = DigitOf(chars[i])) <= 9; ++i) scan.digits = scan.digits * 10 + d;
+  scan.digitsEnd = i;
+  while (TermCharOf(chars[i]) == 0) ++i;
+  if (TermCharOf(chars[i]) != kNameStart) {
+    scan.t = i;
+    return scan;
+  }
+  scan.n = i;
+  while (TermCharOf(chars[++i]) != kTermEnd) {
+  }
+  scan.t = i;
+  return scan;
+}
+
+// The coefficient of the term signed at s (0: not signed) whose name starts at n, or nullopt
+// when TextToReal6 refuses its text (the message is then the caller's). The usual coefficient,
+// a whole number of a few digits or none, is the integer the scan read: TextToReal6 gives just
+// that (ExactWholeNumber); an empty one stands for "1.0", which gives 1 exactly (the fraction
+// step 0/10 + 0/10 is 0, and 1 + 0 is 1), negated after a "-".
+std::optional<Real6> CoefficientValue(const RowBuffer& row, int s, const TermScan& scan) {
+  const char* const chars = row.chars.data();
+  const bool negative = s > 0 && chars[s] == '-';
+  const auto digitCount = static_cast<std::size_t>(scan.digitsEnd - (s + 1));
+  if (scan.digitsEnd == scan.n && digitCount <= toolkit::kExactIntegerDigits) {
+    return toolkit::ExactWholeNumber(digitCount == 0 ? 1 : scan.digits, negative);
+  }
+  const CoefficientText text = CoefficientOf(chars, s, scan.n);
+  const toolkit::Real6Conversion coefficient = toolkit::TextToReal6(text.text);
+  if (coefficient.status != toolkit::ConversionStatus::kConverted ||
+      (text.text.size() == CountedString::kMaxLength &&
+       !HiddenTailIsDigits(row, text.first, scan.n - 1))) {
+    return std::nullopt;
+  }
+  return coefficient.value;
+}
+
 // The terms of a left-hand side that ends with the "=" at e, the first one signed at s (0: not
 // signed), into parsed: true when every term was accepted, else the refused term's message has
 // been shown (parsed.termCount counts the terms accepted before it).
@@ -354,39 +409,30 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
       session.console.WriteLine(Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
       return false;
     }
-    // n: the first letter of the term's name; t: the sign behind the term, or e. Both scans
-    // stop at e at the latest, since the "=" there ends a term.
     if (s >= e) InternalStop(session, "PROGRAM FAILURE");
-    int i = s + 1;
-    while (TermCharOf(chars[i]) == 0) ++i;
-    if (TermCharOf(chars[i]) != kNameStart) {
+    const TermScan scan = ScanTerm(chars, s);
+    if (scan.n == 0) {
       session.console.WriteLine("MISSING VARIABLE NAME");
       return false;
     }
-    const int n = i;
-    while (TermCharOf(chars[++i]) != kTermEnd) {
-    }
-    const int t = i;
-
-    const CoefficientText coefficientText = CoefficientOf(chars, s, n);
-    const toolkit::Real6Conversion coefficient = toolkit::TextToReal6(coefficientText.text);
-    if (coefficient.status != toolkit::ConversionStatus::kConverted ||
-        (coefficientText.text.size() == CountedString::kMaxLength &&
-         !HiddenTailIsDigits(row, coefficientText.first, n - 1))) {
-      session.console.WriteLine("ILLEGAL REAL VALUE " + std::string(coefficientText.text));
+    const std::optional<Real6> coefficient = CoefficientValue(row, s, scan);
+    if (!coefficient) {
+      session.console.WriteLine("ILLEGAL REAL VALUE " +
+                                std::string(CoefficientOf(chars, s, scan.n).text));
       return false;
     }
     const int k = parsed.termCount + 1;
-    parsed.coefficients[k] = coefficient.value;
+    parsed.coefficients[k] = *coefficient;
 
-    const std::string_view name = RowPart(chars, n, t - 1);
+    const int t = scan.t;
+    const std::string_view name = RowPart(chars, scan.n, t - 1);
     if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
       session.console.WriteLine(
           Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
       return false;
     }
     parsed.names[k] = name;
-    NumberTerm(KeyInRow(row, n, name), k, problem, parsed);
+    NumberTerm(KeyInRow(row, scan.n, name), k, problem, parsed);
     parsed.termCount = static_cast<std::int16_t>(k);
 
     if (t == e || chars[t] == kEndMark) return true;
