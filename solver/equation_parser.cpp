@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -124,22 +123,28 @@ std::uint64_t LittleEndianWord(const char* chars) {
   return word;
 }
 
-// KeyOf for a name of at most 15 characters at position n of the row, from two words read
-// where the row buffer holds 16 characters from n on (the usual name, which stands well before
-// the end of the buffer).
+// For each name length: the bytes of the two words that a name of that length fills.
+constexpr std::array<NameKey, kKeyedNameLength + 1> kKeyMasks = [] {
+  std::array<NameKey, kKeyedNameLength + 1> masks{};
+  for (std::size_t size = 0; size < masks.size(); ++size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      (i < 8 ? masks[size].low : masks[size].high) |= std::uint64_t{0xFF} << (8 * (i % 8));
+    }
+  }
+  return masks;
+}();
+
+// KeyOf for a name of at most 15 characters at position n of the row, from two words read where
+// the row buffer holds 16 characters from n on (the usual name, which stands well before the
+// end of the buffer): the characters behind the name are masked off.
 NameKey KeyInRow(const RowBuffer& row, int n, std::string_view name) {
   if (static_cast<std::size_t>(n) + 16 > row.chars.size()) return KeyOf(name);
   const char* at = row.chars.data() + n;
   const std::size_t size = name.size();
-  // The characters behind the name are masked off: size bytes of the first word, size - 8 of
-  // the second (shifts of 64 bits or more are avoided).
-  const auto lowBytes = [](std::size_t bytes) {
-    return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
-  };
+  const NameKey& mask = kKeyMasks[size];
   NameKey key;
-  key.low = LittleEndianWord(at) & lowBytes(size);
-  key.high = size > 8 ? LittleEndianWord(at + 8) & lowBytes(size - 8) : 0;
-  key.high |= static_cast<std::uint64_t>(size) << 56;
+  key.low = LittleEndianWord(at) & mask.low;
+  key.high = (LittleEndianWord(at + 8) & mask.high) | static_cast<std::uint64_t>(size) << 56;
   return key;
 }
 
@@ -374,26 +379,17 @@ TermScan ScanTerm(const char* chars, int s) {
   return scan;
 }
 
-// The coefficient of the term signed at s (0: not signed) whose name starts at n, or nullopt
-// when TextToReal6 refuses its text (the message is then the caller's). The usual coefficient,
-// a whole number of a few digits or none, is the integer the scan read: TextToReal6 gives just
-// that (ExactWholeNumber); an empty one stands for "1.0", which gives 1 exactly (the fraction
-// step 0/10 + 0/10 is 0, and 1 + 0 is 1), negated after a "-".
-std::optional<Real6> CoefficientValue(const RowBuffer& row, int s, const TermScan& scan) {
-  const char* const chars = row.chars.data();
-  const bool negative = s > 0 && chars[s] == '-';
-  const auto digitCount = static_cast<std::size_t>(scan.digitsEnd - (s + 1));
-  if (scan.digitsEnd == scan.n && digitCount <= toolkit::kExactIntegerDigits) {
-    return toolkit::ExactWholeNumber(digitCount == 0 ? 1 : scan.digits, negative);
+// The coefficient of the term signed at s (0: not signed) whose name starts at n, when it is
+// not a whole number of at most kExactIntegerDigits digits: its text through TextToReal6, with
+// the digits behind its first 255 characters checked. Out of line: the usual coefficient does
+// not pay for it.
+[[gnu::noinline]] toolkit::Real6Conversion GeneralCoefficient(const RowBuffer& row, int s, int n) {
+  const CoefficientText text = CoefficientOf(row.chars.data(), s, n);
+  toolkit::Real6Conversion coefficient = toolkit::TextToReal6(text.text);
+  if (text.text.size() == CountedString::kMaxLength && !HiddenTailIsDigits(row, text.first, n - 1)) {
+    coefficient = {};
   }
-  const CoefficientText text = CoefficientOf(chars, s, scan.n);
-  const toolkit::Real6Conversion coefficient = toolkit::TextToReal6(text.text);
-  if (coefficient.status != toolkit::ConversionStatus::kConverted ||
-      (text.text.size() == CountedString::kMaxLength &&
-       !HiddenTailIsDigits(row, text.first, scan.n - 1))) {
-    return std::nullopt;
-  }
-  return coefficient.value;
+  return coefficient;
 }
 
 // The terms of a left-hand side that ends with the "=" at e, the first one signed at s (0: not
@@ -404,8 +400,8 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
   // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
   // copied and marked. The bounds of the row have been checked: every term lies before e.
   const char* const chars = row.chars.data();
-  for (;;) {
-    if (parsed.termCount + 1 > kMaxRowTerms) {
+  for (int k = parsed.termCount + 1;; ++k) {
+    if (k > kMaxRowTerms) {
       session.console.WriteLine(Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
       return false;
     }
@@ -415,14 +411,23 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
       session.console.WriteLine("MISSING VARIABLE NAME");
       return false;
     }
-    const std::optional<Real6> coefficient = CoefficientValue(row, s, scan);
-    if (!coefficient) {
-      session.console.WriteLine("ILLEGAL REAL VALUE " +
-                                std::string(CoefficientOf(chars, s, scan.n).text));
-      return false;
+    // The usual coefficient, a whole number of a few digits or none, is the integer the scan
+    // read: TextToReal6 gives just that (ExactWholeNumber). An empty one stands for "1.0", which
+    // gives 1 exactly (its fraction step 0/10 + 0/10 is 0, and 1 + 0 is 1), negated after "-".
+    const bool negative = s > 0 && chars[s] == '-';
+    const auto digitCount = static_cast<std::size_t>(scan.digitsEnd - (s + 1));
+    if (scan.digitsEnd == scan.n && digitCount <= toolkit::kExactIntegerDigits) {
+      parsed.coefficients[k] =
+          toolkit::ExactWholeNumber(digitCount == 0 ? 1 : scan.digits, negative);
+    } else {
+      const toolkit::Real6Conversion coefficient = GeneralCoefficient(row, s, scan.n);
+      if (coefficient.status != toolkit::ConversionStatus::kConverted) {
+        session.console.WriteLine("ILLEGAL REAL VALUE " +
+                                  std::string(CoefficientOf(chars, s, scan.n).text));
+        return false;
+      }
+      parsed.coefficients[k] = coefficient.value;
     }
-    const int k = parsed.termCount + 1;
-    parsed.coefficients[k] = *coefficient;
 
     const int t = scan.t;
     const std::string_view name = RowPart(chars, scan.n, t - 1);
@@ -435,7 +440,9 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
     NumberTerm(KeyInRow(row, scan.n, name), k, problem, parsed);
     parsed.termCount = static_cast<std::int16_t>(k);
 
-    if (t == e || chars[t] == kEndMark) return true;
+    // The characters before e are checked: no end mark among them, so the term ends at a sign
+    // or at e.
+    if (t == e) return true;
     s = t;
   }
 }
