@@ -393,19 +393,20 @@ TermScan ScanTerm(const char* chars, int s) {
 }
 
 // The terms of a left-hand side that ends with the "=" at e, the first one signed at s (0: not
-// signed), into parsed: true when every term was accepted, else the refused term's message has
-// been shown (parsed.termCount counts the terms accepted before it).
+// signed), into parsed: true when every term was accepted (parsed.termCount counts them), else
+// the refused term's message has been shown.
 bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, ProblemSoFar& problem,
                        ParsedRow& parsed) {
   // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
-  // copied and marked. The bounds of the row have been checked: every term lies before e.
+  // copied and marked. The bounds of the row have been checked: every term lies before e, and
+  // every term but the last ends at a sign before e, so only the first can start at e.
   const char* const chars = row.chars.data();
-  for (int k = parsed.termCount + 1;; ++k) {
+  if (s >= e) InternalStop(session, "PROGRAM FAILURE");
+  for (int k = 1;; ++k) {
     if (k > kMaxRowTerms) {
       session.console.WriteLine(Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
       return false;
     }
-    if (s >= e) InternalStop(session, "PROGRAM FAILURE");
     const TermScan scan = ScanTerm(chars, s);
     if (scan.n == 0) {
       session.console.WriteLine("MISSING VARIABLE NAME");
@@ -414,9 +415,9 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
     // The usual coefficient, a whole number of a few digits or none, is the integer the scan
     // read: TextToReal6 gives just that (ExactWholeNumber). An empty one stands for "1.0", which
     // gives 1 exactly (its fraction step 0/10 + 0/10 is 0, and 1 + 0 is 1), negated after "-".
-    const bool negative = s > 0 && chars[s] == '-';
     const auto digitCount = static_cast<std::size_t>(scan.digitsEnd - (s + 1));
     if (scan.digitsEnd == scan.n && digitCount <= toolkit::kExactIntegerDigits) {
+      const bool negative = s > 0 && chars[s] == '-';
       parsed.coefficients[k] =
           toolkit::ExactWholeNumber(digitCount == 0 ? 1 : scan.digits, negative);
     } else {
@@ -430,19 +431,20 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
     }
 
     const int t = scan.t;
-    const std::string_view name = RowPart(chars, scan.n, t - 1);
-    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
-      session.console.WriteLine(
-          Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
+    if (t - scan.n > kMaxNameLength) {
+      session.console.WriteLine(Message(std::string(RowPart(chars, scan.n, t - 1)) + " EXCEEDS ",
+                                        kMaxNameLength, " CHARACTERS"));
       return false;
     }
+    const std::string_view name(chars + scan.n, static_cast<std::size_t>(t - scan.n));
     parsed.names[k] = name;
     NumberTerm(KeyInRow(row, scan.n, name), k, problem, parsed);
-    parsed.termCount = static_cast<std::int16_t>(k);
-
     // The characters before e are checked: no end mark among them, so the term ends at a sign
     // or at e.
-    if (t == e) return true;
+    if (t == e) {
+      parsed.termCount = static_cast<std::int16_t>(k);
+      return true;
+    }
     s = t;
   }
 }
