@@ -357,25 +357,26 @@ struct TermScan {
   std::uint64_t digits = 0;   // their value, when there are at most kExactIntegerDigits of them
 };
 
-unsigned DigitOf(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c) - '0'); }
+std::uint64_t DigitOf(char c) { return std::uint64_t{static_cast<unsigned char>(c)} - '0'; }
 
 // The row's characters have been checked: before the "=" at e every one is a digit, ".", a sign
 // or a name letter, so each scan stops at e at the latest.
 TermScan ScanTerm(const char* chars, int s) {
   TermScan scan;
-  int i = s + 1;
+  const char* at = chars + s + 1;
   // Beyond 19 digits the value wraps; it is used only for kExactIntegerDigits digits or fewer.
-  for (unsigned d; (d = DigitOf(chars[i])) <= 9; ++i) scan.digits = scan.digits * 10 + d;
-  scan.digitsEnd = i;
-  while (TermCharOf(chars[i]) == 0) ++i;
-  if (TermCharOf(chars[i]) != kNameStart) {
-    scan.t = i;
-    return scan;
+  std::uint64_t digits = 0;
+  for (std::uint64_t d; (d = DigitOf(*at)) <= 9; ++at) digits = digits * 10 + d;
+  scan.digits = digits;
+  scan.digitsEnd = static_cast<int>(at - chars);
+  std::uint8_t kind = TermCharOf(*at);
+  while (kind == 0) kind = TermCharOf(*++at);
+  if (kind == kNameStart) {
+    scan.n = static_cast<int>(at - chars);
+    while (TermCharOf(*++at) != kTermEnd) {
+    }
   }
-  scan.n = i;
-  while (TermCharOf(chars[++i]) != kTermEnd) {
-  }
-  scan.t = i;
+  scan.t = static_cast<int>(at - chars);
   return scan;
 }
 
