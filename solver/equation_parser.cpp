@@ -314,6 +314,7 @@ struct ParsedRow {
   // The names new to the problem, numbered after its variables while the row is parsed: taken
   // back from the name table (in the reverse order) when the row is refused.
   OneBased<NameKey, kMaxRowTerms> newKeys{};
+  OneBased<std::int8_t, kMaxRowTerms> newTerms{};  // the term of each new name
   int newNames = 0;
   int duplicate = 0;  // the first term whose name comes again later in the row (0: none)
   int reserved = 0;   // the first term with a reserved name (0: none)
@@ -329,6 +330,7 @@ void NumberTerm(const NameKey& key, int k, ProblemSoFar& problem, ParsedRow& par
     number = problem.variableCount + ++parsed.newNames;
     problem.names.Insert(key, number);
     parsed.newKeys[parsed.newNames] = key;
+    parsed.newTerms[parsed.newNames] = static_cast<std::int8_t>(k);
   }
   parsed.numbers[k] = number;
   const int first = parsed.termOfNumber[static_cast<std::size_t>(number)];
@@ -403,6 +405,10 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
   // every term but the last ends at a sign before e, so only the first can start at e.
   const char* const chars = row.chars.data();
   if (s >= e) InternalStop(session, "PROGRAM FAILURE");
+  // The coefficients go into the equation's row of the table as well, where their variable has
+  // a column (ReadEquations has made sure that the row exists): the row is all 0 before, and is
+  // set to 0 again when the row is refused.
+  auto& entries = problem.coefficients[problem.equationCount + 1];
   for (int k = 1;; ++k) {
     if (k > kMaxRowTerms) {
       session.console.WriteLine(Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
@@ -417,19 +423,20 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
     // read: TextToReal6 gives just that (ExactWholeNumber). An empty one stands for "1.0", which
     // gives 1 exactly (its fraction step 0/10 + 0/10 is 0, and 1 + 0 is 1), negated after "-".
     const auto digitCount = static_cast<std::size_t>(scan.digitsEnd - (s + 1));
+    Real6 coefficient;
     if (scan.digitsEnd == scan.n && digitCount <= toolkit::kExactIntegerDigits) {
       const bool negative = s > 0 && chars[s] == '-';
-      parsed.coefficients[k] =
-          toolkit::ExactWholeNumber(digitCount == 0 ? 1 : scan.digits, negative);
+      coefficient = toolkit::ExactWholeNumber(digitCount == 0 ? 1 : scan.digits, negative);
     } else {
-      const toolkit::Real6Conversion coefficient = GeneralCoefficient(row, s, scan.n);
-      if (coefficient.status != toolkit::ConversionStatus::kConverted) {
+      const toolkit::Real6Conversion converted = GeneralCoefficient(row, s, scan.n);
+      if (converted.status != toolkit::ConversionStatus::kConverted) {
         session.console.WriteLine("ILLEGAL REAL VALUE " +
                                   std::string(CoefficientOf(chars, s, scan.n).text));
         return false;
       }
-      parsed.coefficients[k] = coefficient.value;
+      coefficient = converted.value;
     }
+    parsed.coefficients[k] = coefficient;
 
     const int t = scan.t;
     if (t - scan.n > kMaxNameLength) {
@@ -440,6 +447,7 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
     const std::string_view name(chars + scan.n, static_cast<std::size_t>(t - scan.n));
     parsed.names[k] = name;
     NumberTerm(KeyInRow(row, scan.n, name), k, problem, parsed);
+    if (parsed.numbers[k] <= kMaxVariables) entries[parsed.numbers[k]] = coefficient;
     // The characters before e are checked: no end mark among them, so the term ends at a sign
     // or at e.
     if (t == e) {
@@ -493,9 +501,10 @@ void RefuseEquationNumber(Session& session) {
   session.console.WriteLine(Message("MORE THAN ", kMaxEquations, " EQUATIONS"));
 }
 
-// Enters the parsed row as the next equation, its new names becoming the next variables: true
-// when entered, false (nothing changed, the message shown) when a 31st distinct variable would
-// be needed. ReadEquations has made sure that there is room for the equation.
+// Enters the parsed row as the next equation, its new names becoming the next variables (its
+// coefficients stand in the equation's row of the table already): true when entered, false (the
+// message shown) when a 31st distinct variable would be needed. ReadEquations has made sure that
+// there is room for the equation.
 bool EnterRow(Session& session, ParsedRow& parsed, ProblemSoFar& problem) {
   // The names of one row are distinct (CheckNames), so every new name is one new variable.
   if (problem.variableCount + parsed.newNames > kMaxVariables) {
@@ -503,15 +512,12 @@ bool EnterRow(Session& session, ParsedRow& parsed, ProblemSoFar& problem) {
         Message("ERROR: MORE THAN ", kMaxVariables, " VARIABLES IN THE PROBLEM"));
     return false;
   }
-  const int equation = problem.equationCount + 1;
-  for (int k = 1; k <= parsed.termCount; ++k) {
-    const int j = parsed.numbers[k];
-    if (j > problem.variableCount) SetName(problem.variableNames[j], parsed.names[k]);
-    problem.coefficients[equation][j] = parsed.coefficients[k];
+  for (int m = 1; m <= parsed.newNames; ++m) {
+    SetName(problem.variableNames[problem.variableCount + m], parsed.names[parsed.newTerms[m]]);
   }
   problem.variableCount = static_cast<std::int16_t>(problem.variableCount + parsed.newNames);
   parsed.newNames = 0;
-  problem.equationCount = static_cast<std::int16_t>(equation);
+  problem.equationCount = static_cast<std::int16_t>(problem.equationCount + 1);
   return true;
 }
 
@@ -579,6 +585,8 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
                           CheckNames(session, parsed) && EnterRow(session, parsed, problem);
     if (!accepted) {
       TakeBackNewNames(problem, parsed);
+      // The split may have written coefficients into the equation's row, which was all 0.
+      blocks.coefficients[problem.equationCount + 1].Fill(Real6());
       if (refused()) return result;
       continue;
     }
