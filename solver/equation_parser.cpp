@@ -355,8 +355,8 @@ void TakeBackNewNames(ProblemSoFar& problem, ParsedRow& parsed) {
 struct TermScan {
   int n = 0;  // 0: no letter before t
   int t = 0;
-  int digitsEnd = 0;          // the first position after s that is not a digit
-  std::uint64_t digits = 0;   // their value, when there are at most kExactIntegerDigits of them
+  int digitsEnd = 0;         // the first position after s that is not a digit
+  std::uint64_t digits = 0;  // their value, when there are at most kExactIntegerDigits of them
 };
 
 std::uint64_t DigitOf(char c) { return std::uint64_t{static_cast<unsigned char>(c)} - '0'; }
@@ -389,7 +389,8 @@ TermScan ScanTerm(const char* chars, int s) {
 [[gnu::noinline]] toolkit::Real6Conversion GeneralCoefficient(const RowBuffer& row, int s, int n) {
   const CoefficientText text = CoefficientOf(row.chars.data(), s, n);
   toolkit::Real6Conversion coefficient = toolkit::TextToReal6(text.text);
-  if (text.text.size() == CountedString::kMaxLength && !HiddenTailIsDigits(row, text.first, n - 1)) {
+  if (text.text.size() == CountedString::kMaxLength &&
+      !HiddenTailIsDigits(row, text.first, n - 1)) {
     coefficient = {};
   }
   return coefficient;

@@ -376,7 +376,8 @@ TEST(ReadEquations, CoefficientsAreWhatTextToReal6GivesForTheirText) {
       Harness h;
       // A first term before it, so that the sign stands between two terms as well.
       h.ReadFile("Y" + sign + (sign.empty() ? "+" : "") + text + "X=1\nEND\n");
-      const std::string coefficientText = (sign.empty() ? "+" : sign) + (text.empty() ? "1.0" : text);
+      const std::string coefficientText =
+          (sign.empty() ? "+" : sign) + (text.empty() ? "1.0" : text);
       const toolkit::Real6Conversion expected = toolkit::TextToReal6(coefficientText);
       ASSERT_EQ(expected.status, toolkit::ConversionStatus::kConverted) << coefficientText;
       ASSERT_EQ(h.equationCount, 1) << h.screen.Transcript();
