@@ -60,7 +60,6 @@ class RowPrompts {
     blanks_.fill(' ');
     blanks_[size_ - 1] = '>';
   }
-  static constexpr std::size_t kMaxChars = 10;
   static constexpr std::size_t kRoom = 16;
   // The prompt's characters and some behind it, to be copied as one block.
   const char* Room(bool continued) const { return continued ? blanks_.data() : label_.data(); }
