@@ -123,22 +123,28 @@ std::uint64_t LittleEndianWord(const char* chars) {
   return word;
 }
 
-// KeyOf for a name of at most 15 characters at position n of the row, from two words read
-// where the row buffer holds 16 characters from n on (the usual name, which stands well before
-// the end of the buffer).
+// For each name length: the bytes of the two words that a name of that length fills.
+constexpr std::array<NameKey, kKeyedNameLength + 1> kKeyMasks = [] {
+  std::array<NameKey, kKeyedNameLength + 1> masks{};
+  for (std::size_t size = 0; size < masks.size(); ++size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      (i < 8 ? masks[size].low : masks[size].high) |= std::uint64_t{0xFF} << (8 * (i % 8));
+    }
+  }
+  return masks;
+}();
+
+// KeyOf for a name of at most 15 characters at position n of the row, from two words read where
+// the row buffer holds 16 characters from n on (the usual name, which stands well before the
+// end of the buffer): the characters behind the name are masked off.
 NameKey KeyInRow(const RowBuffer& row, int n, std::string_view name) {
   if (static_cast<std::size_t>(n) + 16 > row.chars.size()) return KeyOf(name);
   const char* at = row.chars.data() + n;
   const std::size_t size = name.size();
-  // The characters behind the name are masked off: size bytes of the first word, size - 8 of
-  // the second (shifts of 64 bits or more are avoided).
-  const auto lowBytes = [](std::size_t bytes) {
-    return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
-  };
+  const NameKey& mask = kKeyMasks[size];
   NameKey key;
-  key.low = LittleEndianWord(at) & lowBytes(size);
-  key.high = size > 8 ? LittleEndianWord(at + 8) & lowBytes(size - 8) : 0;
-  key.high |= static_cast<std::uint64_t>(size) << 56;
+  key.low = LittleEndianWord(at) & mask.low;
+  key.high = (LittleEndianWord(at + 8) & mask.high) | static_cast<std::uint64_t>(size) << 56;
   return key;
 }
 
@@ -308,6 +314,7 @@ struct ParsedRow {
   // The names new to the problem, numbered after its variables while the row is parsed: taken
   // back from the name table (in the reverse order) when the row is refused.
   OneBased<NameKey, kMaxRowTerms> newKeys{};
+  OneBased<std::int8_t, kMaxRowTerms> newTerms{};  // the term of each new name
   int newNames = 0;
   int duplicate = 0;  // the first term whose name comes again later in the row (0: none)
   int reserved = 0;   // the first term with a reserved name (0: none)
@@ -323,6 +330,7 @@ void NumberTerm(const NameKey& key, int k, ProblemSoFar& problem, ParsedRow& par
     number = problem.variableCount + ++parsed.newNames;
     problem.names.Insert(key, number);
     parsed.newKeys[parsed.newNames] = key;
+    parsed.newTerms[parsed.newNames] = static_cast<std::int8_t>(k);
   }
   parsed.numbers[k] = number;
   const int first = parsed.termOfNumber[static_cast<std::size_t>(number)];
@@ -341,55 +349,112 @@ void TakeBackNewNames(ProblemSoFar& problem, ParsedRow& parsed) {
   }
 }
 
+// One term read from behind its sign s in one pass: the digits in front of everything else,
+// read as a whole number on the way, then the first letter n of the name, then the end t (the
+// sign behind the term, or the "=" that ends the left-hand side).
+struct TermScan {
+  int n = 0;  // 0: no letter before t
+  int t = 0;
+  int digitsEnd = 0;         // the first position after s that is not a digit
+  std::uint64_t digits = 0;  // their value, when there are at most kExactIntegerDigits of them
+};
+
+std::uint64_t DigitOf(char c) { return std::uint64_t{static_cast<unsigned char>(c)} - '0'; }
+
+// The row's characters have been checked: before the "=" at e every one is a digit, ".", a sign
+// or a name letter, so each scan stops at e at the latest.
+TermScan ScanTerm(const char* chars, int s) {
+  TermScan scan;
+  const char* at = chars + s + 1;
+  // Beyond 19 digits the value wraps; it is used only for kExactIntegerDigits digits or fewer.
+  std::uint64_t digits = 0;
+  for (std::uint64_t d; (d = DigitOf(*at)) <= 9; ++at) digits = digits * 10 + d;
+  scan.digits = digits;
+  scan.digitsEnd = static_cast<int>(at - chars);
+  std::uint8_t kind = TermCharOf(*at);
+  while (kind == 0) kind = TermCharOf(*++at);
+  if (kind == kNameStart) {
+    scan.n = static_cast<int>(at - chars);
+    while (TermCharOf(*++at) != kTermEnd) {
+    }
+  }
+  scan.t = static_cast<int>(at - chars);
+  return scan;
+}
+
+// The coefficient of the term signed at s (0: not signed) whose name starts at n, when it is
+// not a whole number of at most kExactIntegerDigits digits: its text through TextToReal6, with
+// the digits behind its first 255 characters checked. Out of line: the usual coefficient does
+// not pay for it.
+[[gnu::noinline]] toolkit::Real6Conversion GeneralCoefficient(const RowBuffer& row, int s, int n) {
+  const CoefficientText text = CoefficientOf(row.chars.data(), s, n);
+  toolkit::Real6Conversion coefficient = toolkit::TextToReal6(text.text);
+  if (text.text.size() == CountedString::kMaxLength &&
+      !HiddenTailIsDigits(row, text.first, n - 1)) {
+    coefficient = {};
+  }
+  return coefficient;
+}
+
 // The terms of a left-hand side that ends with the "=" at e, the first one signed at s (0: not
-// signed), into parsed: true when every term was accepted, else the refused term's message has
-// been shown (parsed.termCount counts the terms accepted before it).
+// signed), into parsed: true when every term was accepted (parsed.termCount counts them), else
+// the refused term's message has been shown.
 bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, ProblemSoFar& problem,
                        ParsedRow& parsed) {
   // The "=" at e ends the left-hand side as an end mark there would: the row is read, not
-  // copied and marked. The bounds of the row have been checked: every term lies before e.
+  // copied and marked. The bounds of the row have been checked: every term lies before e, and
+  // every term but the last ends at a sign before e, so only the first can start at e.
   const char* const chars = row.chars.data();
-  for (;;) {
-    if (parsed.termCount + 1 > kMaxRowTerms) {
+  if (s >= e) InternalStop(session, "PROGRAM FAILURE");
+  // The coefficients go into the equation's row of the table as well, where their variable has
+  // a column (ReadEquations has made sure that the row exists): the row is all 0 before, and is
+  // set to 0 again when the row is refused.
+  auto& entries = problem.coefficients[problem.equationCount + 1];
+  for (int k = 1;; ++k) {
+    if (k > kMaxRowTerms) {
       session.console.WriteLine(Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
       return false;
     }
-    // n: the first letter of the term's name; t: the sign behind the term, or e. Both scans
-    // stop at e at the latest, since the "=" there ends a term.
-    if (s >= e) InternalStop(session, "PROGRAM FAILURE");
-    int i = s + 1;
-    while (TermCharOf(chars[i]) == 0) ++i;
-    if (TermCharOf(chars[i]) != kNameStart) {
+    const TermScan scan = ScanTerm(chars, s);
+    if (scan.n == 0) {
       session.console.WriteLine("MISSING VARIABLE NAME");
       return false;
     }
-    const int n = i;
-    while (TermCharOf(chars[++i]) != kTermEnd) {
+    // The usual coefficient, a whole number of a few digits or none, is the integer the scan
+    // read: TextToReal6 gives just that (ExactWholeNumber). An empty one stands for "1.0", which
+    // gives 1 exactly (its fraction step 0/10 + 0/10 is 0, and 1 + 0 is 1), negated after "-".
+    const auto digitCount = static_cast<std::size_t>(scan.digitsEnd - (s + 1));
+    Real6 coefficient;
+    if (scan.digitsEnd == scan.n && digitCount <= toolkit::kExactIntegerDigits) {
+      const bool negative = s > 0 && chars[s] == '-';
+      coefficient = toolkit::ExactWholeNumber(digitCount == 0 ? 1 : scan.digits, negative);
+    } else {
+      const toolkit::Real6Conversion converted = GeneralCoefficient(row, s, scan.n);
+      if (converted.status != toolkit::ConversionStatus::kConverted) {
+        session.console.WriteLine("ILLEGAL REAL VALUE " +
+                                  std::string(CoefficientOf(chars, s, scan.n).text));
+        return false;
+      }
+      coefficient = converted.value;
     }
-    const int t = i;
+    parsed.coefficients[k] = coefficient;
 
-    const CoefficientText coefficientText = CoefficientOf(chars, s, n);
-    const toolkit::Real6Conversion coefficient = toolkit::TextToReal6(coefficientText.text);
-    if (coefficient.status != toolkit::ConversionStatus::kConverted ||
-        (coefficientText.text.size() == CountedString::kMaxLength &&
-         !HiddenTailIsDigits(row, coefficientText.first, n - 1))) {
-      session.console.WriteLine("ILLEGAL REAL VALUE " + std::string(coefficientText.text));
+    const int t = scan.t;
+    if (t - scan.n > kMaxNameLength) {
+      session.console.WriteLine(Message(std::string(RowPart(chars, scan.n, t - 1)) + " EXCEEDS ",
+                                        kMaxNameLength, " CHARACTERS"));
       return false;
     }
-    const int k = parsed.termCount + 1;
-    parsed.coefficients[k] = coefficient.value;
-
-    const std::string_view name = RowPart(chars, n, t - 1);
-    if (name.size() > static_cast<std::size_t>(kMaxNameLength)) {
-      session.console.WriteLine(
-          Message(std::string(name) + " EXCEEDS ", kMaxNameLength, " CHARACTERS"));
-      return false;
-    }
+    const std::string_view name(chars + scan.n, static_cast<std::size_t>(t - scan.n));
     parsed.names[k] = name;
-    NumberTerm(KeyInRow(row, n, name), k, problem, parsed);
-    parsed.termCount = static_cast<std::int16_t>(k);
-
-    if (t == e || chars[t] == kEndMark) return true;
+    NumberTerm(KeyInRow(row, scan.n, name), k, problem, parsed);
+    if (parsed.numbers[k] <= kMaxVariables) entries[parsed.numbers[k]] = coefficient;
+    // The characters before e are checked: no end mark among them, so the term ends at a sign
+    // or at e.
+    if (t == e) {
+      parsed.termCount = static_cast<std::int16_t>(k);
+      return true;
+    }
     s = t;
   }
 }
@@ -437,9 +502,10 @@ void RefuseEquationNumber(Session& session) {
   session.console.WriteLine(Message("MORE THAN ", kMaxEquations, " EQUATIONS"));
 }
 
-// Enters the parsed row as the next equation, its new names becoming the next variables: true
-// when entered, false (nothing changed, the message shown) when a 31st distinct variable would
-// be needed. ReadEquations has made sure that there is room for the equation.
+// Enters the parsed row as the next equation, its new names becoming the next variables (its
+// coefficients stand in the equation's row of the table already): true when entered, false (the
+// message shown) when a 31st distinct variable would be needed. ReadEquations has made sure that
+// there is room for the equation.
 bool EnterRow(Session& session, ParsedRow& parsed, ProblemSoFar& problem) {
   // The names of one row are distinct (CheckNames), so every new name is one new variable.
   if (problem.variableCount + parsed.newNames > kMaxVariables) {
@@ -447,15 +513,12 @@ bool EnterRow(Session& session, ParsedRow& parsed, ProblemSoFar& problem) {
         Message("ERROR: MORE THAN ", kMaxVariables, " VARIABLES IN THE PROBLEM"));
     return false;
   }
-  const int equation = problem.equationCount + 1;
-  for (int k = 1; k <= parsed.termCount; ++k) {
-    const int j = parsed.numbers[k];
-    if (j > problem.variableCount) SetName(problem.variableNames[j], parsed.names[k]);
-    problem.coefficients[equation][j] = parsed.coefficients[k];
+  for (int m = 1; m <= parsed.newNames; ++m) {
+    SetName(problem.variableNames[problem.variableCount + m], parsed.names[parsed.newTerms[m]]);
   }
   problem.variableCount = static_cast<std::int16_t>(problem.variableCount + parsed.newNames);
   parsed.newNames = 0;
-  problem.equationCount = static_cast<std::int16_t>(equation);
+  problem.equationCount = static_cast<std::int16_t>(problem.equationCount + 1);
   return true;
 }
 
@@ -523,6 +586,8 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
                           CheckNames(session, parsed) && EnterRow(session, parsed, problem);
     if (!accepted) {
       TakeBackNewNames(problem, parsed);
+      // The split may have written coefficients into the equation's row, which was all 0.
+      blocks.coefficients[problem.equationCount + 1].Fill(Real6());
       if (refused()) return result;
       continue;
     }

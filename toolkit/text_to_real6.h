@@ -23,6 +23,18 @@ struct [[nodiscard]] Real6Conversion {
 // text gives kRefused and the value 0. "-0" gives 0, never a negative zero.
 inline Real6Conversion TextToReal6(std::string_view text);
 
+// Up to 12 digits every step v*10 + digit of the integer part is exact: v stays below 10^11, so
+// the product is below 10^12 and the sum at most 10^12 - 1 < 2^40, integers that the 40-bit
+// significand holds exactly. No step rounds, and the value is the integer of the digits itself.
+inline constexpr std::size_t kExactIntegerDigits = 12;
+
+// What TextToReal6 gives for a whole number (no point) of at most kExactIntegerDigits digits
+// whose digits make magnitude: the integer, negated for a "-" in front (0 stays 0).
+inline Real6 ExactWholeNumber(std::uint64_t magnitude, bool negative) {
+  const auto value = static_cast<std::int64_t>(magnitude);
+  return Real6::FromInt(negative ? -value : value);
+}
+
 // The steps of TextToReal6 that round (the integer digits after the first 12, then the
 // fraction), from the integer of the first exact digits; not for callers.
 Real6Conversion TextToReal6Rounded(std::string_view text, std::int64_t exact, std::size_t from,
@@ -31,9 +43,6 @@ Real6Conversion TextToReal6Rounded(std::string_view text, std::int64_t exact, st
 // Inline: the usual coefficient is a short whole number, read on the integer.
 inline Real6Conversion TextToReal6(std::string_view text) {
   constexpr std::size_t kMaxIntegerDigits = 38;
-  // Up to 12 digits every step v*10 + digit stays below 10^12 < 2^40, where Real6 arithmetic is
-  // exact: those steps are taken on the integer, and the Real6 steps go on from it.
-  constexpr std::size_t kExactIntegerDigits = 12;
   const auto digitAt = [text](std::size_t i) {
     return static_cast<unsigned>(static_cast<unsigned char>(text[i]) - '0');
   };
@@ -61,8 +70,8 @@ inline Real6Conversion TextToReal6(std::string_view text) {
   }
   if (!digit || point - start > kMaxIntegerDigits) return result;
   if (exactEnd < point || point + 1 < n) return TextToReal6Rounded(text, exact, exactEnd, point);
-  // A whole number of at most 12 digits is exact, and so is its negation (0 stays 0).
-  result.value = Real6::FromInt(negative ? -exact : exact);
+  // A whole number of at most 12 digits: no step of it rounds.
+  result.value = ExactWholeNumber(static_cast<std::uint64_t>(exact), negative);
   result.status = ConversionStatus::kConverted;
   return result;
 }

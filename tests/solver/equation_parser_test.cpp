@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tests/support/test_doubles.h"
 #include "toolkit/row_reader.h"
 #include "toolkit/session.h"
+#include "toolkit/text_to_real6.h"
 
 namespace solver {
 namespace {
@@ -330,6 +332,64 @@ TEST(ReadEquations, NumberTextsBeyond255Characters) {
       // The echo of the last file line, then the message alone.
       const std::string lastLine = c.row.substr((c.row.size() - 1) / 100 * 100);
       EXPECT_TRUE(EndsWith(unwrapped, lastLine + c.message + "\a")) << unwrapped;
+    }
+  }
+}
+
+// A coefficient of digits only, up to 12 of them, is taken from the digits the term's scan read;
+// any other goes through TextToReal6. Both give what TextToReal6 gives for the coefficient text
+// (with "1.0" for an empty one), bit for bit: at the 12 digits, at 2^40, with points and zeros,
+// signed and not, and a 0 never negative.
+TEST(ReadEquations, CoefficientsAreWhatTextToReal6GivesForTheirText) {
+  std::vector<std::string> texts = {"",
+                                    "0",
+                                    "00",
+                                    "7",
+                                    "40",
+                                    "999999999999",
+                                    "000000000007",
+                                    "0000000000007",
+                                    "1000000000000",
+                                    "1099511627775",
+                                    "1099511627776",
+                                    "1099511627777",
+                                    "9999999999999",
+                                    "549755813889",
+                                    "12345678901234567890123",
+                                    std::string(38, '9'),
+                                    "5.",
+                                    ".5",
+                                    "0.1",
+                                    "999999999999.9",
+                                    "1099511627777.5",
+                                    "007.125"};
+  std::mt19937_64 random(20270102);
+  for (int round = 0; round < 300; ++round) {
+    std::string digits;
+    const int count = 1 + static_cast<int>(random() % 16);
+    for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + random() % 10);
+    if (random() % 4 == 0) digits.insert(random() % (digits.size() + 1), ".");
+    texts.push_back(digits);
+  }
+  for (const std::string& text : texts) {
+    for (const std::string sign : {"", "+", "-"}) {
+      Harness h;
+      // A first term before it, so that the sign stands between two terms as well.
+      h.ReadFile("Y" + sign + (sign.empty() ? "+" : "") + text + "X=1\nEND\n");
+      const std::string coefficientText =
+          (sign.empty() ? "+" : sign) + (text.empty() ? "1.0" : text);
+      const toolkit::Real6Conversion expected = toolkit::TextToReal6(coefficientText);
+      ASSERT_EQ(expected.status, toolkit::ConversionStatus::kConverted) << coefficientText;
+      ASSERT_EQ(h.equationCount, 1) << h.screen.Transcript();
+      EXPECT_EQ(h.coefficients[1][2].ToBytes(), expected.value.ToBytes()) << coefficientText;
+      EXPECT_FALSE(h.coefficients[1][2].IsZero() && h.coefficients[1][2].IsNegative());
+      // The same text as the first term, unsigned or signed at position 1.
+      Harness first;
+      first.ReadFile(sign + text + "X=1\nEND\n");
+      ASSERT_EQ(first.equationCount, 1) << first.screen.Transcript();
+      EXPECT_EQ(first.coefficients[1][1].ToBytes(),
+                toolkit::TextToReal6(sign + (text.empty() ? "1.0" : text)).value.ToBytes())
+          << sign << text;
     }
   }
 }
