@@ -102,14 +102,17 @@ double Microseconds(F&& f) {
 }
 
 // Times the subject and the floor in turns; the iteration time is the subject's. The counters
-// are the medians of both and the ratio of the medians.
-template <typename Subject, typename Floor>
-void Interleave(benchmark::State& state, const char* floorName, Subject&& subject, Floor&& floor) {
+// are the medians of both and the ratio of the medians. The tidying after each subject (checking
+// its result, removing the file it made) is the harness's own work and is not timed.
+template <typename Subject, typename Floor, typename Tidy>
+void Interleave(benchmark::State& state, const char* floorName, Subject&& subject, Floor&& floor,
+                Tidy&& tidy) {
   if (!kPipeSignalIgnored) state.SkipWithError("SIGPIPE cannot be ignored");
   std::vector<double> subjectTimes, floorTimes;
   for (auto _ : state) {
     bool ok = true;
     const double t = Microseconds([&] { ok = subject(); });
+    ok = tidy() && ok;
     state.SetIterationTime(t * 1e-6);
     floorTimes.push_back(Microseconds([&] { ok = floor() && ok; }));
     subjectTimes.push_back(t);
@@ -132,12 +135,10 @@ void BM_Zolta30x30FileToNewFile(benchmark::State& state) {
   const Folder folder;
   const std::string script = "y\nsys30.txt\nout.txt\nn\n";
   Interleave(
-      state, "true",
-      [&] {
-        fs::remove(folder.path / "out.txt");  // a new file every time: no overwrite question
-        return Spawn({ZOLTA_BIN}, script, folder.path) == 0 && fs::exists(folder.path / "out.txt");
-      },
-      [&] { return RunTrue(folder, script); });
+      state, "true", [&] { return Spawn({ZOLTA_BIN}, script, folder.path) == 0; },
+      [&] { return RunTrue(folder, script); },
+      // A new file every time: no overwrite question.
+      [&] { return fs::remove(folder.path / "out.txt"); });
 }
 BENCHMARK(BM_Zolta30x30FileToNewFile)
     ->UseManualTime()
@@ -149,11 +150,9 @@ void BM_Praxen25x25FileToNewFile(benchmark::State& state) {
   Interleave(
       state, "true",
       [&] {
-        fs::remove(folder.path / "product.txt");
-        return Spawn({PRAXEN_BIN, "matrices25.txt", "product.txt"}, "", folder.path) == 0 &&
-               fs::exists(folder.path / "product.txt");
+        return Spawn({PRAXEN_BIN, "matrices25.txt", "product.txt"}, "", folder.path) == 0;
       },
-      [&] { return RunTrue(folder, ""); });
+      [&] { return RunTrue(folder, ""); }, [&] { return fs::remove(folder.path / "product.txt"); });
 }
 BENCHMARK(BM_Praxen25x25FileToNewFile)
     ->UseManualTime()
@@ -231,7 +230,8 @@ void BM_ZoltaCycleVsSolveSystem(benchmark::State& state) {
               solver::SolveSystem(system->n, system->coefficients, system->rightHandSides);
           benchmark::DoNotOptimize(result);
           return result.outcome == solver::SolveOutcome::Solved;
-        });
+        },
+        [] { return true; });
   }
   if (nullFd >= 0) close(nullFd);
   fs::current_path(before);
