@@ -112,35 +112,27 @@ inline int BitWidth(U128 x) {
                    : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(x)));
 }
 
-// The one rounding: (m + f) * 2^exponent2 to 40 bits, nearest, ties to even, where 0 < f < 1
-// when sticky is set and f = 0 otherwise, then packed into the Real6's word. With sticky set m
-// has at least 41 bits, so that f lies below the rounding bit.
+// (m + f) * 2^exponent2 rounded to a Real6 by the Real6's own rounding and packing, where
+// 0 < f < 1 when sticky is set and f = 0 otherwise. With sticky set m has at least 41 bits, so
+// that f lies below the rounding bit.
 inline DecimalConversion RoundToReal6(bool negative, std::uint64_t m, int exponent2, bool sticky) {
   if (m == 0) return {};
-  // The leading 1 to bit 62, a bit shifted out joining the sticky bit, which then takes the
-  // lowest bit: below the 40 kept bits (62 to 23) and the rounding bit (22), it only breaks a tie.
-  const int excess = 1 - std::countl_zero(m);
+  // The leading 1 to bit 61, as the rounding takes it; bits shifted out join the sticky bit,
+  // which then takes the lowest bit: below the 40 kept bits and the rounding bit, it only breaks
+  // a tie.
+  const int excess = 2 - std::countl_zero(m);
   if (excess > 0) {
-    sticky = sticky || (m & 1) != 0;
-    m >>= 1;
+    sticky = sticky || (m & ((std::uint64_t{1} << excess) - 1)) != 0;
+    m >>= excess;
   } else {
     m <<= -excess;
   }
   m |= sticky ? 1 : 0;
-  // Adding just under half, plus the lowest kept bit, carries into the kept bits exactly when
-  // the rest is above half, or is half and the kept bits are odd. kept is in [2^39, 2^40].
-  const std::uint64_t kept = (m + ((std::uint64_t{1} << 22) - 1) + ((m >> 23) & 1)) >> 23;
-  // kept * 2^(exponent2 + excess + 23) is 1.mantissa * 2^(biased - 129). The hidden 1 of kept
-  // adds one to the exponent field, so it is packed with biased - 1; a rounding carry to 2^40
-  // then moves the field up by one as well, as it should. The field must come out as 1 to 255.
-  constexpr std::int64_t kHidden = std::int64_t{1} << 39;
-  const std::int64_t biased = std::int64_t{exponent2} + excess + 191;
-  const std::int64_t packed = (biased - 1) * kHidden + static_cast<std::int64_t>(kept);
-  if (packed < kHidden) return {};  // below the smallest Real6, 2^-128: 0, never a negative 0
-  if (packed >= kHidden << 8) return {Real6(), DecimalStatus::kOverflow};
-  const std::uint64_t sign = negative ? std::uint64_t{1} << 47 : 0;
-  return {Real6Packer::FromBits(sign | static_cast<std::uint64_t>(packed)),
-          DecimalStatus::kConverted};
+  // m * 2^(exponent2 + excess) is m * 2^(e - 190) for the rounding's exponent e.
+  const std::uint64_t word = Real6Packer::RoundPackWord(negative ? Real6Packer::kSign : 0,
+                                                        std::int64_t{exponent2} + excess + 190, m);
+  if (word == Real6Packer::kOverflow) return {Real6(), DecimalStatus::kOverflow};
+  return {Real6Packer::FromBits(word), DecimalStatus::kConverted};
 }
 
 // The same for a wider m: the bits beyond 64 are shifted out into the sticky bit first.
