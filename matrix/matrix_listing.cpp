@@ -79,11 +79,10 @@ void WriteRowHeading(toolkit::OutputTarget& target, int row) {
 
 toolkit::NumberField FormatNumber(Real6 value, int width, int decimals) {
   // Magnitudes compared by their keys, which order like them.
-  constexpr std::uint64_t kOverflowKey = toolkit::PowerOfTenKey(37);
-  constexpr std::uint64_t kSmallKey = toolkit::PowerOfTenKey(-2);
+  const toolkit::FieldLimitKeys& limits = toolkit::FieldLimits();
   const std::uint64_t magnitude = toolkit::MagnitudeKey(value);
-  if (magnitude > kOverflowKey) return toolkit::StarForm(width, decimals);
-  if (magnitude < kSmallKey && !value.IsZero()) return toolkit::ExponentForm(value, width);
+  if (magnitude > limits.overflow) return toolkit::StarForm(width, decimals);
+  if (magnitude < limits.small && !value.IsZero()) return toolkit::ExponentForm(value, width);
   return toolkit::FixedOrExponentForm(value, width, decimals);
 }
 

@@ -501,10 +501,6 @@ inline NumberField ChooseByDigitCount(Real6 v, int w, Decimals d) {
   return ExponentForm(v, w);
 }
 
-// The limits of FormatReal's forms as magnitude keys, which order like the magnitudes.
-constexpr std::uint64_t kOverflowKey = PowerOfTenKey(37);
-constexpr std::uint64_t kZeroKey = PowerOfTenKey(-37);
-
 // The small-number threshold, which depends on D alone: worked out once for the usual D.
 std::uint64_t SmallThresholdKey(UsualDecimals d) {
   static const std::uint64_t kUsual = MagnitudeKey(SmallThreshold(d));
@@ -554,8 +550,9 @@ namespace {
 template <typename Decimals>
 NumberField FormatRealOf(Real6 v, int w, Decimals d) {
   const std::uint64_t magnitude = MagnitudeKey(v);
-  if (magnitude > kOverflowKey) return StarForm(w, d);
-  if (d > 0 && magnitude > kZeroKey && magnitude < SmallThresholdKey(d)) {
+  const FieldLimitKeys& limits = FieldLimits();
+  if (magnitude > limits.overflow) return StarForm(w, d);
+  if (d > 0 && magnitude > limits.zero && magnitude < SmallThresholdKey(d)) {
     return ExponentForm(v, w);
   }
   return ChooseByDigitCount(v, w, d);
@@ -571,7 +568,7 @@ NumberField FormatRealOf(Real6 v, int w, Decimals d) {
 NumberField FormatReal(Real6 v, int w, int d) {
   // The usual field, where it is not a small number's (0.01 lies above the threshold 0.00999).
   const std::uint64_t magnitude = MagnitudeKey(v);
-  if (IsUsualField(magnitude, w, d) && (magnitude == 0 || magnitude >= PowerOfTenKey(-2))) {
+  if (IsUsualField(magnitude, w, d) && (magnitude == 0 || magnitude >= FieldLimits().small)) {
     return UsualFixedForm(v, w);
   }
   return FormatRealInGeneral(v, w, d);

@@ -51,45 +51,19 @@ inline std::uint64_t MagnitudeKey(Real6 v) {
          (v.Significand() & ((std::uint64_t{1} << 39) - 1));
 }
 
-// The magnitude key of the Real6 nearest to 10^k (ties to even), for -37 <= k <= 38: worked out
-// in exact integer arithmetic, so that a limit such as 1.0E37 is a constant of the code.
-constexpr std::uint64_t PowerOfTenKey(int k) {
-  __extension__ typedef unsigned __int128 U128;
-  auto width = [](U128 x) {
-    int bits = 0;
-    for (; x != 0; x >>= 1) ++bits;
-    return bits;
-  };
-  // 10^k = q * 2^exponent, q of at least 41 bits, with `exact` false where q was floored.
-  U128 q = 1;
-  int exponent = 0;
-  bool exact = true;
-  if (k >= 0) {
-    for (int i = 0; i < k; ++i) q *= 10;
-    const int bits = width(q);
-    if (bits < 41) {
-      q <<= 41 - bits;
-      exponent = bits - 41;
-    }
-  } else {  // 2^k / 5^-k, the power of two raised until the quotient has 41 or 42 bits
-    U128 five = 1;
-    for (int i = 0; i < -k; ++i) five *= 5;
-    const int shift = width(five) + 41;
-    q = (U128{1} << shift) / five;
-    exact = q * five == (U128{1} << shift);
-    exponent = k - shift;
-  }
-  int dropped = width(q) - 40;
-  std::uint64_t sig = static_cast<std::uint64_t>(q >> dropped);
-  const U128 rest = q & ((U128{1} << dropped) - 1);
-  const U128 half = U128{1} << (dropped - 1);
-  if (rest > half || (rest == half && (!exact || (sig & 1) != 0))) ++sig;
-  if (sig >> 40) {
-    sig >>= 1;
-    ++dropped;
-  }
-  const auto biased = static_cast<std::uint64_t>(168 + exponent + dropped);
-  return (biased << 39) | (sig - (std::uint64_t{1} << 39));
+// The limits of the number fields' forms as magnitude keys: those of the Real6 nearest to 1.0E37
+// (the stars above it), 1.0E-37 (the zero at or below it) and 0.01 (the listing's exponent form
+// below it), made once by the decimal reader.
+struct FieldLimitKeys {
+  std::uint64_t overflow;
+  std::uint64_t zero;
+  std::uint64_t small;
+};
+inline const FieldLimitKeys& FieldLimits() {
+  static const FieldLimitKeys kKeys{MagnitudeKey(Real6::Constant("1.0E37")),
+                                    MagnitudeKey(Real6::Constant("1.0E-37")),
+                                    MagnitudeKey(Real6::Constant("0.01"))};
+  return kKeys;
 }
 
 NumberField FormatReal(Real6 v, int w, int d);

@@ -515,14 +515,6 @@ TEST(NumberPrinting, FormatRealTakesTheFixedFormAsTheDivisionsCountSays) {
 namespace toolkit {
 namespace {
 
-// The limits held as constants of the code are the keys of the Real6 nearest to the powers of
-// ten, as the decimal reader gives them.
-TEST(NumberPrinting, PowerOfTenKeysAreThoseOfTheNearestReal6) {
-  for (int k = -37; k <= 38; ++k) {
-    EXPECT_EQ(PowerOfTenKey(k), MagnitudeKey(Real6::Constant("1E" + std::to_string(k)))) << k;
-  }
-}
-
 // Beside the limits of the forms one unit of the last place decides: above 1.0E37 the stars,
 // at or below 1.0E-37 the zero of the fixed form, below 0.01 the listing's exponent form.
 TEST(NumberPrinting, FormsChangeAtTheLimitsThemselves) {
