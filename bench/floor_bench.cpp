@@ -202,7 +202,7 @@ bool RunZoltaInProcess(const std::string& script, int nullFd) {
     platform::Host host{console, clock, printer, platform::LargestFreeBlock};
     solver::Driver driver(host);
     try {
-      driver.Run({});
+      code = platform::ExitCode(driver.Run({}));
     } catch (const toolkit::ProgramExit& exit) {
       code = exit.exitCode;
     }
