@@ -33,13 +33,17 @@ RUNS = [
     ("praxen", ["matrices.txt"], ""),
 ]
 
-# The start-up's parts that depend on the processor (its cache sizes and features) and that the
-# runs under valgrind may not take.
+# The start-up's parts that the runs under valgrind do not take: those that depend on the
+# processor (its cache sizes and features), and the set-up of the kernel's vDSO, which valgrind
+# does not give the program. And the entry point, which callgrind does not name.
 START_UP = [
-    "init_cpu_features", "update_active", "get_common_indices", "get_extended_indices",
+    "_start", "init_cpu_features", "update_active", "get_common_indices", "get_extended_indices",
     "dl_init_cacheinfo", "init_cacheinfo", "handle_amd", "handle_intel", "handle_zhaoxin",
-    "intel_check_word", "get_common_cache_info", "_dl_new_object", "_dl_init_paths",
-    "__libc_calloc", "calloc",
+    "intel_check_word", "get_common_cache_info", "setup_vdso", "setup_vdso_pointers",
+    "dl_vdso_vsym", "_dl_vdso_vsym", "_dl_new_object", "_dl_add_to_namespace_list",
+    "_dl_setup_hash", "_dl_lookup_symbol_x", "do_lookup_x", "check_match", "_dl_name_match_p",
+    "_dl_init_paths", "_dl_early_allocate", "__libc_calloc", "calloc", "__pthread_mutex_lock",
+    "___pthread_mutex_lock", "__pthread_mutex_unlock", "___pthread_mutex_unlock",
 ]
 
 # A string function's variants: __memmove_avx512_unaligned_erms and its kind.
