@@ -36,8 +36,7 @@ void PauseOnScreen(ReportOutput& out, int& counter) {
 }
 
 // A piece of a report line built in a fixed buffer and written in one piece: names padded as
-// PadLeft and PadRight pad them, and numbers. A number's field is copied with one fixed-size
-// move where it is short, which is cheaper than a copy of its exact length.
+// PadLeft and PadRight pad them, and numbers, whose fields are formatted straight into it.
 class ReportLine {
  public:
   explicit ReportLine(ReportOutput& out) : out_(out) {}
@@ -65,19 +64,13 @@ class ReportLine {
     Add(text);
     if (text.size() < width) AddBlanks(width - text.size());
   }
-  // The field, `blanks` (0 or 1) blanks in front of it.
-  void AddNumber(const toolkit::NumberField& field, std::size_t blanks = 0) {
-    const std::string_view text = field.view();
-    MakeRoom(blanks + text.size() + kShortField);
+  // The field of FormatReal(value, w, d), `blanks` (0 or 1) blanks in front of it.
+  void AddNumber(Real6 value, int w, int d, std::size_t blanks = 0) {
+    MakeRoom(blanks + toolkit::kFieldRoom);
     text_[length_] = ' ';  // the blank; the field overwrites it where there is none
     length_ += blanks;
-    // The field's own buffer holds kShortField characters whatever its length.
-    if (text.size() <= kShortField) {
-      std::memcpy(text_ + length_, text.data(), kShortField);
-    } else {
-      std::memcpy(text_ + length_, text.data(), text.size());
-    }
-    length_ += text.size();
+    length_ += toolkit::PutFormatReal(toolkit::FieldRoom(text_ + length_, toolkit::kFieldRoom),
+                                      value, w, d);
   }
 
   // Writes what has been built, and starts again.
@@ -87,10 +80,8 @@ class ReportLine {
   }
 
  private:
-  static constexpr std::size_t kShortField = 16;
   static constexpr std::size_t kCapacity = 2048;
-  static_assert(kShortField <= toolkit::NumberField::kMaxLength);
-  static_assert(toolkit::NumberField::kMaxLength + kShortField <= kCapacity);
+  static_assert(1 + toolkit::kFieldRoom <= kCapacity);
 
   // What does not fit behind the text built so far goes after it is written.
   void MakeRoom(std::size_t size) {
@@ -111,9 +102,7 @@ void WriteRowHeading(ReportOutput& out, int row) {
 }
 
 // A blank and the value in 12 places with 4 decimals.
-void AddValueField(ReportLine& line, Real6 value) {
-  line.AddNumber(toolkit::FormatReal(value, 12, 4), 1);
-}
+void AddValueField(ReportLine& line, Real6 value) { line.AddNumber(value, 12, 4, 1); }
 
 }  // namespace
 
@@ -207,7 +196,7 @@ void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
   for (int j = 1; j <= n; ++j) {
     line.AddPaddedRight(variableNames[j].view(), 11);
     line.Add("= ");
-    line.AddNumber(toolkit::FormatReal(solution[j], 14, 4));
+    line.AddNumber(solution[j], 14, 4);
     out.WriteMargin();
     line.Write();
     out.EndLine();
