@@ -1,5 +1,6 @@
 #include "solver/report.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -64,11 +65,9 @@ class ReportLine {
     Add(text);
     if (text.size() < width) AddBlanks(width - text.size());
   }
-  // The field of FormatReal(value, w, d), `blanks` (0 or 1) blanks in front of it.
-  void AddNumber(Real6 value, int w, int d, std::size_t blanks = 0) {
-    MakeRoom(blanks + toolkit::kFieldRoom);
-    text_[length_] = ' ';  // the blank; the field overwrites it where there is none
-    length_ += blanks;
+  // The field of FormatReal(value, w, d).
+  void AddNumber(Real6 value, int w, int d) {
+    MakeRoom(toolkit::kFieldRoom);
     length_ += toolkit::PutFormatReal(toolkit::FieldRoom(text_ + length_, toolkit::kFieldRoom),
                                       value, w, d);
   }
@@ -101,8 +100,30 @@ void WriteRowHeading(ReportOutput& out, int row) {
   out.NextLine();
 }
 
-// A blank and the value in 12 places with 4 decimals.
-void AddValueField(ReportLine& line, Real6 value) { line.AddNumber(value, 12, 4, 1); }
+// One line of values, at most six: for each a blank and the value in 12 places with 4 decimals,
+// formatted straight into the line, which is written in one piece.
+void WriteValueLine(ReportOutput& out, std::span<const Real6> values) {
+  char text[kValuesPerLine * (1 + toolkit::kFieldRoom)];
+  std::size_t length = 0;
+  for (const Real6 value : values) {
+    text[length++] = ' ';
+    length += toolkit::PutFormatReal(toolkit::FieldRoom(text + length, toolkit::kFieldRoom), value,
+                                     12, 4);
+  }
+  out.Write({text, length});
+}
+
+// The values in lines of six, each line ended; how many lines were written.
+int WriteValueLines(ReportOutput& out, std::span<const Real6> values) {
+  int lines = 0;
+  for (std::size_t first = 0; first < values.size(); first += kValuesPerLine) {
+    const std::size_t count = std::min<std::size_t>(kValuesPerLine, values.size() - first);
+    WriteValueLine(out, values.subspan(first, count));
+    out.NextLine();
+    ++lines;
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -149,39 +170,19 @@ void WriteEquationListing(ReportOutput& out, const ReportHead& head, const Liste
   if (n % kValuesPerLine != 0) out.NextLine();
 
   // The equations; only their coefficient lines count for the screen pauses.
-  ReportLine values(out);
+  const auto size = static_cast<std::size_t>(n);
   int counter = 0;
   for (int k = 1; k <= n; ++k) {
     if (n > kValuesPerLine) {
       WriteRowHeading(out, k);
     }
-    for (int c = 1; c <= n; ++c) {
-      AddValueField(values, problem.coefficients[k][c]);
-      if (c % kValuesPerLine == 0) {
-        ++counter;
-        values.Write();
-        out.NextLine();
-      }
-    }
-    values.Write();
-    if (n % kValuesPerLine != 0) {
-      ++counter;
-      out.NextLine();
-    }
+    counter += WriteValueLines(out, std::span(&problem.coefficients[k][1], size));
     PauseOnScreen(out, counter);
   }
 
   out.Write("RIGHT-HAND SIDES");
   out.NextLine();
-  for (int k = 1; k <= n; ++k) {
-    AddValueField(values, problem.rightHandSides[k]);
-    if (k % kValuesPerLine == 0) {
-      values.Write();
-      out.NextLine();
-    }
-  }
-  values.Write();
-  if (n % kValuesPerLine != 0) out.NextLine();
+  static_cast<void>(WriteValueLines(out, std::span(&problem.rightHandSides[1], size)));
 }
 
 void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
