@@ -37,22 +37,22 @@ std::size_t PutField(toolkit::FieldRoom room, Real6 value, int width, int decima
 void ListLine(toolkit::OutputTarget& target, std::span<const Real6> values,
               const toolkit::FieldLimitKeys& limits) {
   char text[kValuesPerLine * (1 + toolkit::kFieldRoom)];
-  std::size_t length = 0;
-  const bool gathered = !target.ToScreen();
-  for (const Real6 value : values) {
-    text[length++] = ' ';
-    if (!gathered) {
+  if (target.ToScreen()) {
+    for (const Real6 value : values) {
+      target.Write(" ");
+      const std::size_t length = PutField(toolkit::FieldRoom(text, toolkit::kFieldRoom), value,
+                                          kFieldWidth, kFieldDecimals, limits);
       target.Write({text, length});
-      length = 0;
     }
-    length += PutField(toolkit::FieldRoom(text + length, toolkit::kFieldRoom), value, kFieldWidth,
-                       kFieldDecimals, limits);
-    if (!gathered) {
-      target.Write({text, length});
-      length = 0;
+  } else {
+    std::size_t length = 0;
+    for (const Real6 value : values) {
+      text[length++] = ' ';
+      length += PutField(toolkit::FieldRoom(text + length, toolkit::kFieldRoom), value, kFieldWidth,
+                         kFieldDecimals, limits);
     }
+    target.Write({text, length});
   }
-  if (length > 0) target.Write({text, length});
   target.WriteLineEnd();
 }
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <iterator>
 #include <span>
-#include <string>
 
 #include "toolkit/banner.h"
 #include "toolkit/clock.h"
@@ -135,13 +134,14 @@ void WriteReportHead(ReportOutput& out, const ReportHead& head) {
     toolkit::PressToContinue(session);
   }
   out.WriteMargin();
-  std::string first = "ZOLTA for PC compatibles by ";
-  first += toolkit::AuthorName().view();
-  first += ", ";
-  first += toolkit::DateText(session.clock).view();
-  first += " ";
-  first += toolkit::TimeText(session.clock).view();
-  out.Write(first);
+  ReportLine first(out);
+  first.Add("ZOLTA for PC compatibles by ");
+  first.Add(toolkit::AuthorName().view());
+  first.Add(", ");
+  first.Add(toolkit::DateText(session.clock).view());
+  first.Add(" ");
+  first.Add(toolkit::TimeText(session.clock).view());
+  first.Write();
   out.WriteLineEnd();
   out.WriteMargin();
   out.Write(toolkit::DisplayName(head.inputFileName));
@@ -234,10 +234,12 @@ Inaccuracy ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficient
 
 void WriteInaccuracy(ReportOutput& out, Real6 sum) {
   static const Real6 kWarningThreshold = Real6::Constant("0.1");
-  const std::string text = "INACCURACY OF THE SOLUTION = " + toolkit::ExponentForm(sum, 17).str();
   if (out.ToScreen()) toolkit::PressToContinue(out.session());
   out.WriteMargin();
-  out.Write(text);
+  ReportLine line(out);
+  line.Add("INACCURACY OF THE SOLUTION = ");
+  line.Add(toolkit::ExponentForm(sum, 17).view());
+  line.Write();
   if (sum > kWarningThreshold) {
     if (out.ToScreen()) {
       platform::Console& console = out.session().console;
