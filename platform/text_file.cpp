@@ -492,12 +492,14 @@ void FdTextOutput::Flush() {
   // A pipe whose reader has gone, or a file at the size limit, must give a failed write (EPIPE,
   // EFBIG), not end the program with SIGPIPE or SIGXFSZ: the signals are held back during the
   // write and a pending one taken away.
-  // A process that catches or ignores both needs no holding back.
+  // A process that catches or ignores both needs no holding back, nor the set of the two.
   sigset_t pipeSignal, oldMask;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  sigaddset(&pipeSignal, SIGXFSZ);
-  if (holdSignals_) pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
+  if (holdSignals_) {
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigaddset(&pipeSignal, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
+  }
   std::size_t done = 0;
   while (done < used_ && !failed_) {
     ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);
