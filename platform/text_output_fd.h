@@ -45,7 +45,7 @@ class FdTextOutput : public TextOutput {
 
  private:
   void Append(std::string_view bytes);
-  // Takes an ASCII text of 16 characters or more that fits the room left; false for another.
+  // Takes an ASCII text that fits the room left; false for another.
   bool TakeAscii(std::string_view text);
 
   int fd_;
