@@ -50,11 +50,10 @@ class NumberField {
 };
 
 // The magnitude of a Real6 as an integer that orders like it: the exponent field and the
-// mantissa without its hidden 1, one unit apart for neighbouring values. Comparing keys compares
-// magnitudes without forming them.
+// mantissa without its hidden 1, one unit apart for neighbouring values; that is the Real6's word
+// without its sign. Comparing keys compares magnitudes without forming them.
 inline std::uint64_t MagnitudeKey(Real6 v) {
-  return (static_cast<std::uint64_t>(v.BiasedExponent()) << 39) |
-         (v.Significand() & ((std::uint64_t{1} << 39) - 1));
+  return Real6Packer::Bits(v) & (Real6Packer::kSign - 1);
 }
 
 // The limits of the number fields' forms as magnitude keys: those of the Real6 nearest to 1.0E37

@@ -651,3 +651,29 @@ TEST(NumberPrinting, FieldsBesideTheEndsOfTheShortWay) {
 
 }  // namespace
 }  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+// The key of a magnitude is its exponent field above its mantissa without the hidden 1, whatever
+// the sign, and neighbouring values have neighbouring keys.
+TEST(NumberPrinting, MagnitudeKeyIsTheExponentAboveTheMantissa) {
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t bits = random();
+    Real6::Bytes bytes;
+    for (int b = 0; b < 6; ++b)
+      bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    if (bytes[0] == 0 || bytes[0] == 255) bytes[0] = 129;
+    const Real6 v = Real6::FromBytes(bytes);
+    const std::uint64_t fields = (static_cast<std::uint64_t>(v.BiasedExponent()) << 39) |
+                                 (v.Significand() & ((std::uint64_t{1} << 39) - 1));
+    ASSERT_EQ(MagnitudeKey(v), fields) << v.ExactDecimal();
+    ASSERT_EQ(MagnitudeKey(v.Negated()), fields) << v.ExactDecimal();
+    ASSERT_EQ(MagnitudeKey(Neighbour(v, 1)), fields + 1) << v.ExactDecimal();
+  }
+  EXPECT_EQ(MagnitudeKey(Real6()), 0u);
+}
+
+}  // namespace
+}  // namespace toolkit
