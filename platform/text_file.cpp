@@ -493,7 +493,11 @@ inline bool FdTextOutput::TakeAscii(std::string_view text) {
 }
 
 void FdTextOutput::Write(std::string_view cp437) {
-  if (TakeAscii(cp437)) return;
+  if (!TakeAscii(cp437)) AppendOther(cp437);
+}
+
+// Kept out of line, so that the usual write, taken whole by TakeAscii, needs no frame of its own.
+[[gnu::noinline]] void FdTextOutput::AppendOther(std::string_view cp437) {
   if (IsAscii(cp437)) {
     Append(cp437);
   } else {
