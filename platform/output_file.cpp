@@ -320,7 +320,7 @@ Temporary CreateTemporary(const std::string& path, bool present) {
   const std::string directory = DirectoryOf(path);
   temp.fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (temp.fd >= 0) {
-    (void)::flock(temp.fd, LOCK_EX);  // held while it may have a name (RemoveLeftTemporaries)
+    // No lock yet: it has no name until the report is complete (see ReplaceByLink).
     temp.placing = present ? Placing::kReplace : Placing::kLinkNew;
     return temp;
   }
@@ -422,6 +422,8 @@ class PlacedFileOutput final : public FdTextOutput {
   // The unnamed temporary is linked beside the file under a temporary name (noted for removal)
   // and renamed over it.
   bool ReplaceByLink() {
+    // Held while it has the temporary name, so that RemoveLeftTemporaries leaves it alone.
+    (void)::flock(fd(), LOCK_EX);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
       std::string name = TemporaryName(path_, attempt);
       PendingRemoval pending(name);
