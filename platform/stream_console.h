@@ -58,9 +58,10 @@ class StreamConsole final : public Console {
  private:
   // The cells of a row as UTF-8 (control codes as their glyphs), then the control that acts.
   void Emit(std::string_view cells, std::string_view control);
-  // Whether WriteLine can hand the row on in one piece: the text is plain, not all blanks, and
-  // goes on cells not written yet; no part of the row is on the terminal.
-  bool EndsRowInOnePiece(std::string_view text) const;
+  // How much of the text WriteLine hands on as the row's end in one piece (its trailing blanks
+  // cut), 0 when it cannot: the text is plain, not all blanks, and goes on cells not written
+  // yet; no part of the row is on the terminal.
+  std::size_t OnePieceLength(std::string_view text) const;
   // Writes the output gathered so far; throws ConsoleOutputLost when that fails.
   void FlushOutput();
   // Writes the output gathered so far; the error number when that failed (0: written). After a

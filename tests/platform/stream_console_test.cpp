@@ -224,6 +224,10 @@ TEST(StreamConsole, WriteLineIsWriteAndALineEnd) {
     std::string text(random() % 100, ' ');
     for (char& c : text) c = "ab &\t\x84"[random() % 6];
     texts.push_back(text);
+    // A long printable line with one code that is not, anywhere in its eight-cell words.
+    std::string line(8 + random() % 40, 'q');
+    line[random() % line.size()] = "\x7F\x1F\x80\xFF\t\0~ "[random() % 8];
+    texts.push_back(line);
   }
   for (const Before& before : befores) {
     for (const std::string& text : texts) {
