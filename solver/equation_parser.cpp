@@ -108,9 +108,6 @@ constexpr NameKey KeyOfChars(std::string_view name) {
   return key;
 }
 
-// The same out of line, for the few names too near the end of the row buffer to be read as words.
-[[gnu::noinline]] NameKey KeyOf(std::string_view name) { return KeyOfChars(name); }
-
 // Eight characters as a word whose low byte is the first of them, on any machine.
 std::uint64_t LittleEndianWord(const char* chars) {
   std::uint64_t word = 0;
@@ -134,19 +131,33 @@ constexpr std::array<NameKey, kKeyedNameLength + 1> kKeyMasks = [] {
   return masks;
 }();
 
-// KeyOf for a name of at most 15 characters at position n of the row, from two words read where
-// the row buffer holds 16 characters from n on (the usual name, which stands well before the
-// end of the buffer): the characters behind the name are masked off.
-NameKey KeyInRow(const RowBuffer& row, int n, std::string_view name) {
-  if (static_cast<std::size_t>(n) + 16 > row.chars.size()) return KeyOf(name);
-  const char* at = row.chars.data() + n;
-  const std::size_t size = name.size();
-  const NameKey& mask = kKeyMasks[size];
-  NameKey key;
-  key.low = LittleEndianWord(at) & mask.low;
-  key.high = (LittleEndianWord(at + 8) & mask.high) | static_cast<std::uint64_t>(size) << 56;
-  return key;
-}
+// The keys of the names of one row, read as two words where the row buffer holds 16 characters
+// from the name on (the usual name, which stands well before the end of the buffer), the
+// characters behind the name masked off; a name nearer the end is read from a copy.
+class RowNameKeys {
+ public:
+  explicit RowNameKeys(const RowBuffer& row)
+      : wordsEnd_(row.chars.data() + std::max<std::size_t>(row.chars.size(), 16) - 16) {}
+
+  // name: at most 15 characters of the row.
+  NameKey KeyOf(std::string_view name) {
+    const char* at = name.data();
+    if (at > wordsEnd_) [[unlikely]] {
+      name.copy(tail_.data(), name.size());
+      at = tail_.data();
+    }
+    const std::size_t size = name.size();
+    const NameKey& mask = kKeyMasks[size];
+    NameKey key;
+    key.low = LittleEndianWord(at) & mask.low;
+    key.high = (LittleEndianWord(at + 8) & mask.high) | static_cast<std::uint64_t>(size) << 56;
+    return key;
+  }
+
+ private:
+  const char* wordsEnd_;         // the last place where two words can be read
+  std::array<char, 16> tail_{};  // the copy of a name behind it
+};
 
 // The names a problem's rows are looked up in, numbered: its variables (1 to the variable count),
 // the new names of the row being parsed (numbered on from there, until the row is entered or
@@ -174,7 +185,7 @@ class NameTable {
   void Insert(const NameKey& key, int number) {
     std::size_t slot = SlotOf(key);
     while (numbers_[slot] != 0) slot = (slot + 1) % kSlots;
-    numbers_[slot] = static_cast<std::int8_t>(number);
+    numbers_[slot] = static_cast<std::int16_t>(number);
     keys_[static_cast<std::size_t>(number)] = key;
   }
   // Takes back the number of a name, in the reverse order of Insert: every name inserted later,
@@ -191,7 +202,8 @@ class NameTable {
     // Fibonacci hashing: the top 7 bits of the product, 0..127.
     return static_cast<std::size_t>(((key.low + key.high) * 0x9E3779B97F4A7C15ull) >> 57);
   }
-  std::array<std::int8_t, kSlots> numbers_{};
+  // Not a character type, whose stores the compiler would take to change anything.
+  std::array<std::int16_t, kSlots> numbers_{};
   std::array<NameKey, kNumbers> keys_{};  // keys_[number]; entry 0 unused
 };
 
@@ -314,32 +326,33 @@ struct ParsedRow {
   // The names new to the problem, numbered after its variables while the row is parsed: taken
   // back from the name table (in the reverse order) when the row is refused.
   OneBased<NameKey, kMaxRowTerms> newKeys{};
-  OneBased<std::int8_t, kMaxRowTerms> newTerms{};  // the term of each new name
+  OneBased<std::int16_t, kMaxRowTerms> newTerms{};  // the term of each new name
   int newNames = 0;
   int duplicate = 0;  // the first term whose name comes again later in the row (0: none)
   int reserved = 0;   // the first term with a reserved name (0: none)
-  std::array<std::int8_t, NameTable::kNumbers> termOfNumber{};  // the first term with a number
+  std::array<std::int16_t, NameTable::kNumbers> termOfNumber{};  // the first term with a number
   Real6 rightHandSide{};
 };
 
 // Looks up the name of term k (numbering it when it is new) and notes what the duplicate and
-// reserved-name checks will report.
-void NumberTerm(const NameKey& key, int k, ProblemSoFar& problem, ParsedRow& parsed) {
+// reserved-name checks will report: the name's number.
+int NumberTerm(const NameKey& key, int k, ProblemSoFar& problem, ParsedRow& parsed) {
   int number = problem.names.Find(key);
   if (number == 0) {
     number = problem.variableCount + ++parsed.newNames;
     problem.names.Insert(key, number);
     parsed.newKeys[parsed.newNames] = key;
-    parsed.newTerms[parsed.newNames] = static_cast<std::int8_t>(k);
+    parsed.newTerms[parsed.newNames] = static_cast<std::int16_t>(k);
   }
   parsed.numbers[k] = number;
   const int first = parsed.termOfNumber[static_cast<std::size_t>(number)];
   if (first == 0) {
-    parsed.termOfNumber[static_cast<std::size_t>(number)] = static_cast<std::int8_t>(k);
+    parsed.termOfNumber[static_cast<std::size_t>(number)] = static_cast<std::int16_t>(k);
   } else if (parsed.duplicate == 0 || first < parsed.duplicate) {
     parsed.duplicate = first;
   }
   if (number >= NameTable::kFirstReserved && parsed.reserved == 0) parsed.reserved = k;
+  return number;
 }
 
 // Takes the names numbered for a refused row back out of the name table.
@@ -410,6 +423,7 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
   // a column (ReadEquations has made sure that the row exists): the row is all 0 before, and is
   // set to 0 again when the row is refused.
   auto& entries = problem.coefficients[problem.equationCount + 1];
+  RowNameKeys keys(row);
   for (int k = 1;; ++k) {
     if (k > kMaxRowTerms) {
       session.console.WriteLine(Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
@@ -447,8 +461,8 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
     }
     const std::string_view name(chars + scan.n, static_cast<std::size_t>(t - scan.n));
     parsed.names[k] = name;
-    NumberTerm(KeyInRow(row, scan.n, name), k, problem, parsed);
-    if (parsed.numbers[k] <= kMaxVariables) entries[parsed.numbers[k]] = coefficient;
+    const int number = NumberTerm(keys.KeyOf(name), k, problem, parsed);
+    if (number <= kMaxVariables) entries[number] = coefficient;
     // The characters before e are checked: no end mark among them, so the term ends at a sign
     // or at e.
     if (t == e) {
