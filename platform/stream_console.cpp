@@ -182,15 +182,20 @@ void StreamConsole::WriteLineEnd() {
   rows_.NextRow();
 }
 
-std::size_t StreamConsole::OnePieceLength(std::string_view text) const {
-  if (!row_.BlankFromCursor() || shown_ != 0 || rowEchoed_ || !IsPlainText(text)) return 0;
+std::size_t StreamConsole::OnePieceLength(std::string_view text, bool plain) const {
+  if (!row_.BlankFromCursor() || shown_ != 0 || rowEchoed_ || !plain) return 0;
   return text.find_last_not_of(' ') + 1;  // 0 for blanks only
 }
 
-void StreamConsole::WriteLine(std::string_view cp437) {
-  const std::size_t length = OnePieceLength(cp437);
+void StreamConsole::WriteLine(std::string_view cp437) { EndRowWith(cp437, IsPlainText(cp437)); }
+
+// Printable ASCII is plain.
+void StreamConsole::WritePrintableLine(std::string_view ascii) { EndRowWith(ascii, true); }
+
+void StreamConsole::EndRowWith(std::string_view text, bool plain) {
+  const std::size_t length = OnePieceLength(text, plain);
   if (length == 0) {
-    Write(cp437);
+    Write(text);
     WriteLineEnd();
     return;
   }
@@ -200,7 +205,7 @@ void StreamConsole::WriteLine(std::string_view cp437) {
     if (const std::string_view before = row_.TextBeforeCursor(); !before.empty()) {
       AppendCells(charset_, before, pending_);
     }
-    pending_.append(cp437.data(), length);
+    pending_.append(text.data(), length);
     pending_ += '\n';
     if (!ending_ && pending_.size() >= kOutputBatch) FlushOutput();
   }

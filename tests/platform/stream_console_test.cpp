@@ -231,8 +231,11 @@ TEST(StreamConsole, WriteLineIsWriteAndALineEnd) {
   }
   for (const Before& before : befores) {
     for (const std::string& text : texts) {
-      std::string outputs[2];
-      for (int way = 0; way < 2; ++way) {
+      // A printable text (codes 32 to 126) may be written as known printable, a third way.
+      bool printable = true;
+      for (const char c : text) printable &= c >= 32 && c <= 126;
+      std::string outputs[3];
+      for (int way = 0; way < (printable ? 3 : 2); ++way) {
         StreamRun run("");
         StreamConsole& c = *run.console;
         c.Write("above");
@@ -241,6 +244,8 @@ TEST(StreamConsole, WriteLineIsWriteAndALineEnd) {
         if (before.column > 0) c.MoveToColumn(before.column);
         if (way == 0) {
           c.WriteLine(text);
+        } else if (way == 2) {
+          c.WritePrintableLine(text);
         } else {
           c.Write(text);
           c.WriteLineEnd();
@@ -251,6 +256,9 @@ TEST(StreamConsole, WriteLineIsWriteAndALineEnd) {
       }
       EXPECT_EQ(outputs[0], outputs[1])
           << testing::PrintToString(before.text) << " " << testing::PrintToString(text);
+      if (printable) {
+        EXPECT_EQ(outputs[2], outputs[1]) << testing::PrintToString(text);
+      }
     }
   }
 }
