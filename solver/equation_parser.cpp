@@ -315,50 +315,53 @@ struct ProblemSoFar {
   std::int16_t equationCount = 0;
 };
 
-// The row being parsed: the coefficients of its terms (in the caller's block), their names as
-// views into the row with their numbers in the problem's name table, what the name checks
-// found, and its right-hand side.
+// The row being parsed: the coefficients of its terms (in the caller's block), the names the
+// name checks found and the new ones, as views into the row, and its right-hand side.
 struct ParsedRow {
   RowCoefficients& coefficients;
-  OneBased<std::string_view, kMaxRowTerms> names{};
-  OneBased<int, kMaxRowTerms> numbers{};
   std::int16_t termCount = 0;
   // The names new to the problem, numbered after its variables while the row is parsed: taken
   // back from the name table (in the reverse order) when the row is refused.
   OneBased<NameKey, kMaxRowTerms> newKeys{};
-  OneBased<std::int16_t, kMaxRowTerms> newTerms{};  // the term of each new name
-  int newNames = 0;
+  OneBased<std::string_view, kMaxRowTerms> newNames{};
+  int newCount = 0;
   int duplicate = 0;  // the first term whose name comes again later in the row (0: none)
   int reserved = 0;   // the first term with a reserved name (0: none)
+  std::string_view duplicateName{}, reservedName{};  // their names
   std::array<std::int16_t, NameTable::kNumbers> termOfNumber{};  // the first term with a number
   Real6 rightHandSide{};
 };
 
 // Looks up the name of term k (numbering it when it is new) and notes what the duplicate and
-// reserved-name checks will report: the name's number.
-int NumberTerm(const NameKey& key, int k, ProblemSoFar& problem, ParsedRow& parsed) {
+// reserved-name checks will report: the name's number. Equal keys are equal names, so a name
+// that comes again is the text of the term it repeats.
+int NumberTerm(const NameKey& key, std::string_view name, int k, ProblemSoFar& problem,
+               ParsedRow& parsed) {
   int number = problem.names.Find(key);
   if (number == 0) {
-    number = problem.variableCount + ++parsed.newNames;
+    number = problem.variableCount + ++parsed.newCount;
     problem.names.Insert(key, number);
-    parsed.newKeys[parsed.newNames] = key;
-    parsed.newTerms[parsed.newNames] = static_cast<std::int16_t>(k);
+    parsed.newKeys[parsed.newCount] = key;
+    parsed.newNames[parsed.newCount] = name;
   }
-  parsed.numbers[k] = number;
   const int first = parsed.termOfNumber[static_cast<std::size_t>(number)];
   if (first == 0) {
     parsed.termOfNumber[static_cast<std::size_t>(number)] = static_cast<std::int16_t>(k);
   } else if (parsed.duplicate == 0 || first < parsed.duplicate) {
     parsed.duplicate = first;
+    parsed.duplicateName = name;
   }
-  if (number >= NameTable::kFirstReserved && parsed.reserved == 0) parsed.reserved = k;
+  if (number >= NameTable::kFirstReserved && parsed.reserved == 0) {
+    parsed.reserved = k;
+    parsed.reservedName = name;
+  }
   return number;
 }
 
 // Takes the names numbered for a refused row back out of the name table.
 void TakeBackNewNames(ProblemSoFar& problem, ParsedRow& parsed) {
-  for (; parsed.newNames > 0; --parsed.newNames) {
-    problem.names.Remove(parsed.newKeys[parsed.newNames]);
+  for (; parsed.newCount > 0; --parsed.newCount) {
+    problem.names.Remove(parsed.newKeys[parsed.newCount]);
   }
 }
 
@@ -460,8 +463,7 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
       return false;
     }
     const std::string_view name(chars + scan.n, static_cast<std::size_t>(t - scan.n));
-    parsed.names[k] = name;
-    const int number = NumberTerm(keys.KeyOf(name), k, problem, parsed);
+    const int number = NumberTerm(keys.KeyOf(name), name, k, problem, parsed);
     if (number <= kMaxVariables) entries[number] = coefficient;
     // The characters before e are checked: no end mark among them, so the term ends at a sign
     // or at e.
@@ -501,11 +503,11 @@ bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, Pro
 // names pass both, else the first fault has been shown.
 bool CheckNames(Session& session, const ParsedRow& parsed) {
   if (parsed.duplicate != 0) {
-    session.console.WriteLine("DUPLICATE " + std::string(parsed.names[parsed.duplicate]));
+    session.console.WriteLine("DUPLICATE " + std::string(parsed.duplicateName));
     return false;
   }
   if (parsed.reserved != 0) {
-    session.console.WriteLine("String " + std::string(parsed.names[parsed.reserved]) +
+    session.console.WriteLine("String " + std::string(parsed.reservedName) +
                               " is reserved");
     return false;
   }
@@ -522,16 +524,16 @@ void RefuseEquationNumber(Session& session) {
 // there is room for the equation.
 bool EnterRow(Session& session, ParsedRow& parsed, ProblemSoFar& problem) {
   // The names of one row are distinct (CheckNames), so every new name is one new variable.
-  if (problem.variableCount + parsed.newNames > kMaxVariables) {
+  if (problem.variableCount + parsed.newCount > kMaxVariables) {
     session.console.WriteLine(
         Message("ERROR: MORE THAN ", kMaxVariables, " VARIABLES IN THE PROBLEM"));
     return false;
   }
-  for (int m = 1; m <= parsed.newNames; ++m) {
-    SetName(problem.variableNames[problem.variableCount + m], parsed.names[parsed.newTerms[m]]);
+  for (int m = 1; m <= parsed.newCount; ++m) {
+    SetName(problem.variableNames[problem.variableCount + m], parsed.newNames[m]);
   }
-  problem.variableCount = static_cast<std::int16_t>(problem.variableCount + parsed.newNames);
-  parsed.newNames = 0;
+  problem.variableCount = static_cast<std::int16_t>(problem.variableCount + parsed.newCount);
+  parsed.newCount = 0;
   problem.equationCount = static_cast<std::int16_t>(problem.equationCount + 1);
   return true;
 }
