@@ -327,7 +327,7 @@ struct ParsedRow {
   int newCount = 0;
   int duplicate = 0;  // the first term whose name comes again later in the row (0: none)
   int reserved = 0;   // the first term with a reserved name (0: none)
-  std::string_view duplicateName{}, reservedName{};  // their names
+  std::string_view duplicateName{}, reservedName{};              // their names
   std::array<std::int16_t, NameTable::kNumbers> termOfNumber{};  // the first term with a number
   Real6 rightHandSide{};
 };
@@ -507,8 +507,7 @@ bool CheckNames(Session& session, const ParsedRow& parsed) {
     return false;
   }
   if (parsed.reserved != 0) {
-    session.console.WriteLine("String " + std::string(parsed.reservedName) +
-                              " is reserved");
+    session.console.WriteLine("String " + std::string(parsed.reservedName) + " is reserved");
     return false;
   }
   return true;
