@@ -77,16 +77,18 @@ bool IsPlainText(std::string_view cp437) {
 
 // Appends the cells in the console's character set, the control codes as their glyphs (a tab
 // stays a tab: it is plain text to whatever reads the transcript and acts on nothing). Runs of
-// printable ASCII (the usual row) are copied whole; each other code is converted.
+// printable ASCII (the usual row) are copied whole, and so are the runs of other codes
+// converted (a line of a box).
 void AppendCells(const ConsoleCharset& charset, std::string_view cp437, std::string& out) {
   std::size_t done = 0;
   while (done < cp437.size()) {
     const std::size_t run = PlainRunLength(cp437.substr(done));
     out.append(cp437.substr(done, run));
     done += run;
-    if (done == cp437.size()) return;
-    charset.AppendCell(cp437, done, out);
-    ++done;
+    std::size_t end = done;
+    while (end < cp437.size() && !IsPlain(static_cast<unsigned char>(cp437[end]))) ++end;
+    if (end > done) charset.AppendCellRange(cp437, done, end, out);
+    done = end;
   }
 }
 

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/code_page.h"
+
 namespace platform {
 namespace {
 
@@ -189,6 +191,18 @@ TEST(StreamConsole, EveryCodeInEveryPlaceOfARowShowsAsAlone) {
                   std::string(19 - at, 'a') + "\n";
     }
     EXPECT_EQ(run.Output(), expected) << code;
+  }
+  // The codes from 128 on in runs of every length, between printable ones: each as its
+  // character of code page 437 in UTF-8.
+  for (std::size_t length = 1; length <= 128; length += 9) {
+    std::string row = "a";
+    for (std::size_t k = 0; k < length; ++k)
+      row += static_cast<char>(0x80 + (k * 37 + length) % 128);
+    row += "b";
+    StreamRun run("");
+    run.console->Write(row);
+    run.console->WriteLineEnd();
+    EXPECT_EQ(run.Output(), platform::Cp437ToUtf8(row) + "\n") << length;
   }
 }
 
