@@ -253,9 +253,9 @@ std::string_view OSARVIFN(Session& session, const RowBuffer& row, int first, int
 
 namespace {
 
-// The character, "=" and side checks of one joined row: true when the row passes them, else
-// the first fault has been shown.
-bool CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_t length) {
+// The character, "=" and side checks of one joined row: the position of its "=" when the row
+// passes them, else 0 and the first fault has been shown.
+std::int16_t CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_t length) {
   // Counted over the whole row first; the first illegal character is looked for only when
   // there is one.
   const char* const chars = row.chars.data();
@@ -267,7 +267,7 @@ bool CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
     std::string text = "ILLEGAL CHARACTER ";
     text += static_cast<char>(row.At(i));
     session.console.WriteLine(text);
-    return false;
+    return 0;
   }
   // Exactly one "=": a first one, and none behind it.
   const std::int16_t p = FindCharInRow('=', row, length);
@@ -275,17 +275,17 @@ bool CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
     // "MISSIGN" is the program's own message, kept character for character because users
     // and scripts match it.
     session.console.WriteLine("MISSIGN OR MULTIPLE EQUAL TO (=) SIGN");
-    return false;
+    return 0;
   }
   if (p == length) {
     session.console.WriteLine("RIGHT-HAND SIDE MISSING");
-    return false;
+    return 0;
   }
   if (p == 1) {
     session.console.WriteLine("LEFT-HAND SIDE MISSING");
-    return false;
+    return 0;
   }
-  return true;
+  return p;
 }
 
 // The coefficient text of the term whose sign stands at s (0: an unsigned first term) and whose
@@ -475,17 +475,16 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
   }
 }
 
-// Splits a checked row into its terms (coefficient and name each) and its right-hand side:
-// true when they were all accepted, else the first fault has been shown.
-bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, ProblemSoFar& problem,
-                ParsedRow& parsed) {
+// Splits a checked row, its "=" at e, into its terms (coefficient and name each) and its
+// right-hand side: true when they were all accepted, else the first fault has been shown.
+bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, int e,
+                ProblemSoFar& problem, ParsedRow& parsed) {
   parsed.termCount = 0;
   parsed.duplicate = 0;
   parsed.reserved = 0;
   parsed.termOfNumber.fill(0);
   const int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
 
-  const int e = FindCharInRow('=', row, length);
   if (e < 1) InternalStop(session, "PROGRAM FAILURE");  // the character check guarantees one
   // This checks the bounds of the row for the terms as well: they all lie before e.
   const std::string_view rightText = OSARVIFN(session, row, e + 1, length);
@@ -596,8 +595,9 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
       continue;
     }
 
-    const bool accepted = CheckEquationCharacters(session, row, read.length) &&
-                          ParseTerms(session, row, read.length, problem, parsed) &&
+    const std::int16_t equals = CheckEquationCharacters(session, row, read.length);
+    const bool accepted = equals > 0 &&
+                          ParseTerms(session, row, read.length, equals, problem, parsed) &&
                           CheckNames(session, parsed) && EnterRow(session, parsed, problem);
     if (!accepted) {
       TakeBackNewNames(problem, parsed);
