@@ -22,6 +22,8 @@ TEST_PACKAGES += clang-format
 TEST_PACKAGES += faketime tzdata
 # make bench: Google Benchmark, and valgrind for the instruction counts.
 BENCH_PACKAGES := libbenchmark-dev valgrind
+# lld, which lays out the programs' usual code together (without it they link as usual).
+BENCH_PACKAGES += lld
 # Build tools: present when their command is, however they were installed.
 BUILD_PACKAGES := cmake:cmake ninja-build:ninja g++:g++ pkg-config:pkg-config
 # ncurses' terminfo library, which the programs link.

@@ -143,7 +143,7 @@ void BM_Zolta30x30FileToNewFile(benchmark::State& state) {
 BENCHMARK(BM_Zolta30x30FileToNewFile)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(200);
+    ->Iterations(1000);
 
 void BM_Praxen25x25FileToNewFile(benchmark::State& state) {
   const Folder folder;
@@ -157,7 +157,7 @@ void BM_Praxen25x25FileToNewFile(benchmark::State& state) {
 BENCHMARK(BM_Praxen25x25FileToNewFile)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(200);
+    ->Iterations(1000);
 
 // The 30 x 30 example as zolta reads it.
 struct System30 {
@@ -202,7 +202,7 @@ bool RunZoltaInProcess(const std::string& script, int nullFd) {
     platform::Host host{console, clock, printer, platform::LargestFreeBlock};
     solver::Driver driver(host);
     try {
-      driver.Run({});
+      code = platform::ExitCode(driver.Run({}));
     } catch (const toolkit::ProgramExit& exit) {
       code = exit.exitCode;
     }

@@ -49,7 +49,7 @@ std::string Shown(const CountedString& name) { return toolkit::DisplayName(name)
 Driver::Driver(platform::Host& host)
     : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6()} {}
 
-void Driver::Run(const std::vector<std::string>& args) {
+ExitStatus Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
   ReadCommandLine(args);
   CheckInputFile();
@@ -66,7 +66,7 @@ void Driver::Run(const std::vector<std::string>& args) {
   const ExitStatus listed = ListAll();
   if (state_.outputToFile) CloseOutput();
   // A listing sent to the screen because its output could not be created is an I/O error.
-  toolkit::EndOfRun(session_, state_.outputCreateFailed ? ExitStatus::kIoError : listed);
+  return toolkit::EndOfRun(session_, state_.outputCreateFailed ? ExitStatus::kIoError : listed);
 }
 
 void Driver::ReadCommandLine(const std::vector<std::string>& args) {
@@ -270,9 +270,9 @@ void Driver::CloseOutput() {
   session_.console.WriteLine("FILE " + Shown(state_.outputFileName) + " READY");
 }
 
-void RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
+ExitStatus RunPraxen(platform::Host& host, const std::vector<std::string>& args) {
   Driver driver(host);
-  driver.Run(args);
+  return driver.Run(args);
 }
 
 }  // namespace matrix

@@ -25,7 +25,7 @@ class Driver {
   // Runs the program with the command-line arguments as the host gives them (UTF-8), without
   // the program name. Every way the run ends goes through toolkit::EndProgram with the run's
   // exit status.
-  [[noreturn]] void Run(const std::vector<std::string>& args);
+  [[nodiscard]] platform::ExitStatus Run(const std::vector<std::string>& args);
 
  private:
   void ReadCommandLine(const std::vector<std::string>& args);
@@ -54,6 +54,7 @@ class Driver {
 };
 
 // The whole program on a host; it ends by toolkit::EndProgram.
-[[noreturn]] void RunPraxen(platform::Host& host, const std::vector<std::string>& args);
+[[nodiscard]] platform::ExitStatus RunPraxen(platform::Host& host,
+                                             const std::vector<std::string>& args);
 
 }  // namespace matrix

@@ -42,7 +42,9 @@ std::int64_t LeadingNumber(std::string_view text, std::size_t& pos) {
 
 // The "MemAvailable:  value kB" line of /proc/meminfo, in bytes; -1 when absent.
 std::int64_t MemAvailable() {
-  char buffer[4096];  // the field is among the first lines of the file
+  // The field is the third line of the file: its start is enough, and a small buffer touches
+  // no fresh page of the stack.
+  char buffer[512];
   const std::string_view text = ReadProcFile("/proc/meminfo", buffer, sizeof buffer);
   constexpr std::string_view kField = "\nMemAvailable:";
   const std::size_t at = text.find(kField);

@@ -11,8 +11,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kPageBytes = 4096;  // the smallest page of the host
-
 // The new-handler takes no argument, so the block it gives back is reachable from here only.
 void* reserveBlock = nullptr;
 
@@ -35,14 +33,12 @@ void WriteAll(const char* bytes, std::size_t size) {
 }  // namespace
 
 MemoryReserve::MemoryReserve() {
+  // Its pages are left untouched: what it gives back is room under the address-space and data
+  // limits, which count the block whether its pages are resident or not (and where memory is
+  // committed strictly, taking the block commits it). Touching them cost a page fault each.
   reserveBlock = std::malloc(kBytes);
   held_ = reserveBlock != nullptr;
-  if (!held_) return;
-  // One byte of each page touched, so that the pages are there when they are needed.
-  auto* bytes = static_cast<volatile unsigned char*>(reserveBlock);
-  for (std::size_t offset = 0; offset < kBytes; offset += kPageBytes) bytes[offset] = 0;
-  bytes[kBytes - 1] = 0;  // the block need not start on a page
-  std::set_new_handler(GiveBackTheReserve);
+  if (held_) std::set_new_handler(GiveBackTheReserve);
 }
 
 MemoryReserve::~MemoryReserve() {

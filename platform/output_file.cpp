@@ -190,30 +190,63 @@ bool IsTemporaryName(std::string_view entry, const std::string& prefix) {
   return true;
 }
 
+// The names in a directory, read with getdents64 into a buffer of its own on the stack:
+// opendir's buffer of 32 KiB comes from the heap, and growing the heap for it and trimming it
+// again cost more than the whole scan of a usual folder.
+class DirectoryNames {
+ public:
+  explicit DirectoryNames(const std::string& directory)
+      : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK)) {}
+  ~DirectoryNames() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryNames(const DirectoryNames&) = delete;
+  DirectoryNames& operator=(const DirectoryNames&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  // The next entry's name; null at the end of the listing (or where it cannot be read on).
+  const char* Next() {
+    if (at_ >= filled_) {
+      const ssize_t got = ::getdents64(fd_, buffer_, sizeof buffer_);
+      if (got <= 0) return nullptr;
+      filled_ = static_cast<std::size_t>(got);
+      at_ = 0;
+    }
+    const auto* entry = reinterpret_cast<const struct dirent64*>(buffer_ + at_);
+    at_ += entry->d_reclen;
+    return entry->d_name;
+  }
+
+ private:
+  int fd_;
+  std::size_t filled_ = 0;
+  std::size_t at_ = 0;
+  alignas(struct dirent64) char buffer_[4096];
+};
+
 // A temporary holds its writer's lock while it has a name: a named one whose lock is free was
 // left by a writer that was killed (SIGKILL gives no chance to remove it) and is removed before
 // the file is written again.
 void RemoveLeftTemporaries(const std::string& path) {
-  const std::string directory = DirectoryOf(path);
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return;
+  DirectoryNames listing(DirectoryOf(path));
+  if (!listing.IsOpen()) return;
   const std::string prefix = TemporaryPrefix(path);
-  while (const dirent* entry = ::readdir(listing)) {
-    if (!IsTemporaryName(entry->d_name, prefix)) continue;
-    const int fd = ::openat(::dirfd(listing), entry->d_name,
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  while (const char* name = listing.Next()) {
+    if (!IsTemporaryName(name, prefix)) continue;
+    const int fd =
+        ::openat(listing.Fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat opened {
     }, named{};
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(::dirfd(listing), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstatat(listing.Fd(), name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-      ::unlinkat(::dirfd(listing), entry->d_name, 0);
+      ::unlinkat(listing.Fd(), name, 0);
     }
     ::close(fd);
   }
-  ::closedir(listing);
 }
 
 // Gives an unnamed temporary a name (linkat through /proc, or by its descriptor where /proc is

@@ -58,13 +58,13 @@ toolkit::RowReaderProfile ZoltaRowProfile() { return ZoltaRowProfile(EquationHel
 Driver::Driver(platform::Host& host)
     : host_(host), session_{host.console, host.clock, host.printer, toolkit::Real6()} {}
 
-void Driver::Run(const std::vector<std::string>& args) {
+ExitStatus Driver::Run(const std::vector<std::string>& args) {
   session_.startTime = toolkit::SecondsSinceMidnight(host_.clock);
   const std::optional<Task> task = AnswerCommandLine(args);
   if (!host_.console.EnterScreenMode()) toolkit::EndProgram(ExitStatus::kNotDone);
   StartRun(!task);
-  if (task) RunTask(*task);
-  RunDialogue();
+  if (task) return RunTask(*task);
+  return RunDialogue();
 }
 
 // "?", --help, --version and wrong arguments are answered in the screen as the program found
@@ -122,34 +122,34 @@ void Driver::StartRun(bool dialogue) {
   if (dialogue) ShowHelpBox(session_);
 }
 
-void Driver::RunDialogue() {
+ExitStatus Driver::RunDialogue() {
   for (;;) {
     const CycleEnd end = RunCycle();
     if (end == CycleEnd::kEndOfRun) break;
     if (end == CycleEnd::kNextCycle) host_.console.ClearScreen();
   }
-  toolkit::EndOfRun(session_, runStatus_);
+  return toolkit::EndOfRun(session_, runStatus_);
 }
 
 // The one problem of the command line: its input, the output (the screen without a name, the
 // printer with margin 0) and the report, with the refusals of the dialogue ending the run.
-void Driver::RunTask(const Task& task) {
+ExitStatus Driver::RunTask(const Task& task) {
   if (!TakeInputFileName(session_, state_, task.input.typed, task.input.host)) {
-    toolkit::EndOfRun(session_, ExitStatus::kNotDone);
+    return toolkit::EndOfRun(session_, ExitStatus::kNotDone);
   }
   const ProblemRead read = ReadProblem();
   if (read == ProblemRead::kNoTask) WriteNoTask();
-  if (read != ProblemRead::kRead) toolkit::EndOfRun(session_, ExitStatus::kNotDone);
+  if (read != ProblemRead::kRead) return toolkit::EndOfRun(session_, ExitStatus::kNotDone);
   const CountedString typed = task.output ? task.output->typed : CountedString();
   const std::optional<CountedString> host =
       task.output ? std::optional<CountedString>(task.output->host) : std::nullopt;
   if (!TakeOutputTarget(session_, state_, typed, host))
-    toolkit::EndOfRun(session_, ExitStatus::kNotDone);
+    return toolkit::EndOfRun(session_, ExitStatus::kNotDone);
   state_.leftMargin = 0;
   if (state_.outputToFile) CreateOutput();
   const ExitStatus reported = ReportProblem();
   CloseOutput();
-  toolkit::EndOfRun(session_, reported);
+  return toolkit::EndOfRun(session_, reported);
 }
 
 void Driver::ReserveBlocks() {
@@ -325,9 +325,9 @@ void Driver::CloseOutput() {
   }
 }
 
-void RunZolta(platform::Host& host, const std::vector<std::string>& args) {
+ExitStatus RunZolta(platform::Host& host, const std::vector<std::string>& args) {
   Driver driver(host);
-  driver.Run(args);
+  return driver.Run(args);
 }
 
 }  // namespace solver

@@ -26,7 +26,7 @@ class Driver {
 
   // Runs the program with the given arguments (argv without the program name). Every way the
   // run ends goes through toolkit::EndProgram with the run's exit status.
-  [[noreturn]] void Run(const std::vector<std::string>& args);
+  [[nodiscard]] platform::ExitStatus Run(const std::vector<std::string>& args);
 
  private:
   enum class CycleEnd { kNextCycle, kNextCycleSameScreen, kEndOfRun };
@@ -45,8 +45,8 @@ class Driver {
   std::optional<Task> AnswerCommandLine(const std::vector<std::string>& args);
   std::optional<ArgumentName> NameArgument(const std::string& argument);
   void StartRun(bool dialogue);
-  [[noreturn]] void RunDialogue();
-  [[noreturn]] void RunTask(const Task& task);
+  platform::ExitStatus RunDialogue();
+  platform::ExitStatus RunTask(const Task& task);
   void ReserveBlocks();
   CycleEnd RunCycle();
   ProblemRead ReadProblem();
@@ -69,6 +69,7 @@ class Driver {
 };
 
 // The whole program on a host; it ends by toolkit::EndProgram.
-[[noreturn]] void RunZolta(platform::Host& host, const std::vector<std::string>& args);
+[[nodiscard]] platform::ExitStatus RunZolta(platform::Host& host,
+                                            const std::vector<std::string>& args);
 
 }  // namespace solver

@@ -22,12 +22,14 @@ namespace {
 // operations neither unpack nor pack: row r holds the coefficients in columns 1..n and the
 // right-hand side in column n + 1 as sums, so that one row operation and one row exchange take
 // the right-hand side along. Each pivot row is taken apart once more, from the column after its
-// pivot on, as the operands of the rows below it and of the back substitution. Every entry is
-// written before it is read, so the tables are not cleared.
+// pivot on, as the operands of the rows below it and of the back substitution: row i's n - i + 1
+// operands follow row i - 1's, so that the table is the triangle it fills, not a square (the
+// square cost two more fresh pages of the stack). Every entry is written before it is read, so
+// the tables are not cleared.
 struct Work {
   int n;
   std::array<std::array<Real6Sum, kMaxVariables + 2>, kMaxEquations + 1> sums;
-  std::array<std::array<toolkit::Real6Operand, kMaxVariables + 1>, kMaxEquations + 1> pivots;
+  std::array<toolkit::Real6Operand, kMaxEquations*(kMaxEquations + 1) / 2> pivots;
   std::array<toolkit::Real6Exponents, kMaxEquations + 1> ranges;
   std::array<Real6, kMaxEquations + 1> diagonal;  // the pivots, packed for the divisions
   SolveResult result;
@@ -39,8 +41,11 @@ struct Work {
   // The value in row r, column c.
   Real6 At(int r, int c) { return toolkit::PackSum(SumAt(r, c)); }
   Real6 b(int r) { return At(r, n + 1); }
+  // Row i's pivot operands: rows 1 .. i - 1 before it hold n, n - 1, ..., n - i + 2 of them.
   std::span<toolkit::Real6Operand> Pivot(int i, int size) {
-    return std::span(pivots[static_cast<std::size_t>(i)]).first(static_cast<std::size_t>(size));
+    const int before = (i - 1) * (n + 1) - (i - 1) * i / 2;
+    return std::span(pivots).subspan(static_cast<std::size_t>(before),
+                                     static_cast<std::size_t>(size));
   }
   // Takes one operation's value; an overflow becomes the outcome.
   bool Take(Real6::Result r, Real6& into) {

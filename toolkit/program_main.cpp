@@ -30,8 +30,9 @@ int RunOnSystemHost(const ProgramStart& program, int argc, char** argv) {
       platform::SystemClock clock;
       std::unique_ptr<platform::Printer> printer = platform::MakeSystemPrinter();
       platform::Host host{*console, clock, *printer, platform::LargestFreeBlock};
-      program.run(host, args);
-      return ExitCode(platform::ExitStatus::kInternalError);  // run ends by ProgramExit only
+      // A normal end returns: throwing costs the unwinder's code and tables, tens of
+      // microseconds of page faults in a fresh process.
+      return ExitCode(program.run(host, args));
     } catch (const std::bad_alloc&) {
       // The run's storage is gone with the unwinding; the console is still there.
       return ReportOutOfMemory(*console);

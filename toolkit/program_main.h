@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_status.h"
 #include "platform/host.h"
 
 namespace toolkit {
 
 struct ProgramStart {
   const char* name;  // names an unexpected failure on standard error
-  // Ends by EndProgram (ProgramExit) on every way out.
-  void (*run)(platform::Host& host, const std::vector<std::string>& args);
+  // Returns the run's status where the run ends as the program takes it (EndOfRun); every
+  // other way out ends by EndProgram (ProgramExit).
+  platform::ExitStatus (*run)(platform::Host& host, const std::vector<std::string>& args);
 };
 
 // Runs the program with the command line's arguments and gives its exit code, with the

@@ -30,9 +30,9 @@ void WriteEndOfRun(Session& session) {
   WriteElapsed(session, session.startTime);
 }
 
-void EndOfRun(Session& session, platform::ExitStatus status) {
+platform::ExitStatus EndOfRun(Session& session, platform::ExitStatus status) {
   WriteEndOfRun(session);
-  EndProgram(status);
+  return status;
 }
 
 }  // namespace toolkit

@@ -20,8 +20,8 @@ void SetUpScreen(Session& session, const ProgramIdentity& identity);
 // " DATE: ... ELAPSED: ..." behind whatever the last line holds, without a line end.
 void WriteEndOfRun(Session& session);
 
-// The end of a run the program takes itself: WriteEndOfRun, then the end of the program with
-// the run's status (the storage goes with the driver on the way out).
-[[noreturn]] void EndOfRun(Session& session, platform::ExitStatus status);
+// The end of a run the program takes itself: WriteEndOfRun, and the run's status, which the
+// program's run returns (the storage goes with the driver on the way out).
+[[nodiscard]] platform::ExitStatus EndOfRun(Session& session, platform::ExitStatus status);
 
 }  // namespace toolkit

@@ -45,7 +45,7 @@ class PraxenInProcess : public ::testing::Test {
   std::string Run(const std::vector<std::string>& args, const std::string& keys = "") {
     screenModel = std::make_unique<platform::ScreenModel>(keys);
     platform::Host host{*screenModel, clock, printer, [this] { return freeBlock; }};
-    exitCode = testing_support::ExitCodeOf([&] { matrix::RunPraxen(host, args); });
+    exitCode = testing_support::ExitCodeOf([&] { return matrix::RunPraxen(host, args); });
     return platform::Cp437ToUtf8(screenModel->Transcript());
   }
   std::string PathOf(const std::string& name) const { return (dir.path() / name).string(); }

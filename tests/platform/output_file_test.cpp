@@ -154,6 +154,23 @@ TEST_F(OutputFileTest, ATemporaryLeftByAKilledWriterIsRemovedAtTheNextWrite) {
   EXPECT_TRUE(fs::exists(PathOf(".other.txt.0badf00d.tmp")));
 }
 
+// The folder is read in several pieces when it is large: a left temporary among hundreds of
+// other names is found wherever the listing puts it.
+TEST_F(OutputFileTest, ATemporaryLeftInALargeFolderIsFound) {
+  for (int i = 0; i < 400; ++i) {
+    dir.Write("a-name-long-enough-to-fill-the-listing-" + std::to_string(i) + ".txt", "");
+  }
+  dir.Write("out.txt", "old\n");
+  dir.Write(".out.txt.0badf00d.tmp", "a whole report of a killed writer");
+  auto [out, error] = platform::CreateOutputFile(PathOf("out.txt"), true);
+  ASSERT_NE(out, nullptr) << error.Text();
+  out->Write("new");
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(dir.Read("out.txt"), "new");
+  EXPECT_FALSE(fs::exists(PathOf(".out.txt.0badf00d.tmp")));
+  EXPECT_EQ(EntryCount(), 401u);
+}
+
 TEST_F(OutputFileTest, AFifoIsWrittenDirectly) {
   const std::string fifo = PathOf("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

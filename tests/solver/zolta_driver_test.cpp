@@ -54,7 +54,7 @@ class ZoltaDriver : public ::testing::Test {
     screen_.AddKeys(Keys(keys));
     platform::Host host{screen_, clock_, printer_, [freeBlock] { return freeBlock; }};
     solver::Driver driver(host);
-    return testing_support::ExitCodeOf([&] { driver.Run(args); });
+    return testing_support::ExitCodeOf([&] { return driver.Run(args); });
   }
   std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
   Lines Transcript() const { return SplitLines(screen_.Transcript()); }
@@ -96,7 +96,7 @@ TEST_F(ZoltaDriver, HeapFigureDecidesBetweenRunAndOutOfMemory) {
   platform::ScreenModel small(Keys("n\nEND\n"));
   platform::Host host{small, clock_, printer_, [] { return std::int64_t{34695}; }};
   solver::Driver driver(host);
-  EXPECT_EQ(testing_support::ExitCodeOf([&] { driver.Run({}); }), 1);
+  EXPECT_EQ(testing_support::ExitCodeOf([&] { return driver.Run({}); }), 1);
   const Lines lines = SplitLines(small.Transcript());
   ASSERT_EQ(lines.size(), 5u);  // banner, heap line, out of memory: no box, no stamp
   EXPECT_EQ(lines[3], "HEAP AVAILABLE: 34695, REQUIRED: 26600");
@@ -124,7 +124,7 @@ TEST_F(ZoltaDriver, EveryWayOutReturnsItsExitCode) {
     platform::ScreenModel screen(Keys(c.keys));
     platform::Host host{screen, clock_, printer_, [] { return std::int64_t{1 << 20}; }};
     solver::Driver driver(host);
-    EXPECT_EQ(testing_support::ExitCodeOf([&] { driver.Run({}); }), c.exitCode) << c.keys;
+    EXPECT_EQ(testing_support::ExitCodeOf([&] { return driver.Run({}); }), c.exitCode) << c.keys;
   }
 }
 
@@ -205,7 +205,7 @@ TEST_F(ZoltaDriver, PrinterThatCannotBeWrittenIsNotAccessible) {
   platform::ScreenModel screen(Keys("y\n" + Path("ex.txt") + "\nprn\n\n"));
   platform::Host host{screen, clock_, full, [] { return std::int64_t{1 << 20}; }};
   solver::Driver driver(host);
-  EXPECT_EQ(testing_support::ExitCodeOf([&] { driver.Run({}); }), 1);
+  EXPECT_EQ(testing_support::ExitCodeOf([&] { return driver.Run({}); }), 1);
   const Lines lines = SplitLines(screen.Transcript());
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "\aPRINTER NOT ACCESSIBLE");
@@ -232,7 +232,7 @@ TEST_F(ZoltaDriver, CommandLineLeavesTheScreenModeAlone) {
   EXPECT_EQ(screen_.WindowTop(), 1);
   platform::ScreenModel other;
   platform::Host host{other, clock_, printer_, [] { return std::int64_t{0}; }};
-  EXPECT_EQ(testing_support::ExitCodeOf([&] { solver::RunZolta(host, {"/?"}); }), 1);
+  EXPECT_EQ(testing_support::ExitCodeOf([&] { return solver::RunZolta(host, {"/?"}); }), 1);
   EXPECT_FALSE(other.InScreenMode());
   EXPECT_EQ(other.Transcript(), "\nUsage: ZOLTA\n   or: ZOLTA ?\n");
 }
@@ -266,7 +266,7 @@ TEST_F(ZoltaDriver, ARefusedPrintJobIsNotAccessibleAndEndsTheRunWithTheReportKep
   platform::ScreenModel screen(Keys("y\n" + Path("ex.txt") + "\nprn\n\nn\n"));
   platform::Host host{screen, clock_, printer, [] { return std::int64_t{1 << 20}; }};
   solver::Driver driver(host);
-  EXPECT_EQ(testing_support::ExitCodeOf([&] { driver.Run({}); }), 1);
+  EXPECT_EQ(testing_support::ExitCodeOf([&] { return driver.Run({}); }), 1);
   const Lines lines = SplitLines(screen.Transcript());
   ASSERT_GE(lines.size(), 3u);
   const Lines end(lines.end() - 3, lines.end());
