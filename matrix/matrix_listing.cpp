@@ -1,9 +1,10 @@
 #include "matrix/matrix_listing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
-#include <cstring>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 #include "toolkit/number_printing.h"
@@ -17,55 +18,43 @@ using toolkit::kScreenPauseLines;
 using toolkit::kValuesPerLine;
 using toolkit::Real6;
 
-// The fields of one listing line. To an output they are gathered and handed over in one write
-// (the output holds the same bytes); on the screen each goes out as it comes, as before.
-class ListingLine {
- public:
-  explicit ListingLine(toolkit::OutputTarget& target)
-      : target_(target), gathered_(!target.ToScreen()) {}
+// The field of a listed number, by the keys of the forms' limits (asked for once a listing).
+std::size_t PutField(toolkit::FieldRoom room, Real6 value, int width, int decimals,
+                     const toolkit::FieldLimitKeys& limits) {
+  // Magnitudes compared by their keys, which order like them.
+  const std::uint64_t magnitude = toolkit::MagnitudeKey(value);
+  if (magnitude > limits.overflow) return toolkit::PutStarForm(room, width, decimals);
+  if (magnitude < limits.small && !value.IsZero()) {
+    return toolkit::PutExponentForm(room, value, width);
+  }
+  return toolkit::PutFixedOrExponentForm(room, value, width, decimals);
+}
 
-  // A blank and the number's field.
-  void AddField(const toolkit::NumberField& field) {
-    const std::string_view text = field.view();
-    if (!gathered_ || text.size() > kShortField || length_ + 1 + kShortField > sizeof(text_)) {
-      AddAside(" ");
-      AddAside(text);
-      return;
+// One listing line: a blank and the field of each value, then the line end. To an output the
+// fields are formatted straight into the line, which is handed over in one write (the output
+// holds the same bytes); on the screen the blank and each field go out one by one as they come,
+// as before.
+void ListLine(toolkit::OutputTarget& target, std::span<const Real6> values,
+              const toolkit::FieldLimitKeys& limits) {
+  char text[kValuesPerLine * (1 + toolkit::kFieldRoom)];
+  if (target.ToScreen()) {
+    for (const Real6 value : values) {
+      target.Write(" ");
+      const std::size_t length = PutField(toolkit::FieldRoom(text, toolkit::kFieldRoom), value,
+                                          kFieldWidth, kFieldDecimals, limits);
+      target.Write({text, length});
     }
-    // The field's own buffer holds kShortField characters whatever its length: one fixed-size
-    // move, cheaper than a copy of its exact length.
-    text_[length_] = ' ';
-    std::memcpy(text_ + length_ + 1, text.data(), kShortField);
-    length_ += 1 + text.size();
+  } else {
+    std::size_t length = 0;
+    for (const Real6 value : values) {
+      text[length++] = ' ';
+      length += PutField(toolkit::FieldRoom(text + length, toolkit::kFieldRoom), value, kFieldWidth,
+                         kFieldDecimals, limits);
+    }
+    target.Write({text, length});
   }
-
-  void End() {
-    Flush();
-    target_.WriteLineEnd();
-  }
-
- private:
-  static constexpr std::size_t kShortField = 16;
-  static_assert(kShortField <= toolkit::NumberField::kMaxLength);
-
-  // On the screen, or what does not fit: what was gathered goes out first.
-  void AddAside(std::string_view text) {
-    Flush();
-    target_.Write(text);
-  }
-
-  void Flush() {
-    if (length_ == 0) return;
-    target_.Write({text_, length_});
-    length_ = 0;
-  }
-
-  toolkit::OutputTarget& target_;
-  bool gathered_;  // to an output, not the screen
-  // A line of six fields of 13 characters, and room for the last fixed-size move.
-  char text_[kValuesPerLine * (1 + kFieldWidth) + kShortField];
-  std::size_t length_ = 0;
-};
+  target.WriteLineEnd();
+}
 
 // "ROW " and the row's number in decimal, written as one text and ended.
 void WriteRowHeading(toolkit::OutputTarget& target, int row) {
@@ -77,32 +66,28 @@ void WriteRowHeading(toolkit::OutputTarget& target, int row) {
 
 }  // namespace
 
+std::size_t PutFormatNumber(toolkit::FieldRoom room, Real6 value, int width, int decimals) {
+  return PutField(room, value, width, decimals, toolkit::FieldLimits());
+}
+
 toolkit::NumberField FormatNumber(Real6 value, int width, int decimals) {
-  // Magnitudes compared by their keys, which order like them.
-  const toolkit::FieldLimitKeys& limits = toolkit::FieldLimits();
-  const std::uint64_t magnitude = toolkit::MagnitudeKey(value);
-  if (magnitude > limits.overflow) return toolkit::StarForm(width, decimals);
-  if (magnitude < limits.small && !value.IsZero()) return toolkit::ExponentForm(value, width);
-  return toolkit::FixedOrExponentForm(value, width, decimals);
+  toolkit::NumberField field;
+  field.SetLength(PutFormatNumber(field.Room(), value, width, decimals));
+  return field;
 }
 
 void ListMatrix(toolkit::OutputTarget& target, std::int16_t rows, std::int16_t columns,
                 const Matrix& m) {
+  const toolkit::FieldLimitKeys& limits = toolkit::FieldLimits();
   int lineCounter = 0;
   for (int i = 1; i <= rows; ++i) {
     if (columns > kValuesPerLine) {
       WriteRowHeading(target, i);
     }
-    ListingLine line(target);
-    for (int j = 1; j <= columns; ++j) {
-      line.AddField(FormatNumber(m.At(i, j), kFieldWidth, kFieldDecimals));
-      if (j % kValuesPerLine == 0) {
-        line.End();
-        ++lineCounter;
-      }
-    }
-    if (columns % kValuesPerLine != 0) {
-      line.End();
+    // Six values to a line, the last line of the row with the rest.
+    for (int first = 1; first <= columns; first += kValuesPerLine) {
+      const int count = std::min(kValuesPerLine, columns - first + 1);
+      ListLine(target, std::span(&m.At(i, first), static_cast<std::size_t>(count)), limits);
       ++lineCounter;
     }
     // Here the pause comes once more than kScreenPauseLines lines stand.

@@ -1,6 +1,7 @@
 // The listing of a matrix, six numbers to a line, and its number field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "matrix/matrix.h"
@@ -16,6 +17,8 @@ inline constexpr int kFieldDecimals = 4;
 // The field of a listed number: fixed form while the value has fewer integer digits than the
 // room (w - d - 1, or w - d when negative) and is 0 or at least 0.01 in magnitude; exponent
 // form otherwise; above 1.0E37 in magnitude, w stars with a point at position w - d.
+// PutFormatNumber writes it straight into a room and gives its length.
+std::size_t PutFormatNumber(toolkit::FieldRoom room, toolkit::Real6 value, int width, int decimals);
 toolkit::NumberField FormatNumber(toolkit::Real6 value, int width, int decimals);
 
 // Writes the listing of the rows x columns matrix to the target; on the screen it pauses

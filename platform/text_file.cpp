@@ -456,24 +456,50 @@ bool IsAscii(std::string_view text) {
 
 }  // namespace
 
-// The usual text, a line of a report, is ASCII and fits the room left: it is copied in and its
-// codes tested in the same pass, sixteen at a time, and taken only when they are all ASCII. What
-// was copied of another text lies beyond the buffer's used part and is written over later.
+namespace {
+
+// Copies count words of Word (4, 8 or 16 bytes each) from codes into `into` and gives their
+// codes or-ed together.
+template <typename Word, std::size_t kCount>
+inline std::uint64_t CopyWords(char* into, const char* codes) {
+  Word words[kCount];
+  std::memcpy(words, codes, sizeof words);
+  std::memcpy(into, words, sizeof words);
+  Word all = 0;
+  for (const Word word : words) all |= word;
+  return all;
+}
+
+}  // namespace
+
+// The usual text, a line of a report or a short piece of one, is ASCII and fits the room left:
+// it is copied in and its codes tested in the same pass, sixteen at a time (eight or four for a
+// shorter text, with its last ones copied once more where they overlap), and taken only when
+// they are all ASCII. What was copied of another text lies beyond the buffer's used part and is
+// written over later.
 inline bool FdTextOutput::TakeAscii(std::string_view text) {
-  constexpr std::size_t kStep = 16;
   const std::size_t size = text.size();
-  if (size < kStep || size > kBufferSize - used_) return false;
+  if (size > kBufferSize - used_) return false;
   const char* from = text.data();
   char* to = buffer_.data() + used_;
   std::uint64_t all = 0;
-  auto copy = [&all](char* into, const char* codes) {
-    std::uint64_t words[2];
-    std::memcpy(words, codes, sizeof words);
-    std::memcpy(into, words, sizeof words);
-    all |= words[0] | words[1];
-  };
-  for (std::size_t i = 0; i + kStep <= size; i += kStep) copy(to + i, from + i);
-  copy(to + size - kStep, from + size - kStep);  // the last sixteen, some of them again
+  if (size >= 16) {
+    for (std::size_t i = 0; i + 16 <= size; i += 16) {
+      all |= CopyWords<std::uint64_t, 2>(to + i, from + i);
+    }
+    all |= CopyWords<std::uint64_t, 2>(to + size - 16, from + size - 16);
+  } else if (size >= 8) {
+    all = CopyWords<std::uint64_t, 1>(to, from) |
+          CopyWords<std::uint64_t, 1>(to + size - 8, from + size - 8);
+  } else if (size >= 4) {
+    all = CopyWords<std::uint32_t, 1>(to, from) |
+          CopyWords<std::uint32_t, 1>(to + size - 4, from + size - 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) {
+      to[i] = from[i];
+      all |= static_cast<unsigned char>(from[i]);
+    }
+  }
   if ((all & 0x8080808080808080u) != 0) return false;
   used_ += size;
   taken_ += size;
@@ -481,7 +507,11 @@ inline bool FdTextOutput::TakeAscii(std::string_view text) {
 }
 
 void FdTextOutput::Write(std::string_view cp437) {
-  if (TakeAscii(cp437)) return;
+  if (!TakeAscii(cp437)) AppendOther(cp437);
+}
+
+// Kept out of line, so that the usual write, taken whole by TakeAscii, needs no frame of its own.
+[[gnu::noinline]] void FdTextOutput::AppendOther(std::string_view cp437) {
   if (IsAscii(cp437)) {
     Append(cp437);
   } else {
@@ -506,12 +536,14 @@ void FdTextOutput::Flush() {
   // A pipe whose reader has gone, or a file at the size limit, must give a failed write (EPIPE,
   // EFBIG), not end the program with SIGPIPE or SIGXFSZ: the signals are held back during the
   // write and a pending one taken away.
-  // A process that catches or ignores both needs no holding back.
+  // A process that catches or ignores both needs no holding back, nor the set of the two.
   sigset_t pipeSignal, oldMask;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  sigaddset(&pipeSignal, SIGXFSZ);
-  if (holdSignals_) pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
+  if (holdSignals_) {
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigaddset(&pipeSignal, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &oldMask);
+  }
   std::size_t done = 0;
   while (done < used_ && !failed_) {
     ssize_t n = ::write(fd_, buffer_.data() + done, used_ - done);

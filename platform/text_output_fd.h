@@ -45,8 +45,10 @@ class FdTextOutput : public TextOutput {
 
  private:
   void Append(std::string_view bytes);
-  // Takes an ASCII text of 16 characters or more that fits the room left; false for another.
+  // Takes an ASCII text that fits the room left; false for another.
   bool TakeAscii(std::string_view text);
+  // Any other text: in pieces where it does not fit, translated to UTF-8 where it is not ASCII.
+  void AppendOther(std::string_view cp437);
 
   int fd_;
   bool holdSignals_;  // SIGPIPE or SIGXFSZ would end the process: held back during writes

@@ -1,12 +1,12 @@
 #include "solver/report.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <span>
-#include <string>
 
 #include "toolkit/banner.h"
 #include "toolkit/clock.h"
@@ -36,8 +36,7 @@ void PauseOnScreen(ReportOutput& out, int& counter) {
 }
 
 // A piece of a report line built in a fixed buffer and written in one piece: names padded as
-// PadLeft and PadRight pad them, and numbers. A number's field is copied with one fixed-size
-// move where it is short, which is cheaper than a copy of its exact length.
+// PadLeft and PadRight pad them, and numbers, whose fields are formatted straight into it.
 class ReportLine {
  public:
   explicit ReportLine(ReportOutput& out) : out_(out) {}
@@ -65,19 +64,11 @@ class ReportLine {
     Add(text);
     if (text.size() < width) AddBlanks(width - text.size());
   }
-  // The field, `blanks` (0 or 1) blanks in front of it.
-  void AddNumber(const toolkit::NumberField& field, std::size_t blanks = 0) {
-    const std::string_view text = field.view();
-    MakeRoom(blanks + text.size() + kShortField);
-    text_[length_] = ' ';  // the blank; the field overwrites it where there is none
-    length_ += blanks;
-    // The field's own buffer holds kShortField characters whatever its length.
-    if (text.size() <= kShortField) {
-      std::memcpy(text_ + length_, text.data(), kShortField);
-    } else {
-      std::memcpy(text_ + length_, text.data(), text.size());
-    }
-    length_ += text.size();
+  // The field of FormatReal(value, w, d).
+  void AddNumber(Real6 value, int w, int d) {
+    MakeRoom(toolkit::kFieldRoom);
+    length_ += toolkit::PutFormatReal(toolkit::FieldRoom(text_ + length_, toolkit::kFieldRoom),
+                                      value, w, d);
   }
 
   // Writes what has been built, and starts again.
@@ -87,10 +78,8 @@ class ReportLine {
   }
 
  private:
-  static constexpr std::size_t kShortField = 16;
   static constexpr std::size_t kCapacity = 2048;
-  static_assert(kShortField <= toolkit::NumberField::kMaxLength);
-  static_assert(toolkit::NumberField::kMaxLength + kShortField <= kCapacity);
+  static_assert(1 + toolkit::kFieldRoom <= kCapacity);
 
   // What does not fit behind the text built so far goes after it is written.
   void MakeRoom(std::size_t size) {
@@ -110,9 +99,29 @@ void WriteRowHeading(ReportOutput& out, int row) {
   out.NextLine();
 }
 
-// A blank and the value in 12 places with 4 decimals.
-void AddValueField(ReportLine& line, Real6 value) {
-  line.AddNumber(toolkit::FormatReal(value, 12, 4), 1);
+// One line of values, at most six: for each a blank and the value in 12 places with 4 decimals,
+// formatted straight into the line, which is written in one piece.
+void WriteValueLine(ReportOutput& out, std::span<const Real6> values) {
+  char text[kValuesPerLine * (1 + toolkit::kFieldRoom)];
+  std::size_t length = 0;
+  for (const Real6 value : values) {
+    text[length++] = ' ';
+    length += toolkit::PutFormatReal(toolkit::FieldRoom(text + length, toolkit::kFieldRoom), value,
+                                     12, 4);
+  }
+  out.Write({text, length});
+}
+
+// The values in lines of six, each line ended; how many lines were written.
+int WriteValueLines(ReportOutput& out, std::span<const Real6> values) {
+  int lines = 0;
+  for (std::size_t first = 0; first < values.size(); first += kValuesPerLine) {
+    const std::size_t count = std::min<std::size_t>(kValuesPerLine, values.size() - first);
+    WriteValueLine(out, values.subspan(first, count));
+    out.NextLine();
+    ++lines;
+  }
+  return lines;
 }
 
 }  // namespace
@@ -125,13 +134,14 @@ void WriteReportHead(ReportOutput& out, const ReportHead& head) {
     toolkit::PressToContinue(session);
   }
   out.WriteMargin();
-  std::string first = "ZOLTA for PC compatibles by ";
-  first += toolkit::AuthorName().view();
-  first += ", ";
-  first += toolkit::DateText(session.clock).view();
-  first += " ";
-  first += toolkit::TimeText(session.clock).view();
-  out.Write(first);
+  ReportLine first(out);
+  first.Add("ZOLTA for PC compatibles by ");
+  first.Add(toolkit::AuthorName().view());
+  first.Add(", ");
+  first.Add(toolkit::DateText(session.clock).view());
+  first.Add(" ");
+  first.Add(toolkit::TimeText(session.clock).view());
+  first.Write();
   out.WriteLineEnd();
   out.WriteMargin();
   out.Write(toolkit::DisplayName(head.inputFileName));
@@ -160,39 +170,19 @@ void WriteEquationListing(ReportOutput& out, const ReportHead& head, const Liste
   if (n % kValuesPerLine != 0) out.NextLine();
 
   // The equations; only their coefficient lines count for the screen pauses.
-  ReportLine values(out);
+  const auto size = static_cast<std::size_t>(n);
   int counter = 0;
   for (int k = 1; k <= n; ++k) {
     if (n > kValuesPerLine) {
       WriteRowHeading(out, k);
     }
-    for (int c = 1; c <= n; ++c) {
-      AddValueField(values, problem.coefficients[k][c]);
-      if (c % kValuesPerLine == 0) {
-        ++counter;
-        values.Write();
-        out.NextLine();
-      }
-    }
-    values.Write();
-    if (n % kValuesPerLine != 0) {
-      ++counter;
-      out.NextLine();
-    }
+    counter += WriteValueLines(out, std::span(&problem.coefficients[k][1], size));
     PauseOnScreen(out, counter);
   }
 
   out.Write("RIGHT-HAND SIDES");
   out.NextLine();
-  for (int k = 1; k <= n; ++k) {
-    AddValueField(values, problem.rightHandSides[k]);
-    if (k % kValuesPerLine == 0) {
-      values.Write();
-      out.NextLine();
-    }
-  }
-  values.Write();
-  if (n % kValuesPerLine != 0) out.NextLine();
+  static_cast<void>(WriteValueLines(out, std::span(&problem.rightHandSides[1], size)));
 }
 
 void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
@@ -207,7 +197,7 @@ void WriteSolution(ReportOutput& out, std::int16_t n, SolveOutcome outcome,
   for (int j = 1; j <= n; ++j) {
     line.AddPaddedRight(variableNames[j].view(), 11);
     line.Add("= ");
-    line.AddNumber(toolkit::FormatReal(solution[j], 14, 4));
+    line.AddNumber(solution[j], 14, 4);
     out.WriteMargin();
     line.Write();
     out.EndLine();
@@ -244,10 +234,12 @@ Inaccuracy ComputeInaccuracy(std::int16_t n, const CoefficientTable& coefficient
 
 void WriteInaccuracy(ReportOutput& out, Real6 sum) {
   static const Real6 kWarningThreshold = Real6::Constant("0.1");
-  const std::string text = "INACCURACY OF THE SOLUTION = " + toolkit::ExponentForm(sum, 17).str();
   if (out.ToScreen()) toolkit::PressToContinue(out.session());
   out.WriteMargin();
-  out.Write(text);
+  ReportLine line(out);
+  line.Add("INACCURACY OF THE SOLUTION = ");
+  line.Add(toolkit::ExponentForm(sum, 17).view());
+  line.Write();
   if (sum > kWarningThreshold) {
     if (out.ToScreen()) {
       platform::Console& console = out.session().console;

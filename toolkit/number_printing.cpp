@@ -202,42 +202,50 @@ struct TextScratch {
   char* End() { return text + kTextEnd; }
 };
 
+static_assert(kShortText <= kFieldRoom);
+
 // The field of a text that does not fit into one fixed-size move: `blanks` blanks, the `length`
-// characters in front of the scratch's end and `zeros` zeros. What goes beyond the field's 255
-// characters is dropped.
-[[gnu::noinline]] NumberField AssembleLong(TextScratch& scratch, int blanks, int length,
-                                           int zeros) {
-  NumberField field;
-  constexpr int kMax = static_cast<int>(NumberField::kMaxLength);
+// characters in front of the scratch's end and `zeros` zeros, written into the room. What goes
+// beyond the room's 255 characters is dropped.
+[[gnu::noinline]] std::size_t AssembleLong(FieldRoom room, TextScratch& scratch, int blanks,
+                                           int length, int zeros) {
+  constexpr int kMax = static_cast<int>(kFieldRoom);
   const int total = blanks + length + zeros;
   const int shownBlanks = std::min(blanks, kMax);
   const int shownText = std::min(length, kMax - shownBlanks);
-  char* const start = field.Place(static_cast<std::size_t>(std::min(total, kMax)));
+  char* const start = room.data();
   std::memset(start, ' ', static_cast<std::size_t>(shownBlanks));
   std::memcpy(start + shownBlanks, scratch.End() - length, static_cast<std::size_t>(shownText));
   // The rest of the field, if any, is zeros.
   char* const rest = start + shownBlanks + shownText;
   char* const last = start + std::min(total, kMax);
   if (rest < last) std::memset(rest, '0', static_cast<std::size_t>(last - rest));
-  return field;
+  return static_cast<std::size_t>(last - start);
 }
 
 // The field: the `length` characters in front of the scratch's end and `zeros` zeros,
-// right-aligned in w characters. A short one stands in the scratch already, blanks and all. (Both
-// ways return a field made in place, so that the field is never copied on its way out.)
-inline NumberField ShortField(TextScratch& scratch, int total) {
-  NumberField field;
-  std::memcpy(field.Place(static_cast<std::size_t>(total)), scratch.End() - total, kShortText);
-  return field;
+// right-aligned in w characters, written into the room. A short one stands in the scratch
+// already, blanks and all, and is moved whole.
+inline std::size_t ShortField(FieldRoom room, TextScratch& scratch, int total) {
+  std::memcpy(room.data(), scratch.End() - total, kShortText);
+  return static_cast<std::size_t>(total);
 }
 
-inline NumberField Assemble(TextScratch& scratch, int w, int length, int zeros) {
+inline std::size_t Assemble(FieldRoom room, TextScratch& scratch, int w, int length, int zeros) {
   if (zeros == 0 && length <= kShortText && w <= kShortText) {
-    return ShortField(scratch, std::max(w, length));
+    return ShortField(room, scratch, std::max(w, length));
   }
   // The blanks in front of a text cut at 255 characters are counted from what is kept of it.
-  const int kept = std::min(length + zeros, static_cast<int>(NumberField::kMaxLength));
-  return AssembleLong(scratch, std::max(w - kept, 0), length, zeros);
+  const int kept = std::min(length + zeros, static_cast<int>(kFieldRoom));
+  return AssembleLong(room, scratch, std::max(w - kept, 0), length, zeros);
+}
+
+// A form's field as a NumberField: the form written into the field's room.
+template <typename Put>
+inline NumberField FieldOf(Put put) {
+  NumberField field;
+  field.SetLength(put(field.Room()));
+  return field;
 }
 
 // The decimals of the programs' fields. Where D is this one, it is a constant of the code
@@ -247,7 +255,7 @@ using UsualDecimals = std::integral_constant<int, 4>;
 
 // The fixed text of a value rounded to r, D decimals, right-aligned in w characters.
 template <typename Decimals>
-inline NumberField FixedText(bool negative, Rounded r, Decimals decimals, int w) {
+inline std::size_t FixedText(FieldRoom room, bool negative, Rounded r, Decimals decimals, int w) {
   // The digits held behind the point (at most 11), the zeros of a whole number in front of the
   // point, and the zeros behind the digits up to D decimals.
   const int held = std::max(-r.place, 0);
@@ -267,22 +275,22 @@ inline NumberField FixedText(bool negative, Rounded r, Decimals decimals, int w)
   }
   if (negative) *--end = '-';
   const auto length = static_cast<int>(scratch.End() - end);
-  return Assemble(scratch, w, length, decimals - held);
+  return Assemble(room, scratch, w, length, decimals - held);
 }
 
 template <typename Decimals>
-inline NumberField FixedFormOf(Real6 v, int w, Decimals d) {
+inline std::size_t FixedFormOf(FieldRoom room, Real6 v, int w, Decimals d) {
   Rounded r;
   if constexpr (std::is_same_v<Decimals, int>) {
     const int decimals = std::max(d, 0);
     r.place = -std::min(decimals, kSignificantDigits);
     if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
-    return FixedText(v.IsNegative(), r, decimals, w);
+    return FixedText(room, v.IsNegative(), r, decimals, w);
   } else {
     static_assert(Decimals::value > 0 && Decimals::value <= kSignificantDigits);
     r.place = -Decimals::value;
     if (!v.IsZero()) r = RoundValue(v, kSignificantDigits, r.place);
-    return FixedText(v.IsNegative(), r, d, w);
+    return FixedText(room, v.IsNegative(), r, d, w);
   }
 }
 
@@ -299,12 +307,14 @@ void NumberField::AlignRight(int w) {
 }
 
 NumberField FixedForm(Real6 v, int w, int d) {
-  if (d == UsualDecimals::value) return FixedFormOf(v, w, UsualDecimals{});
-  return FixedFormOf(v, w, d);
+  return FieldOf([&](FieldRoom room) {
+    if (d == UsualDecimals::value) return FixedFormOf(room, v, w, UsualDecimals{});
+    return FixedFormOf(room, v, w, d);
+  });
 }
 
 // Kept out of line: inlined into FormatReal it would make every field pay for its registers.
-[[gnu::noinline]] NumberField ExponentForm(Real6 v, int w) {
+[[gnu::noinline]] std::size_t PutExponentForm(FieldRoom room, Real6 v, int w) {
   const int significant = std::clamp(w - 6, 2, kSignificantDigits);
   std::uint64_t digits = 0;  // the significant digits as a whole number
   int exponent = 0;
@@ -325,7 +335,11 @@ NumberField FixedForm(Real6 v, int w, int d) {
   end = PutDigitsWithPoint(end, digits, significant - 1);  // the first digit in front
   *--end = v.IsNegative() ? '-' : ' ';
   const int length = significant + 6;
-  return Assemble(scratch, w, length, 0);
+  return Assemble(room, scratch, w, length, 0);
+}
+
+NumberField ExponentForm(Real6 v, int w) {
+  return FieldOf([&](FieldRoom room) { return PutExponentForm(room, v, w); });
 }
 
 namespace {
@@ -485,20 +499,26 @@ Real6 SmallThreshold(int d) {
 
 }  // namespace
 
+std::size_t PutStarForm(FieldRoom room, int w, int d) {
+  const int length = std::clamp(w, 0, static_cast<int>(kFieldRoom));
+  for (int i = 1; i <= length; ++i) {
+    room[static_cast<std::size_t>(i - 1)] = i == w - d ? '.' : '*';  // the point counted from 1
+  }
+  return static_cast<std::size_t>(length);
+}
+
 NumberField StarForm(int w, int d) {
-  NumberField stars;
-  for (int i = 1; i <= w; ++i) stars.Put(i == w - d ? '.' : '*');  // the point counted from 1
-  return stars;
+  return FieldOf([&](FieldRoom room) { return PutStarForm(room, w, d); });
 }
 
 namespace {
 
 // Step 3 of FormatReal, and of the matrix listing's field: the count decides.
 template <typename Decimals>
-inline NumberField ChooseByDigitCount(Real6 v, int w, Decimals d) {
-  const int room = v.IsNegative() ? w - d : w - d - 1;
-  if (FewerDigitsThan(v, room)) return FixedFormOf(v, w, d);
-  return ExponentForm(v, w);
+inline std::size_t ChooseByDigitCount(FieldRoom room, Real6 v, int w, Decimals d) {
+  const int digitRoom = v.IsNegative() ? w - d : w - d - 1;
+  if (FewerDigitsThan(v, digitRoom)) return FixedFormOf(room, v, w, d);
+  return PutExponentForm(room, v, w);
 }
 
 // The small-number threshold, which depends on D alone: worked out once for the usual D.
@@ -509,69 +529,78 @@ std::uint64_t SmallThresholdKey(UsualDecimals d) {
 std::uint64_t SmallThresholdKey(int d) { return MagnitudeKey(SmallThreshold(d)); }
 
 // The usual field of both programs: 4 decimals in 12 to 32 characters, for 0 or a magnitude
-// below 10^6 by the digit ranges' margin. Such a value is rounded at the fourth decimal (it has
-// fewer than 11 digits in front of it), its count of integer digits (at most 6, and one for a
-// minus sign) stays below the room, and its text fits the fixed-size move. That field is made by
-// UsualFixedForm, the same rounding and the same text as the general way, in a function that
+// from 2^-6 up to 10^6 less the digit ranges' margin. Such a value is rounded at the fourth
+// decimal (it has fewer than 11 digits in front of it), its count of integer digits (at most 6,
+// and one for a minus sign) stays below the room, so its text (at most 12 characters) fits the
+// field; and it lies above the small numbers' limits (0.01, and 0.00999 for 4 decimals), so that
+// every form takes the fixed form for it, whose limits are then never asked. That field is made
+// by UsualFixedForm, the same rounding and the same text as the general way, in a function that
 // calls nothing and so needs no saved registers; any other field goes the general way.
+// UsualFixedForm writes straight into the room: blanks over the widest usual field, then the text
+// backwards from the field's end.
 constexpr int kUsualWidth = 12;
+constexpr std::uint64_t kUsualKeyLow = kKeyOfOne - (std::uint64_t{6} << 39);  // 2^-6 = 0.015625
 constexpr std::uint64_t kUsualKeyLimit = kDigitRanges[6].high;
 static_assert(kUsualWidth - UsualDecimals::value - 1 > 6);
 
 bool IsUsualField(std::uint64_t magnitude, int w, int d) {
   return d == UsualDecimals::value && w >= kUsualWidth && w <= kShortText &&
-         magnitude <= kUsualKeyLimit;
+         (magnitude == 0 || magnitude - kUsualKeyLow <= kUsualKeyLimit - kUsualKeyLow);
 }
 
-[[gnu::always_inline]] inline NumberField UsualFixedForm(Real6 v, int w) {
+[[gnu::always_inline]] inline std::size_t UsualFixedForm(FieldRoom room, Real6 v, int w) {
   constexpr UsualDecimals kDecimals;
   const std::uint64_t n =
       v.IsZero() ? 0 : RoundAtPlace(v.Significand(), v.BiasedExponent() - 168, -kDecimals);
-  TextScratch scratch;
-  char* end = PutDigitsWithPoint(scratch.End(), n, kDecimals);
+  std::memset(room.data(), ' ', kShortText);
+  char* end = PutDigitsWithPoint(room.data() + w, n, kDecimals);
   if (v.IsNegative()) *--end = '-';
-  return ShortField(scratch, std::max(w, static_cast<int>(scratch.End() - end)));
+  return static_cast<std::size_t>(w);
 }
 
-[[gnu::noinline]] NumberField FixedOrExponentFormInGeneral(Real6 v, int w, int d) {
-  if (d == UsualDecimals::value) return ChooseByDigitCount(v, w, UsualDecimals{});
-  return ChooseByDigitCount(v, w, d);
+[[gnu::noinline]] std::size_t FixedOrExponentFormInGeneral(FieldRoom room, Real6 v, int w, int d) {
+  if (d == UsualDecimals::value) return ChooseByDigitCount(room, v, w, UsualDecimals{});
+  return ChooseByDigitCount(room, v, w, d);
 }
 
 }  // namespace
 
+std::size_t PutFixedOrExponentForm(FieldRoom room, Real6 v, int w, int d) {
+  if (IsUsualField(MagnitudeKey(v), w, d)) return UsualFixedForm(room, v, w);
+  return FixedOrExponentFormInGeneral(room, v, w, d);
+}
+
 NumberField FixedOrExponentForm(Real6 v, int w, int d) {
-  if (IsUsualField(MagnitudeKey(v), w, d)) return UsualFixedForm(v, w);
-  return FixedOrExponentFormInGeneral(v, w, d);
+  return FieldOf([&](FieldRoom room) { return PutFixedOrExponentForm(room, v, w, d); });
 }
 
 namespace {
 
 template <typename Decimals>
-NumberField FormatRealOf(Real6 v, int w, Decimals d) {
+std::size_t FormatRealOf(FieldRoom room, Real6 v, int w, Decimals d) {
   const std::uint64_t magnitude = MagnitudeKey(v);
   const FieldLimitKeys& limits = FieldLimits();
-  if (magnitude > limits.overflow) return StarForm(w, d);
+  if (magnitude > limits.overflow) return PutStarForm(room, w, d);
   if (d > 0 && magnitude > limits.zero && magnitude < SmallThresholdKey(d)) {
-    return ExponentForm(v, w);
+    return PutExponentForm(room, v, w);
   }
-  return ChooseByDigitCount(v, w, d);
+  return ChooseByDigitCount(room, v, w, d);
 }
 
-[[gnu::noinline]] NumberField FormatRealInGeneral(Real6 v, int w, int d) {
-  if (d == UsualDecimals::value) return FormatRealOf(v, w, UsualDecimals{});
-  return FormatRealOf(v, w, d);
+[[gnu::noinline]] std::size_t FormatRealInGeneral(FieldRoom room, Real6 v, int w, int d) {
+  if (d == UsualDecimals::value) return FormatRealOf(room, v, w, UsualDecimals{});
+  return FormatRealOf(room, v, w, d);
 }
 
 }  // namespace
 
+std::size_t PutFormatReal(FieldRoom room, Real6 v, int w, int d) {
+  if (IsUsualField(MagnitudeKey(v), w, d)) return UsualFixedForm(room, v, w);
+  return FormatRealInGeneral(room, v, w, d);
+}
+
 NumberField FormatReal(Real6 v, int w, int d) {
-  // The usual field, where it is not a small number's (0.01 lies above the threshold 0.00999).
-  const std::uint64_t magnitude = MagnitudeKey(v);
-  if (IsUsualField(magnitude, w, d) && (magnitude == 0 || magnitude >= FieldLimits().small)) {
-    return UsualFixedForm(v, w);
-  }
-  return FormatRealInGeneral(v, w, d);
+  return FieldOf([&](FieldRoom room) { return PutFormatReal(room, v, w, d); });
 }
 
 }  // namespace toolkit

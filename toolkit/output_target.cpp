@@ -22,8 +22,7 @@ void OutputTarget::TestWriteFailure() {
   if (WriteFailedSoFar()) StopOnRefusedOutput();
 }
 
-void OutputTarget::WriteMargin() {
-  if (leftMargin_ == 0) return;
+void OutputTarget::WriteMarginBlanks() {
   Write(std::string(static_cast<std::size_t>(leftMargin_), ' '));
   TestWriteFailure();
 }

@@ -66,8 +66,11 @@ class OutputTarget {
   // tested write is then stopped as the test would have stopped it, by CheckUntestedWrite and
   // TestDelayedWriteFailure.
   void TestWriteFailure();
-  // LeftMargin blanks, then the tested write; nothing when the margin is 0.
-  void WriteMargin();
+  // LeftMargin blanks, then the tested write; nothing when the margin is 0 (the usual case,
+  // asked here before every line).
+  void WriteMargin() {
+    if (leftMargin_ != 0) WriteMarginBlanks();
+  }
 
   // A report line of text, ended, with the check of an untested write (the margin is the
   // caller's).
@@ -112,6 +115,7 @@ class OutputTarget {
   int leftMargin() const { return leftMargin_; }
 
  private:
+  void WriteMarginBlanks();
   void AskUntestedWrite();
   [[noreturn]] void StopOnRefusedOutput();
   [[noreturn]] void StopOnUntestedWriteFailure();

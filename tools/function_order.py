@@ -109,9 +109,10 @@ def main():
     with open(output, "w") as f:
         f.write("# The functions a usual run executes, laid out first in the text: written by\n"
                 "# tools/function_order.py (run it again after a large change of the code).\n")
-        for name in order:
-            if name in everything:
-                f.write(name + "\n")
+        # In name order, so that writing the list again changes only the lines that changed
+        # (the order within the list does not matter: all of it is touched by a usual run).
+        for name in sorted(n for n in order if n in everything):
+            f.write(name + "\n")
     print(f"{output}: {sum(1 for n in order if n in everything)} functions")
 
 

@@ -400,8 +400,9 @@ TEST(TextOutputTest, TextAndLineEndsAtTheBufferEdgeComeWhole) {
 TEST(TextOutputTest, AsciiAndOtherTextsOfAnyLengthAndPlace) {
   constexpr std::size_t kBuffer = platform::FdTextOutput::kBufferSize;
   for (const std::size_t length :
-       {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17}, std::size_t{31},
-        std::size_t{32}, std::size_t{78}}) {
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, std::size_t{5},
+        std::size_t{7}, std::size_t{8}, std::size_t{9}, std::size_t{13}, std::size_t{15},
+        std::size_t{16}, std::size_t{17}, std::size_t{31}, std::size_t{32}, std::size_t{78}}) {
     for (const std::size_t room : {length - 1, length, length + 1, kBuffer}) {
       std::vector<std::ptrdiff_t> places = {-1, 0, static_cast<std::ptrdiff_t>(length) - 1,
                                             static_cast<std::ptrdiff_t>(length / 2)};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -604,6 +605,74 @@ TEST(NumberPrinting, FixedFormWithFourDecimalsAtItsEdges) {
     EXPECT_EQ(Apply(row), row.expected)
         << KindName(row.kind) << "(" << row.value << ", " << row.w << ", " << row.d << ")";
   }
+}
+
+}  // namespace
+}  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+// The fields with 4 decimals in 12 to 32 places are made the short way for 0 and magnitudes from
+// 2^-6 below 10^6; beside both ends of that range, and beside the small numbers' limits below
+// it, every field rule gives the text of the exact oracle. Written into a room with text behind
+// it, a field takes exactly the length given and the text of its NumberField.
+TEST(NumberPrinting, FieldsBesideTheEndsOfTheShortWay) {
+  const Real6 ten = Real6::FromInt(10);
+  std::vector<Real6> values = {Real6()};
+  for (const char* edge : {"0.015625", "0.01", "0.00999", "1E6", "999999.99995"}) {
+    for (int steps = -300; steps <= 300; ++steps) {
+      values.push_back(Neighbour(Real6::Constant(edge), steps));
+    }
+  }
+  for (const int w : {11, 12, 14, 32, 33}) {
+    const Real6 threshold =
+        Real6::Mul(Real6::Constant("9.99"), RaiseToPower(ten, Real6::FromInt(-3))).value;
+    for (const Real6 magnitude : values) {
+      for (const Real6 v : {magnitude, magnitude.Negated()}) {
+        const int room = v.IsNegative() ? w - 4 : w - 4 - 1;
+        const std::string byCount = CountIntegerDigits(v) < room
+                                        ? PadLeft(OracleFixed(v, 4), w).str()
+                                        : ExponentForm(v, w).str();
+        ASSERT_EQ(FixedOrExponentForm(v, w, 4).str(), byCount) << v.ExactDecimal() << " w=" << w;
+        const bool small = !v.IsZero() && v.Magnitude() < threshold;
+        const std::string real = small ? ExponentForm(v, w).str() : byCount;
+        ASSERT_EQ(FormatReal(v, w, 4).str(), real) << v.ExactDecimal() << " w=" << w;
+
+        std::array<char, kFieldRoom + 8> line;
+        line.fill('x');
+        const std::size_t length = PutFormatReal(FieldRoom(line.data() + 3, kFieldRoom), v, w, 4);
+        ASSERT_EQ(std::string(line.data() + 3, length), real) << v.ExactDecimal() << " w=" << w;
+        ASSERT_EQ(std::string(line.data(), 3), "xxx");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace toolkit
+
+namespace toolkit {
+namespace {
+
+// The key of a magnitude is its exponent field above its mantissa without the hidden 1, whatever
+// the sign, and neighbouring values have neighbouring keys.
+TEST(NumberPrinting, MagnitudeKeyIsTheExponentAboveTheMantissa) {
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t bits = random();
+    Real6::Bytes bytes;
+    for (int b = 0; b < 6; ++b)
+      bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+    if (bytes[0] == 0 || bytes[0] == 255) bytes[0] = 129;
+    const Real6 v = Real6::FromBytes(bytes);
+    const std::uint64_t fields = (static_cast<std::uint64_t>(v.BiasedExponent()) << 39) |
+                                 (v.Significand() & ((std::uint64_t{1} << 39) - 1));
+    ASSERT_EQ(MagnitudeKey(v), fields) << v.ExactDecimal();
+    ASSERT_EQ(MagnitudeKey(v.Negated()), fields) << v.ExactDecimal();
+    ASSERT_EQ(MagnitudeKey(Neighbour(v, 1)), fields + 1) << v.ExactDecimal();
+  }
+  EXPECT_EQ(MagnitudeKey(Real6()), 0u);
 }
 
 }  // namespace
