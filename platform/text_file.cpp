@@ -322,7 +322,8 @@ std::string_view TextInput::ReadLineView(std::size_t maxChars) {
   return line_;
 }
 
-std::optional<std::string_view> TextInput::TakeWholeAsciiLine(std::size_t maxChars) {
+[[gnu::always_inline]] inline std::optional<std::string_view> TextInput::TakeWholeAsciiLine(
+    std::size_t maxChars) {
   // A line of at most maxChars bytes has its LF among the first maxChars + 1.
   const char* from = buffer_.data() + start_;
   const std::size_t window = std::min(end_ - start_, maxChars + 1);
