@@ -60,6 +60,9 @@ class Console {
     Write(cp437);
     WriteLineEnd();
   }
+  // WriteLine for a text known to hold only printable ASCII (codes 32 to 126), such as an echoed
+  // line of a file: the same, without looking at each code again where that costs.
+  virtual void WritePrintableLine(std::string_view ascii) { WriteLine(ascii); }
   // The bell character (code 7), sounded at once.
   virtual void Bell() = 0;
   virtual void MoveToColumn(int column) = 0;  // on the current row

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/code_page.h"
@@ -43,11 +45,35 @@ constexpr std::array<Latin9Byte, 8> kLatin9Differences = {{
     {0xBE, 0x0178},
 }};
 
-char32_t ScreenCodePoint(unsigned char code) {
+constexpr char32_t ScreenCodePoint(unsigned char code) {
   if (code < 32) return kControlGlyphs[code];
   if (code == 127) return kDelGlyph;
   return Cp437CodePoint(code);
 }
+
+// Each code's character on the screen in UTF-8: its bytes (at most three: every code point is
+// below U+10000) and their number, so that a cell is converted by one look-up.
+struct Utf8Glyph {
+  std::array<char, 3> bytes{};
+  std::uint8_t size = 0;
+};
+constexpr std::array<Utf8Glyph, 256> kScreenUtf8 = [] {
+  std::array<Utf8Glyph, 256> glyphs{};
+  for (std::size_t code = 0; code < glyphs.size(); ++code) {
+    const char32_t cp = ScreenCodePoint(static_cast<unsigned char>(code));
+    Utf8Glyph& glyph = glyphs[code];
+    if (cp < 0x80) {
+      glyph = {{static_cast<char>(cp), 0, 0}, 1};
+    } else if (cp < 0x800) {
+      glyph = {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}, 2};
+    } else {
+      glyph = {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (cp & 0x3F))},
+               3};
+    }
+  }
+  return glyphs;
+}();
 
 // The byte of a code point in a single-byte codeset; 0 when the codeset lacks it.
 unsigned char ByteOf(ConsoleCharset::Codeset codeset, char32_t codePoint) {
@@ -178,7 +204,8 @@ ConsoleCharset ConsoleCharset::FromLocale() {
 void ConsoleCharset::AppendCell(std::string_view cells, std::size_t index, std::string& out) const {
   const auto code = static_cast<unsigned char>(cells[index]);
   if (codeset_ == Codeset::kUtf8) {
-    AppendCodePointAsUtf8(ScreenCodePoint(code), out);
+    const Utf8Glyph& glyph = kScreenUtf8[code];
+    out.append(glyph.bytes.data(), glyph.size);
     return;
   }
   if (code >= 0xAE) {
@@ -196,6 +223,24 @@ void ConsoleCharset::AppendCell(std::string_view cells, std::size_t index, std::
   } else {
     out += '?';
   }
+}
+
+void ConsoleCharset::AppendCellRange(std::string_view cells, std::size_t from, std::size_t to,
+                                     std::string& out) const {
+  if (codeset_ != Codeset::kUtf8) {
+    for (std::size_t i = from; i < to; ++i) AppendCell(cells, i, out);
+    return;
+  }
+  // Room for three bytes a cell, each glyph's three written and its own counted, the rest cut.
+  const std::size_t at = out.size();
+  out.resize(at + 3 * (to - from));
+  char* end = out.data() + at;
+  for (std::size_t i = from; i < to; ++i) {
+    const Utf8Glyph& glyph = kScreenUtf8[static_cast<unsigned char>(cells[i])];
+    std::memcpy(end, glyph.bytes.data(), glyph.bytes.size());
+    end += glyph.size;
+  }
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void ConsoleCharset::AppendCells(std::string_view cells, std::string& out) const {

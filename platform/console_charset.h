@@ -33,6 +33,9 @@ class ConsoleCharset {
   // Appends the cell at `index` of `cells` (code page 437 codes, control codes among them shown
   // as characters) as the console shows it. The neighbours matter only for the Enter picture.
   void AppendCell(std::string_view cells, std::size_t index, std::string& out) const;
+  // Appends the cells from..to of cells (to not included): in UTF-8 all of them at once.
+  void AppendCellRange(std::string_view cells, std::size_t from, std::size_t to,
+                       std::string& out) const;
   // Appends all the cells.
   void AppendCells(std::string_view cells, std::string& out) const;
   // The code page 437 code of a typed byte 128..255 of a single-byte codeset; nothing when the

@@ -51,18 +51,44 @@ std::size_t PlainRunLength(std::string_view cp437) {
   return run;
 }
 
+// The high bit of each byte of the word (eight cells) that is printable ASCII: in the low seven
+// bits at least 32 and not 127, and no high bit (exact in every byte: nothing carries).
+std::uint64_t PrintableBytes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = kOnes * 0x80;
+  const std::uint64_t low = word & ~kHighBits;
+  return (low + kOnes * (0x80 - 32)) & ~(low + kOnes) & ~word & kHighBits;
+}
+
+// Whether every cell of the text goes out as it stands. Eight at a time with no stop on the
+// way, the last eight read where the text ends (some cells looked at twice); a text with a tab
+// or a code to be converted is settled cell by cell.
+bool IsPlainText(std::string_view cp437) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const auto wordAt = [cp437](std::size_t i) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, cp437.data() + i, sizeof word);
+    return word;
+  };
+  if (cp437.size() < 8) return PlainRunLength(cp437) == cp437.size();
+  std::uint64_t printable = PrintableBytes(wordAt(cp437.size() - 8));
+  for (std::size_t i = 0; i + 8 < cp437.size(); i += 8) printable &= PrintableBytes(wordAt(i));
+  return printable == kHighBits || PlainRunLength(cp437) == cp437.size();
+}
+
 // Appends the cells in the console's character set, the control codes as their glyphs (a tab
 // stays a tab: it is plain text to whatever reads the transcript and acts on nothing). Runs of
-// printable ASCII (the usual row) are copied whole; each other code is converted.
+// printable ASCII (the usual row) are copied whole, and so are the runs of other codes
+// converted (a line of a box).
 void AppendCells(const ConsoleCharset& charset, std::string_view cp437, std::string& out) {
   std::size_t done = 0;
   while (done < cp437.size()) {
     const std::size_t run = PlainRunLength(cp437.substr(done));
     out.append(cp437.substr(done, run));
     done += run;
-    if (done == cp437.size()) return;
-    charset.AppendCell(cp437, done, out);
-    ++done;
+    std::size_t end = done;
+    while (end < cp437.size() && !IsPlain(static_cast<unsigned char>(cp437[end]))) ++end;
+    if (end > done) charset.AppendCellRange(cp437, done, end, out);
+    done = end;
   }
 }
 
@@ -158,22 +184,30 @@ void StreamConsole::WriteLineEnd() {
   rows_.NextRow();
 }
 
-bool StreamConsole::EndsRowInOnePiece(std::string_view text) const {
-  return text.find_last_not_of(' ') != std::string_view::npos && row_.BlankFromCursor() &&
-         shown_ == 0 && !rowEchoed_ && PlainRunLength(text) == text.size();
+std::size_t StreamConsole::OnePieceLength(std::string_view text, bool plain) const {
+  if (!row_.BlankFromCursor() || shown_ != 0 || rowEchoed_ || !plain) return 0;
+  return text.find_last_not_of(' ') + 1;  // 0 for blanks only
 }
 
-void StreamConsole::WriteLine(std::string_view cp437) {
-  if (!EndsRowInOnePiece(cp437)) {
-    Write(cp437);
+void StreamConsole::WriteLine(std::string_view cp437) { EndRowWith(cp437, IsPlainText(cp437)); }
+
+// Printable ASCII is plain.
+void StreamConsole::WritePrintableLine(std::string_view ascii) { EndRowWith(ascii, true); }
+
+void StreamConsole::EndRowWith(std::string_view text, bool plain) {
+  const std::size_t length = OnePieceLength(text, plain);
+  if (length == 0) {
+    Write(text);
     WriteLineEnd();
     return;
   }
   // The usual echoed line behind its prompt: the cells it would fill end the row as it goes
   // out, so it is appended as it stands (its trailing blanks cut) instead of passing the cells.
   if (!outputLost_) {
-    AppendCells(charset_, row_.TextBeforeCursor(), pending_);
-    pending_.append(cp437.substr(0, cp437.find_last_not_of(' ') + 1));
+    if (const std::string_view before = row_.TextBeforeCursor(); !before.empty()) {
+      AppendCells(charset_, before, pending_);
+    }
+    pending_.append(text.data(), length);
     pending_ += '\n';
     if (!ending_ && pending_.size() >= kOutputBatch) FlushOutput();
   }

@@ -31,6 +31,7 @@ class StreamConsole final : public Console {
   void WriteLineEnd() override;
   // A plain text that ends the row before column 80 goes to the output as it stands.
   void WriteLine(std::string_view cp437) override;
+  void WritePrintableLine(std::string_view ascii) override;
   void Bell() override;  // BEL at once
   void MoveToColumn(int column) override;
   int Column() const override { return row_.Column(); }
@@ -58,9 +59,12 @@ class StreamConsole final : public Console {
  private:
   // The cells of a row as UTF-8 (control codes as their glyphs), then the control that acts.
   void Emit(std::string_view cells, std::string_view control);
-  // Whether WriteLine can hand the row on in one piece: the text is plain, not all blanks, and
-  // goes on cells not written yet; no part of the row is on the terminal.
-  bool EndsRowInOnePiece(std::string_view text) const;
+  // WriteLine of a text that is plain (its cells go out as they stand) or not.
+  void EndRowWith(std::string_view text, bool plain);
+  // How much of the text EndRowWith hands on as the row's end in one piece (its trailing blanks
+  // cut), 0 when it cannot: the text is plain, not all blanks, and goes on cells not written
+  // yet; no part of the row is on the terminal.
+  std::size_t OnePieceLength(std::string_view text, bool plain) const;
   // Writes the output gathered so far; throws ConsoleOutputLost when that fails.
   void FlushOutput();
   // Writes the output gathered so far; the error number when that failed (0: written). After a

@@ -100,66 +100,77 @@ std::uint64_t LittleEndianWord(const char* bytes) {
   return word;
 }
 
-// The high bit of each byte of the word below 32 or from 128 on: the line end, Ctrl-Z, the other
-// control codes and the bytes that are not ASCII. Exact in every byte: nothing borrows.
-std::uint64_t ControlOrHighBytes(std::uint64_t word) {
+// The high bit of each byte of the word that is not printable ASCII: below 32, 127 or from 128
+// on (the line end, Ctrl-Z, the other control codes and the bytes that are not ASCII). In the
+// low seven bits at least 32 and not 127, and no high bit: exact in every byte, nothing carries.
+std::uint64_t UnprintableBytes(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighBits = kOnes * 0x80;
-  const std::uint64_t below32 = ~((word | kHighBits) - kOnes * 32) & ~word & kHighBits;
-  return below32 | (word & kHighBits);
+  const std::uint64_t low = word & ~kHighBits;
+  return ~((low + kOnes * (0x80 - 32)) & ~(low + kOnes) & ~word) & kHighBits;
 }
 
 // What the first of some bytes other than printable ASCII, marked in odd for the eight at
-// bytes, does to a line: nothing (tab, CR and the other control codes are text), or it is the
-// line's LF, or the line must be decoded (not ASCII) or the text ends (Ctrl-Z) before it.
+// bytes, does to a line: nothing (tab, CR, DEL and the other control codes are text), or it is
+// the line's LF, or the line must be decoded (not ASCII) or the text ends (Ctrl-Z) before it;
+// and whether it is the first of them (no code that is text passed on the way).
 enum class LineByte { kText, kLineEnd, kNotPlain };
 struct FoundByte {
   LineByte kind = LineByte::kText;
   std::size_t at = 0;
+  bool first = true;
 };
 
 FoundByte FirstLineByte(const char* bytes, std::uint64_t odd) {
-  for (; odd != 0; odd &= odd - 1) {
+  for (bool first = true; odd != 0; odd &= odd - 1, first = false) {
     const auto k = static_cast<std::size_t>(std::countr_zero(odd)) / 8;
     const auto c = static_cast<unsigned char>(bytes[k]);
-    if (c == '\n') return {LineByte::kLineEnd, k};
-    if (c == kCtrlZ || c >= 0x80) return {LineByte::kNotPlain, k};
+    if (c == '\n') return {LineByte::kLineEnd, k, first};
+    if (c == kCtrlZ || c >= 0x80) return {LineByte::kNotPlain, k, first};
   }
   return {};
 }
 
-// Where the LF of a line stands among the first size bytes, when every byte before it is ASCII
-// and none is a Ctrl-Z; nothing otherwise (no LF there, or a byte that the line must be decoded
+// An ASCII line: where its LF stands, and whether every byte before it is printable.
+struct AsciiLine {
+  std::size_t length = 0;
+  bool printable = false;
+};
+
+// The line ending at the LF among the first size bytes, when every byte before it is ASCII and
+// none is a Ctrl-Z; nothing otherwise (no LF there, or a byte that the line must be decoded
 // for, or that ends the text). Read eight bytes at a time, of the readable ones (at least size):
 // the usual byte is printable ASCII, and only the others are looked at one by one.
-std::optional<std::size_t> AsciiLineEnd(const char* bytes, std::size_t size, std::size_t readable) {
+std::optional<AsciiLine> AsciiLineEnd(const char* bytes, std::size_t size, std::size_t readable) {
   std::size_t i = 0;
   FoundByte found;
+  bool printable = true;
   for (; i + 8 <= size; i += 8) {
-    const std::uint64_t odd = ControlOrHighBytes(LittleEndianWord(bytes + i));
+    const std::uint64_t odd = UnprintableBytes(LittleEndianWord(bytes + i));
     if (odd == 0) continue;
     found = FirstLineByte(bytes + i, odd);
     if (found.kind != LineByte::kText) {
       i += 8;
       break;
     }
+    printable = false;
   }
   if (found.kind == LineByte::kText && i < size) {
     if (i + 8 <= readable) {
       // The bytes behind the size are read but not looked at.
       const std::uint64_t inSize = (std::uint64_t{1} << (8 * (size - i))) - 1;
-      found = FirstLineByte(bytes + i, ControlOrHighBytes(LittleEndianWord(bytes + i)) & inSize);
+      found = FirstLineByte(bytes + i, UnprintableBytes(LittleEndianWord(bytes + i)) & inSize);
     } else {
       std::uint64_t odd = 0;  // the same marks, made byte by byte
       for (std::size_t k = i; k < size; ++k) {
         const auto c = static_cast<unsigned char>(bytes[k]);
-        if (c < 32 || c >= 0x80) odd |= std::uint64_t{0x80} << (8 * (k - i));
+        if (c < 32 || c >= 0x7F) odd |= std::uint64_t{0x80} << (8 * (k - i));
       }
       found = FirstLineByte(bytes + i, odd);
     }
     i += 8;
   }
   if (found.kind != LineByte::kLineEnd) return std::nullopt;
-  return i - 8 + found.at;
+  return AsciiLine{i - 8 + found.at, printable && found.first};
 }
 
 void MakeBlocking(int fd) {
@@ -220,6 +231,7 @@ TextInput& TextInput::operator=(TextInput&& other) noexcept {
     atStart_ = other.atStart_;
     midLine_ = other.midLine_;
     failed_ = other.failed_;
+    printable_ = other.printable_;
     error_ = other.error_;
     line_ = std::move(other.line_);
   }
@@ -303,19 +315,22 @@ std::string TextInput::ReadLine(std::size_t maxChars) {
 }
 
 std::string_view TextInput::ReadLineView(std::size_t maxChars) {
+  printable_ = false;
   if (AtEnd()) return {};
   if (const std::optional<std::string_view> whole = TakeWholeAsciiLine(maxChars)) return *whole;
   line_ = ReadLineInParts(maxChars);
   return line_;
 }
 
-std::optional<std::string_view> TextInput::TakeWholeAsciiLine(std::size_t maxChars) {
+[[gnu::always_inline]] inline std::optional<std::string_view> TextInput::TakeWholeAsciiLine(
+    std::size_t maxChars) {
   // A line of at most maxChars bytes has its LF among the first maxChars + 1.
   const char* from = buffer_.data() + start_;
   const std::size_t window = std::min(end_ - start_, maxChars + 1);
-  const std::optional<std::size_t> lf = AsciiLineEnd(from, window, buffer_.size() - start_);
-  if (!lf) return std::nullopt;
-  std::string_view line(from, *lf);
+  const std::optional<AsciiLine> ascii = AsciiLineEnd(from, window, buffer_.size() - start_);
+  if (!ascii) return std::nullopt;
+  printable_ = ascii->printable;
+  std::string_view line(from, ascii->length);
   start_ += line.size() + 1;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF
   return line;

@@ -43,6 +43,10 @@ class TextInput {
   // The same line as a view, valid until the next call on this input: a line that stands whole
   // in the buffer is not copied.
   std::string_view ReadLineView(std::size_t maxChars);
+  // Whether the line ReadLineView gave last is known to hold only printable ASCII (codes 32 to
+  // 126): a line taken whole from the buffer is, when it is (a line with a CR or a tab, or one
+  // decoded, is not known to be).
+  bool LastLinePrintable() const { return printable_; }
   // Whether a read of the file has failed, and why; the text then ends there.
   bool Failed() const { return failed_; }
   IoError LastError() const { return error_; }
@@ -69,6 +73,7 @@ class TextInput {
   bool atStart_ = true;              // the byte-order mark is still to be looked for
   bool midLine_ = false;             // the rest of a cut line is still to be skipped
   bool failed_ = false;
+  bool printable_ = false;  // see LastLinePrintable
   IoError error_;
   std::string line_;  // the last line that could not be a view into buffer_
 };

@@ -108,9 +108,6 @@ constexpr NameKey KeyOfChars(std::string_view name) {
   return key;
 }
 
-// The same out of line, for the few names too near the end of the row buffer to be read as words.
-[[gnu::noinline]] NameKey KeyOf(std::string_view name) { return KeyOfChars(name); }
-
 // Eight characters as a word whose low byte is the first of them, on any machine.
 std::uint64_t LittleEndianWord(const char* chars) {
   std::uint64_t word = 0;
@@ -134,19 +131,33 @@ constexpr std::array<NameKey, kKeyedNameLength + 1> kKeyMasks = [] {
   return masks;
 }();
 
-// KeyOf for a name of at most 15 characters at position n of the row, from two words read where
-// the row buffer holds 16 characters from n on (the usual name, which stands well before the
-// end of the buffer): the characters behind the name are masked off.
-NameKey KeyInRow(const RowBuffer& row, int n, std::string_view name) {
-  if (static_cast<std::size_t>(n) + 16 > row.chars.size()) return KeyOf(name);
-  const char* at = row.chars.data() + n;
-  const std::size_t size = name.size();
-  const NameKey& mask = kKeyMasks[size];
-  NameKey key;
-  key.low = LittleEndianWord(at) & mask.low;
-  key.high = (LittleEndianWord(at + 8) & mask.high) | static_cast<std::uint64_t>(size) << 56;
-  return key;
-}
+// The keys of the names of one row, read as two words where the row buffer holds 16 characters
+// from the name on (the usual name, which stands well before the end of the buffer), the
+// characters behind the name masked off; a name nearer the end is read from a copy.
+class RowNameKeys {
+ public:
+  explicit RowNameKeys(const RowBuffer& row)
+      : wordsEnd_(row.chars.data() + std::max<std::size_t>(row.chars.size(), 16) - 16) {}
+
+  // name: at most 15 characters of the row.
+  NameKey KeyOf(std::string_view name) {
+    const char* at = name.data();
+    if (at > wordsEnd_) [[unlikely]] {
+      name.copy(tail_.data(), name.size());
+      at = tail_.data();
+    }
+    const std::size_t size = name.size();
+    const NameKey& mask = kKeyMasks[size];
+    NameKey key;
+    key.low = LittleEndianWord(at) & mask.low;
+    key.high = (LittleEndianWord(at + 8) & mask.high) | static_cast<std::uint64_t>(size) << 56;
+    return key;
+  }
+
+ private:
+  const char* wordsEnd_;         // the last place where two words can be read
+  std::array<char, 16> tail_{};  // the copy of a name behind it
+};
 
 // The names a problem's rows are looked up in, numbered: its variables (1 to the variable count),
 // the new names of the row being parsed (numbered on from there, until the row is entered or
@@ -174,7 +185,7 @@ class NameTable {
   void Insert(const NameKey& key, int number) {
     std::size_t slot = SlotOf(key);
     while (numbers_[slot] != 0) slot = (slot + 1) % kSlots;
-    numbers_[slot] = static_cast<std::int8_t>(number);
+    numbers_[slot] = static_cast<std::int16_t>(number);
     keys_[static_cast<std::size_t>(number)] = key;
   }
   // Takes back the number of a name, in the reverse order of Insert: every name inserted later,
@@ -191,7 +202,8 @@ class NameTable {
     // Fibonacci hashing: the top 7 bits of the product, 0..127.
     return static_cast<std::size_t>(((key.low + key.high) * 0x9E3779B97F4A7C15ull) >> 57);
   }
-  std::array<std::int8_t, kSlots> numbers_{};
+  // Not a character type, whose stores the compiler would take to change anything.
+  std::array<std::int16_t, kSlots> numbers_{};
   std::array<NameKey, kNumbers> keys_{};  // keys_[number]; entry 0 unused
 };
 
@@ -241,9 +253,9 @@ std::string_view OSARVIFN(Session& session, const RowBuffer& row, int first, int
 
 namespace {
 
-// The character, "=" and side checks of one joined row: true when the row passes them, else
-// the first fault has been shown.
-bool CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_t length) {
+// The character, "=" and side checks of one joined row: the position of its "=" when the row
+// passes them, else 0 and the first fault has been shown.
+std::int16_t CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_t length) {
   // Counted over the whole row first; the first illegal character is looked for only when
   // there is one.
   const char* const chars = row.chars.data();
@@ -255,7 +267,7 @@ bool CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
     std::string text = "ILLEGAL CHARACTER ";
     text += static_cast<char>(row.At(i));
     session.console.WriteLine(text);
-    return false;
+    return 0;
   }
   // Exactly one "=": a first one, and none behind it.
   const std::int16_t p = FindCharInRow('=', row, length);
@@ -263,17 +275,17 @@ bool CheckEquationCharacters(Session& session, const RowBuffer& row, std::int16_
     // "MISSIGN" is the program's own message, kept character for character because users
     // and scripts match it.
     session.console.WriteLine("MISSIGN OR MULTIPLE EQUAL TO (=) SIGN");
-    return false;
+    return 0;
   }
   if (p == length) {
     session.console.WriteLine("RIGHT-HAND SIDE MISSING");
-    return false;
+    return 0;
   }
   if (p == 1) {
     session.console.WriteLine("LEFT-HAND SIDE MISSING");
-    return false;
+    return 0;
   }
-  return true;
+  return p;
 }
 
 // The coefficient text of the term whose sign stands at s (0: an unsigned first term) and whose
@@ -303,49 +315,53 @@ struct ProblemSoFar {
   std::int16_t equationCount = 0;
 };
 
-// The row being parsed: the coefficients of its terms (in the caller's block), their names as
-// views into the row with their numbers in the problem's name table, what the name checks
-// found, and its right-hand side.
+// The row being parsed: the coefficients of its terms (in the caller's block), the names the
+// name checks found and the new ones, as views into the row, and its right-hand side.
 struct ParsedRow {
   RowCoefficients& coefficients;
-  OneBased<std::string_view, kMaxRowTerms> names{};
-  OneBased<int, kMaxRowTerms> numbers{};
   std::int16_t termCount = 0;
   // The names new to the problem, numbered after its variables while the row is parsed: taken
   // back from the name table (in the reverse order) when the row is refused.
   OneBased<NameKey, kMaxRowTerms> newKeys{};
-  OneBased<std::int8_t, kMaxRowTerms> newTerms{};  // the term of each new name
-  int newNames = 0;
+  OneBased<std::string_view, kMaxRowTerms> newNames{};
+  int newCount = 0;
   int duplicate = 0;  // the first term whose name comes again later in the row (0: none)
   int reserved = 0;   // the first term with a reserved name (0: none)
-  std::array<std::int8_t, NameTable::kNumbers> termOfNumber{};  // the first term with a number
+  std::string_view duplicateName{}, reservedName{};              // their names
+  std::array<std::int16_t, NameTable::kNumbers> termOfNumber{};  // the first term with a number
   Real6 rightHandSide{};
 };
 
 // Looks up the name of term k (numbering it when it is new) and notes what the duplicate and
-// reserved-name checks will report.
-void NumberTerm(const NameKey& key, int k, ProblemSoFar& problem, ParsedRow& parsed) {
+// reserved-name checks will report: the name's number. Equal keys are equal names, so a name
+// that comes again is the text of the term it repeats.
+int NumberTerm(const NameKey& key, std::string_view name, int k, ProblemSoFar& problem,
+               ParsedRow& parsed) {
   int number = problem.names.Find(key);
   if (number == 0) {
-    number = problem.variableCount + ++parsed.newNames;
+    number = problem.variableCount + ++parsed.newCount;
     problem.names.Insert(key, number);
-    parsed.newKeys[parsed.newNames] = key;
-    parsed.newTerms[parsed.newNames] = static_cast<std::int8_t>(k);
+    parsed.newKeys[parsed.newCount] = key;
+    parsed.newNames[parsed.newCount] = name;
   }
-  parsed.numbers[k] = number;
   const int first = parsed.termOfNumber[static_cast<std::size_t>(number)];
   if (first == 0) {
-    parsed.termOfNumber[static_cast<std::size_t>(number)] = static_cast<std::int8_t>(k);
+    parsed.termOfNumber[static_cast<std::size_t>(number)] = static_cast<std::int16_t>(k);
   } else if (parsed.duplicate == 0 || first < parsed.duplicate) {
     parsed.duplicate = first;
+    parsed.duplicateName = name;
   }
-  if (number >= NameTable::kFirstReserved && parsed.reserved == 0) parsed.reserved = k;
+  if (number >= NameTable::kFirstReserved && parsed.reserved == 0) {
+    parsed.reserved = k;
+    parsed.reservedName = name;
+  }
+  return number;
 }
 
 // Takes the names numbered for a refused row back out of the name table.
 void TakeBackNewNames(ProblemSoFar& problem, ParsedRow& parsed) {
-  for (; parsed.newNames > 0; --parsed.newNames) {
-    problem.names.Remove(parsed.newKeys[parsed.newNames]);
+  for (; parsed.newCount > 0; --parsed.newCount) {
+    problem.names.Remove(parsed.newKeys[parsed.newCount]);
   }
 }
 
@@ -410,6 +426,7 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
   // a column (ReadEquations has made sure that the row exists): the row is all 0 before, and is
   // set to 0 again when the row is refused.
   auto& entries = problem.coefficients[problem.equationCount + 1];
+  RowNameKeys keys(row);
   for (int k = 1;; ++k) {
     if (k > kMaxRowTerms) {
       session.console.WriteLine(Message("MORE THAN ", kMaxRowTerms, " VARIABLES ON A ROW"));
@@ -446,9 +463,8 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
       return false;
     }
     const std::string_view name(chars + scan.n, static_cast<std::size_t>(t - scan.n));
-    parsed.names[k] = name;
-    NumberTerm(KeyInRow(row, scan.n, name), k, problem, parsed);
-    if (parsed.numbers[k] <= kMaxVariables) entries[parsed.numbers[k]] = coefficient;
+    const int number = NumberTerm(keys.KeyOf(name), name, k, problem, parsed);
+    if (number <= kMaxVariables) entries[number] = coefficient;
     // The characters before e are checked: no end mark among them, so the term ends at a sign
     // or at e.
     if (t == e) {
@@ -459,17 +475,16 @@ bool SplitLeftHandSide(Session& session, const RowBuffer& row, int s, int e, Pro
   }
 }
 
-// Splits a checked row into its terms (coefficient and name each) and its right-hand side:
-// true when they were all accepted, else the first fault has been shown.
-bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, ProblemSoFar& problem,
-                ParsedRow& parsed) {
+// Splits a checked row, its "=" at e, into its terms (coefficient and name each) and its
+// right-hand side: true when they were all accepted, else the first fault has been shown.
+bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, int e,
+                ProblemSoFar& problem, ParsedRow& parsed) {
   parsed.termCount = 0;
   parsed.duplicate = 0;
   parsed.reserved = 0;
   parsed.termOfNumber.fill(0);
   const int s = (row.At(1) == '+' || row.At(1) == '-') ? 1 : 0;
 
-  const int e = FindCharInRow('=', row, length);
   if (e < 1) InternalStop(session, "PROGRAM FAILURE");  // the character check guarantees one
   // This checks the bounds of the row for the terms as well: they all lie before e.
   const std::string_view rightText = OSARVIFN(session, row, e + 1, length);
@@ -487,12 +502,11 @@ bool ParseTerms(Session& session, const RowBuffer& row, std::int16_t length, Pro
 // names pass both, else the first fault has been shown.
 bool CheckNames(Session& session, const ParsedRow& parsed) {
   if (parsed.duplicate != 0) {
-    session.console.WriteLine("DUPLICATE " + std::string(parsed.names[parsed.duplicate]));
+    session.console.WriteLine("DUPLICATE " + std::string(parsed.duplicateName));
     return false;
   }
   if (parsed.reserved != 0) {
-    session.console.WriteLine("String " + std::string(parsed.names[parsed.reserved]) +
-                              " is reserved");
+    session.console.WriteLine("String " + std::string(parsed.reservedName) + " is reserved");
     return false;
   }
   return true;
@@ -508,16 +522,16 @@ void RefuseEquationNumber(Session& session) {
 // there is room for the equation.
 bool EnterRow(Session& session, ParsedRow& parsed, ProblemSoFar& problem) {
   // The names of one row are distinct (CheckNames), so every new name is one new variable.
-  if (problem.variableCount + parsed.newNames > kMaxVariables) {
+  if (problem.variableCount + parsed.newCount > kMaxVariables) {
     session.console.WriteLine(
         Message("ERROR: MORE THAN ", kMaxVariables, " VARIABLES IN THE PROBLEM"));
     return false;
   }
-  for (int m = 1; m <= parsed.newNames; ++m) {
-    SetName(problem.variableNames[problem.variableCount + m], parsed.names[parsed.newTerms[m]]);
+  for (int m = 1; m <= parsed.newCount; ++m) {
+    SetName(problem.variableNames[problem.variableCount + m], parsed.newNames[m]);
   }
-  problem.variableCount = static_cast<std::int16_t>(problem.variableCount + parsed.newNames);
-  parsed.newNames = 0;
+  problem.variableCount = static_cast<std::int16_t>(problem.variableCount + parsed.newCount);
+  parsed.newCount = 0;
   problem.equationCount = static_cast<std::int16_t>(problem.equationCount + 1);
   return true;
 }
@@ -581,8 +595,9 @@ EquationsRead ReadEquations(Session& session, const toolkit::RowReaderProfile& p
       continue;
     }
 
-    const bool accepted = CheckEquationCharacters(session, row, read.length) &&
-                          ParseTerms(session, row, read.length, problem, parsed) &&
+    const std::int16_t equals = CheckEquationCharacters(session, row, read.length);
+    const bool accepted = equals > 0 &&
+                          ParseTerms(session, row, read.length, equals, problem, parsed) &&
                           CheckNames(session, parsed) && EnterRow(session, parsed, problem);
     if (!accepted) {
       TakeBackNewNames(problem, parsed);

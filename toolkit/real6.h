@@ -37,6 +37,8 @@ class Real6 {
 
   // Exact up to 2^40 in magnitude; larger integers are rounded to nearest, ties to even.
   static Real6 FromInt(std::int64_t value);  // inline below: most integers need no rounding
+  // The same for a magnitude below 2^40 and its sign, always exact (-0 is 0).
+  static Real6 FromSmallMagnitude(std::uint64_t magnitude, bool negative);
   // The nearest Real6 of a decimal text such as "1.0E-7", "-0.125", "3": optional sign, digits
   // with at most one point, optional exponent E (or e) with optional sign; no blanks. Ok is
   // false for text that is not of that form; overflow is set when the nearest value is beyond the
@@ -447,6 +449,10 @@ inline Real6 Real6::FromInt(std::int64_t value) {
   const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
                                            : static_cast<std::uint64_t>(value);
   if (magnitude >= Real6Packer::kHidden << 1) return FromRoundedInt(value);
+  return FromSmallMagnitude(magnitude, negative);
+}
+
+inline Real6 Real6::FromSmallMagnitude(std::uint64_t magnitude, bool negative) {
   if (magnitude == 0) return Real6{};
   // Below 2^40 the integer fits the 40-bit significand: its leading 1 becomes the hidden bit.
   const int width = static_cast<int>(std::bit_width(magnitude));  // 1 to 40

@@ -206,7 +206,7 @@ class RowReading {
         read = source_.file->ReadLineView(kMaxReadChars);
         if (source_.file->Failed()) session_.console.Write(prompt);
         StopOnReadFailure();
-        EchoLine(prompts, pending, read);
+        EchoLine(prompts, pending, read, source_.file->LastLinePrintable());
       } else {
         typed = ReadKeyboardLine(CountedString(prompt), lineCounter);
         read = typed->view();
@@ -287,14 +287,20 @@ class RowReading {
     row_.used = 0;
   }
 
-  // Shows the prompt and the line behind it as one line of the screen.
-  void EchoLine(const RowPrompts& prompts, bool continued, std::string_view read) {
+  // Shows the prompt and the line behind it as one line of the screen; a printable line (the
+  // prompt always is) is not looked at again.
+  void EchoLine(const RowPrompts& prompts, bool continued, std::string_view read, bool printable) {
     std::array<char, RowPrompts::kRoom + kMaxReadChars> text;
     const std::string_view prompt = prompts.Prompt(continued);
     std::memcpy(text.data(), prompts.Room(continued), RowPrompts::kRoom);
     const std::size_t size = std::min(read.size(), kMaxReadChars);
     read.copy(text.data() + prompt.size(), size);
-    session_.console.WriteLine({text.data(), prompt.size() + size});
+    const std::string_view line(text.data(), prompt.size() + size);
+    if (printable) {
+      session_.console.WritePrintableLine(line);
+    } else {
+      session_.console.WriteLine(line);
+    }
   }
 
   // Whether the input file is over; a read of it that failed ends the run.

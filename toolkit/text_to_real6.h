@@ -31,8 +31,7 @@ inline constexpr std::size_t kExactIntegerDigits = 12;
 // What TextToReal6 gives for a whole number (no point) of at most kExactIntegerDigits digits
 // whose digits make magnitude: the integer, negated for a "-" in front (0 stays 0).
 inline Real6 ExactWholeNumber(std::uint64_t magnitude, bool negative) {
-  const auto value = static_cast<std::int64_t>(magnitude);
-  return Real6::FromInt(negative ? -value : value);
+  return Real6::FromSmallMagnitude(magnitude, negative);
 }
 
 // The steps of TextToReal6 that round (the integer digits after the first 12, then the

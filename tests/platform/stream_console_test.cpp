@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/code_page.h"
+
 namespace platform {
 namespace {
 
@@ -190,6 +192,18 @@ TEST(StreamConsole, EveryCodeInEveryPlaceOfARowShowsAsAlone) {
     }
     EXPECT_EQ(run.Output(), expected) << code;
   }
+  // The codes from 128 on in runs of every length, between printable ones: each as its
+  // character of code page 437 in UTF-8.
+  for (std::size_t length = 1; length <= 128; length += 9) {
+    std::string row = "a";
+    for (std::size_t k = 0; k < length; ++k)
+      row += static_cast<char>(0x80 + (k * 37 + length) % 128);
+    row += "b";
+    StreamRun run("");
+    run.console->Write(row);
+    run.console->WriteLineEnd();
+    EXPECT_EQ(run.Output(), platform::Cp437ToUtf8(row) + "\n") << length;
+  }
 }
 
 // WriteLine hands a plain line behind its prompt to the output in one piece: in every state of
@@ -224,11 +238,18 @@ TEST(StreamConsole, WriteLineIsWriteAndALineEnd) {
     std::string text(random() % 100, ' ');
     for (char& c : text) c = "ab &\t\x84"[random() % 6];
     texts.push_back(text);
+    // A long printable line with one code that is not, anywhere in its eight-cell words.
+    std::string line(8 + random() % 40, 'q');
+    line[random() % line.size()] = "\x7F\x1F\x80\xFF\t\0~ "[random() % 8];
+    texts.push_back(line);
   }
   for (const Before& before : befores) {
     for (const std::string& text : texts) {
-      std::string outputs[2];
-      for (int way = 0; way < 2; ++way) {
+      // A printable text (codes 32 to 126) may be written as known printable, a third way.
+      bool printable = true;
+      for (const char c : text) printable &= c >= 32 && c <= 126;
+      std::string outputs[3];
+      for (int way = 0; way < (printable ? 3 : 2); ++way) {
         StreamRun run("");
         StreamConsole& c = *run.console;
         c.Write("above");
@@ -237,6 +258,8 @@ TEST(StreamConsole, WriteLineIsWriteAndALineEnd) {
         if (before.column > 0) c.MoveToColumn(before.column);
         if (way == 0) {
           c.WriteLine(text);
+        } else if (way == 2) {
+          c.WritePrintableLine(text);
         } else {
           c.Write(text);
           c.WriteLineEnd();
@@ -247,6 +270,9 @@ TEST(StreamConsole, WriteLineIsWriteAndALineEnd) {
       }
       EXPECT_EQ(outputs[0], outputs[1])
           << testing::PrintToString(before.text) << " " << testing::PrintToString(text);
+      if (printable) {
+        EXPECT_EQ(outputs[2], outputs[1]) << testing::PrintToString(text);
+      }
     }
   }
 }

@@ -246,6 +246,35 @@ TEST(TextInputTest, LineEndsInEveryPlaceOfAGroupOfEightBytes) {
   }
 }
 
+// A line taken whole is known printable exactly when every code of it is from 32 to 126, in
+// every place of a group of eight bytes; a decoded or cut line is not known to be.
+TEST(TextInputTest, ALineIsKnownPrintableWhenEachOfItsCodesIs) {
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {  // at == length: nothing replaced
+      for (const char odd : std::string("\t\x7F\x01\r\x84~ ", 7)) {
+        std::string line(length, 'p');
+        if (at < length) line[at] = odd;
+        if (!line.empty() && line.back() == '\r') continue;  // a CR LF: the CR is not the line's
+        bool printable = true;
+        for (const char c : line) printable &= c >= 32 && c <= 126;
+        TextInput input = TextInput::FromBytes(line + "\nq\tq\n");
+        const std::string read(input.ReadLineView(255));
+        EXPECT_EQ(input.LastLinePrintable(), printable) << testing::PrintToString(line);
+        input.ReadLineView(255);
+        EXPECT_FALSE(input.LastLinePrintable());
+        if (length > 0) {
+          TextInput cut = TextInput::FromBytes(line + "\n");
+          EXPECT_EQ(cut.ReadLineView(length - 1), line.substr(0, length - 1));
+          EXPECT_FALSE(cut.LastLinePrintable()) << testing::PrintToString(line);
+        }
+      }
+    }
+  }
+  TextInput crlf = TextInput::FromBytes("abc\r\n");
+  EXPECT_EQ(crlf.ReadLineView(255), "abc");
+  EXPECT_FALSE(crlf.LastLinePrintable());
+}
+
 TEST(TextInputTest, OpensFilesAndReportsHostErrors) {
   testing_support::TempDir dir;
   auto path = dir.Write("in.txt", "ROW 1\r\n\xC3\xB6\n");
