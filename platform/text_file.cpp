@@ -14,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/byte_order.h"
 #include "platform/code_page.h"
 #include "platform/text_output_fd.h"
 
@@ -86,18 +87,6 @@ const char* LineEndOrCtrlZ(const char* from, const char* to) {
   const char* stop = lf != nullptr ? static_cast<const char*>(lf) : to;
   const void* ctrlZ = std::memchr(from, kCtrlZ, static_cast<std::size_t>(stop - from));
   return ctrlZ != nullptr ? static_cast<const char*>(ctrlZ) : stop;
-}
-
-// Eight bytes as a word whose low byte is the first of them, on any machine.
-std::uint64_t LittleEndianWord(const char* bytes) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t reversed = 0;
-    for (int i = 0; i < 8; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
-    word = reversed;
-  }
-  return word;
 }
 
 // The high bit of each byte of the word that is not printable ASCII: below 32, 127 or from 128

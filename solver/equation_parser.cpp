@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/byte_order.h"
 #include "toolkit/line_editor.h"
 #include "toolkit/text.h"
 #include "toolkit/text_to_real6.h"
@@ -108,18 +108,6 @@ constexpr NameKey KeyOfChars(std::string_view name) {
   return key;
 }
 
-// Eight characters as a word whose low byte is the first of them, on any machine.
-std::uint64_t LittleEndianWord(const char* chars) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, chars, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
-    std::uint64_t reversed = 0;
-    for (int i = 0; i < 8; ++i) reversed |= ((word >> (8 * i)) & 0xFF) << (8 * (7 - i));
-    word = reversed;
-  }
-  return word;
-}
-
 // For each name length: the bytes of the two words that a name of that length fills.
 constexpr std::array<NameKey, kKeyedNameLength + 1> kKeyMasks = [] {
   std::array<NameKey, kKeyedNameLength + 1> masks{};
@@ -149,8 +137,9 @@ class RowNameKeys {
     const std::size_t size = name.size();
     const NameKey& mask = kKeyMasks[size];
     NameKey key;
-    key.low = LittleEndianWord(at) & mask.low;
-    key.high = (LittleEndianWord(at + 8) & mask.high) | static_cast<std::uint64_t>(size) << 56;
+    key.low = platform::LittleEndianWord(at) & mask.low;
+    key.high = (platform::LittleEndianWord(at + 8) & mask.high) | static_cast<std::uint64_t>(size)
+                                                                      << 56;
     return key;
   }
 

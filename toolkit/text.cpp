@@ -77,16 +77,36 @@ void UpperCaseWords(std::span<char> chars, const CodeTable& upper) {
   }
 }
 
-// The characters of from but the blanks, each mapped, to the front of to: their number. Every
-// character is stored and the kept ones counted: no branch on what a row holds. In place, a
-// character is stored no later than where it was read.
-template <typename Map>
-std::size_t SqueezeMapped(std::span<const char> from, std::span<char> to, Map map) {
+// For each code: the code it is stored as in the low byte, and 1 in the high byte when it is
+// kept (it is not a blank or a control code).
+using SqueezeTable = std::array<std::uint32_t, 256>;
+constexpr SqueezeTable SqueezeTableOf(const CodeTable& stored) {
+  SqueezeTable table{};
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    const bool kept = !IsBlankOrControl(static_cast<unsigned char>(c));
+    table[c] = stored[c] | (kept ? 0x100u : 0u);
+  }
+  return table;
+}
+constexpr CodeTable IdentityTable() {
+  CodeTable same{};
+  for (std::size_t c = 0; c < same.size(); ++c) same[c] = static_cast<unsigned char>(c);
+  return same;
+}
+constexpr SqueezeTable kSqueezeKept = SqueezeTableOf(IdentityTable());
+constexpr SqueezeTable kSqueezeAscii = SqueezeTableOf(kUpperAscii);
+constexpr SqueezeTable kSqueezeNordic = SqueezeTableOf(kUpperNordic);
+
+// The characters of from but the blanks, each stored as the table says, to the front of to:
+// their number. Every character is stored and counted when kept, by one look-up: no branch on
+// what a row holds. In place, a character is stored no later than where it was read.
+std::size_t SqueezeByTable(std::span<const char> from, std::span<char> to,
+                           const SqueezeTable& table) {
   std::size_t length = 0;
   auto keep = [&](char c) {
-    const auto code = static_cast<unsigned char>(c);
-    to[length] = static_cast<char>(map(code));
-    length += IsBlankOrControl(code) ? 0 : 1;
+    const std::uint32_t entry = table[static_cast<unsigned char>(c)];
+    to[length] = static_cast<char>(entry & 0xFF);
+    length += entry >> 8;
   };
   std::size_t i = 0;
   // Four at a time, read before any is stored, so that they need not be read again.
@@ -101,20 +121,6 @@ std::size_t SqueezeMapped(std::span<const char> from, std::span<char> to, Map ma
   return length;
 }
 
-// For each code: its upper-case code in the low byte, and 1 in the high byte when it is kept by
-// SqueezeBlanks.
-using SqueezeTable = std::array<std::uint32_t, 256>;
-constexpr SqueezeTable SqueezeTableOf(const CodeTable& upper) {
-  SqueezeTable table{};
-  for (std::size_t c = 0; c < table.size(); ++c) {
-    const bool kept = !IsBlankOrControl(static_cast<unsigned char>(c));
-    table[c] = upper[c] | (kept ? 0x100u : 0u);
-  }
-  return table;
-}
-constexpr SqueezeTable kSqueezeAscii = SqueezeTableOf(kUpperAscii);
-constexpr SqueezeTable kSqueezeNordic = SqueezeTableOf(kUpperNordic);
-
 }  // namespace
 
 void UpperCaseAscii(std::span<char> chars) { UpperCaseWords(chars, kUpperAscii); }
@@ -124,28 +130,11 @@ void UpperCaseNordic(std::span<char> chars) { UpperCaseWords(chars, kUpperNordic
 std::size_t SqueezeBlanks(std::span<char> chars) { return SqueezeBlanks(chars, chars); }
 
 std::size_t SqueezeBlanks(std::span<const char> from, std::span<char> to) {
-  return SqueezeMapped(from, to, [](unsigned char c) { return c; });
+  return SqueezeByTable(from, to, kSqueezeKept);
 }
 
 std::size_t SqueezeUpperCase(std::span<const char> from, std::span<char> to, bool nordic) {
-  const SqueezeTable& table = nordic ? kSqueezeNordic : kSqueezeAscii;
-  std::size_t length = 0;
-  // Each character is stored upper-cased and counted when it is kept, by one look-up.
-  auto keep = [&](char c) {
-    const std::uint32_t entry = table[static_cast<unsigned char>(c)];
-    to[length] = static_cast<char>(entry & 0xFF);
-    length += entry >> 8;
-  };
-  std::size_t i = 0;
-  for (; i + 4 <= from.size(); i += 4) {
-    const char a = from[i], b = from[i + 1], c = from[i + 2], d = from[i + 3];
-    keep(a);
-    keep(b);
-    keep(c);
-    keep(d);
-  }
-  for (; i < from.size(); ++i) keep(from[i]);
-  return length;
+  return SqueezeByTable(from, to, nordic ? kSqueezeNordic : kSqueezeAscii);
 }
 
 std::size_t TrimTrailingBlanks(std::span<const char> chars) {
