@@ -11,8 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/real6_values.h"
 #include "tests/support/sanitizer.h"
 
+using testing_support::kAllOnes;
+using testing_support::Make;
 using toolkit::Real6;
 
 namespace {
@@ -27,19 +30,6 @@ constexpr int kPairs = kSanitized ? 200000 : 1000000;
 constexpr int kTexts = kSanitized ? 10000 : 100000;
 
 constexpr std::uint64_t kHidden = std::uint64_t{1} << 39;
-constexpr std::uint64_t kAllOnes = (std::uint64_t{1} << 40) - 1;
-
-Real6 Make(bool negative, int exponent, std::uint64_t significand) {
-  std::uint64_t m = (significand & (kHidden - 1)) | (negative ? kHidden : 0);
-  Real6::Bytes b{};
-  b[0] = static_cast<std::uint8_t>(exponent);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    b[i] = static_cast<std::uint8_t>(m & 0xFF);
-    m >>= 8;
-  }
-  return Real6::FromBytes(b);
-}
-
 // An MPFR number of a given precision with the widest exponent range, freed on scope exit.
 class Mp {
  public:

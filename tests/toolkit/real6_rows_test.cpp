@@ -8,31 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/real6_values.h"
 #include "toolkit/real6.h"
 
+using testing_support::kAllOnes;
+using testing_support::Make;
+using testing_support::Pow2;
 using toolkit::Real6;
 using toolkit::Real6Operand;
 using toolkit::Real6Range;
 using toolkit::Real6Sum;
 
 namespace {
-
-constexpr std::uint64_t kAllOnes = (std::uint64_t{1} << 40) - 1;
-
-// (-1)^negative * significand * 2^(exponent - 168), significand with its hidden bit at bit 39.
-Real6 Make(bool negative, int exponent, std::uint64_t significand) {
-  std::uint64_t m =
-      (significand & ((std::uint64_t{1} << 39) - 1)) | (negative ? std::uint64_t{1} << 39 : 0);
-  Real6::Bytes b{};
-  b[0] = static_cast<std::uint8_t>(exponent);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    b[i] = static_cast<std::uint8_t>(m & 0xFF);
-    m >>= 8;
-  }
-  return Real6::FromBytes(b);
-}
-
-Real6 Pow2(int k) { return Make(false, k + 129, std::uint64_t{1} << 39); }
 
 const Real6 kLargest = Make(false, 255, kAllOnes);
 const Real6 kOne = Real6::FromInt(1);

@@ -8,28 +8,14 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "tests/support/real6_values.h"
 
+using testing_support::kAllOnes;
+using testing_support::Make;
+using testing_support::Pow2;
 using toolkit::Real6;
 
 namespace {
-
-constexpr std::uint64_t kAllOnes = (std::uint64_t{1} << 40) - 1;
-
-// (-1)^negative * significand * 2^(exponent - 168), significand with its hidden bit at bit 39.
-Real6 Make(bool negative, int exponent, std::uint64_t significand) {
-  std::uint64_t m =
-      (significand & ((std::uint64_t{1} << 39) - 1)) | (negative ? std::uint64_t{1} << 39 : 0);
-  Real6::Bytes b{};
-  b[0] = static_cast<std::uint8_t>(exponent);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    b[i] = static_cast<std::uint8_t>(m & 0xFF);
-    m >>= 8;
-  }
-  return Real6::FromBytes(b);
-}
-
-// 2^k, for k from -128 to 126.
-Real6 Pow2(int k) { return Make(false, k + 129, std::uint64_t{1} << 39); }
 
 // (1 + f * 2^-39) * 2^k: the f-th neighbour above 2^k.
 Real6 Above(int k, std::uint64_t f) { return Make(false, k + 129, (std::uint64_t{1} << 39) + f); }
